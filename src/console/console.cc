@@ -1,0 +1,57 @@
+#include "console/console.h"
+
+#include <cstdarg>
+
+namespace {
+const int PRINT_BUFFER_SIZE = 512;
+}
+
+void console::print(const char* format, ...) {
+  char text[PRINT_BUFFER_SIZE];
+  va_list arguments;
+  va_start(arguments, format);
+  int length = vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length < 0) {
+    return;
+  }
+  if (static_cast<size_t>(length) >= sizeof text) {
+    length = sizeof text - 1;
+  }
+  write(text, static_cast<size_t>(length));
+}
+
+int console::read_key() {
+  int key = next_key();
+  return key < 0 ? KEY_ESC : key;
+}
+
+int console::read_edited_line(char* buffer, int max) {
+  int length = 0;
+  for (;;) {
+    buffer[length] = 0;
+    int key = next_key();
+    if (key < 0 || key == KEY_ENTER) {
+      return length;
+    }
+    bool erase = key == KEY_BACKSPACE;
+    if (key == KEY_EXTENDED) {
+      erase = next_key() == SCAN_LEFT;
+      if (!erase) {
+        continue;
+      }
+    }
+    if (erase) {
+      if (length > 0) {
+        length--;
+        write("\b \b", 3);
+      }
+      continue;
+    }
+    if (length < max) {
+      char byte = static_cast<char>(key);
+      buffer[length++] = byte;
+      write(&byte, 1);
+    }
+  }
+}

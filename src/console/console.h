@@ -1,0 +1,64 @@
+// The program's view of its platform: an 80x25 text console, a tone, a delay, the data files
+// and the output files and devices. The dialogue only ever talks to this interface, so tests
+// can replace it with scripted keys and a captured screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Key codes as DOS getch delivers them; an extended key arrives as 0, then its scan code.
+constexpr int KEY_EXTENDED = 0;
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_ESC = 27;
+
+constexpr int SCAN_HOME = 0x47;
+constexpr int SCAN_UP = 0x48;
+constexpr int SCAN_PAGE_UP = 0x49;
+constexpr int SCAN_LEFT = 0x4B;
+constexpr int SCAN_RIGHT = 0x4D;
+constexpr int SCAN_END = 0x4F;
+constexpr int SCAN_DOWN = 0x50;
+constexpr int SCAN_PAGE_DOWN = 0x51;
+constexpr int SCAN_INSERT = 0x52;
+constexpr int SCAN_DELETE = 0x53;
+constexpr int SCAN_F1 = 0x3B;  // F1..F10 are 0x3B..0x44
+constexpr int SCAN_F11 = 0x85;
+constexpr int SCAN_F12 = 0x86;
+
+constexpr int LINE_INPUT_MAX = 63;
+
+class console {
+ public:
+  virtual ~console() = default;
+
+  // Text mode 3, 80x25 colour.
+  virtual void select_text_mode() = 0;
+  virtual void clear_screen() = 0;
+  // Code page 437 bytes, written as they stand: the caller writes its own CR LF.
+  virtual void write(const char* bytes, size_t length) = 0;
+  // The next key without echo, or -1 once the keyboard can deliver nothing more.
+  virtual int next_key() = 0;
+  virtual bool key_waiting() = 0;
+
+  virtual void start_tone(int hertz) = 0;
+  virtual void stop_tone() = 0;
+  virtual void delay(int milliseconds) = 0;
+
+  // A data file of the current directory for binary reading, or null.
+  virtual FILE* open_data_file(const char* name) = 0;
+  // Whether an output name names an existing file (devices exist too).
+  virtual bool output_exists(const char* name) = 0;
+  // An output file or device for binary writing, or null.
+  virtual FILE* open_output(const char* name) = 0;
+
+  // The next key without echo; Esc once the input has ended, so every prompt then gives up.
+  int read_key();
+
+  // Formatted console output through a fixed buffer; longer results are cut.
+  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // An edited line of at most max characters, echoed as it is typed. Returns its length.
+  int read_edited_line(char* buffer, int max);
+};

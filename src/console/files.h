@@ -1,0 +1,23 @@
+// Data files and output files and devices on this system.
+#pragma once
+
+#include <cstdio>
+
+class console;
+
+// The file of the current directory with this name, or failing that one whose name matches it
+// without regard to ASCII case (DOS names are case-insensitive); null when there is none.
+FILE* open_data_file_by_dos_name(const char* name);
+
+// The DOS name as a path here: each backslash becomes '/'. Copies at most capacity - 1 bytes.
+void dos_path(const char* name, char* path, size_t capacity);
+
+// Whether a file of this output name exists, readable or not.
+bool output_file_exists(const char* name);
+
+// Opens an output name for binary writing: a DOS device (con writes to this console) or a
+// file; null when it cannot be opened.
+FILE* open_output_name(const char* name, console& con);
+
+// The printer device, or null when there is no printer to print on.
+FILE* open_printer();

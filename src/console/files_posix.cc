@@ -1,0 +1,98 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/devices.h"
+#include "console/files.h"
+
+namespace {
+
+const int PATH_CAPACITY = LINE_INPUT_MAX + 1;
+
+bool same_ignoring_ascii_case(const char* a, const char* b) {
+  for (;; a++, b++) {
+    char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 'a' + 'A') : *a;
+    char y = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 'a' + 'A') : *b;
+    if (x != y) {
+      return false;
+    }
+    if (x == 0) {
+      return true;
+    }
+  }
+}
+
+ssize_t write_to_console(void* cookie, const char* bytes, size_t length) {
+  static_cast<console*>(cookie)->write(bytes, length);
+  return static_cast<ssize_t>(length);
+}
+
+FILE* open_console_stream(console& con) {
+  cookie_io_functions_t functions{};
+  functions.write = write_to_console;
+  return fopencookie(&con, "wb", functions);
+}
+
+// What each entry of device_names stands for here, in the same order.
+const char* const device_paths[DEVICE_COUNT] = {
+    "/dev/ttyS0",  // aux
+    nullptr,       // con: this console
+    nullptr,       // prn: the printer
+    nullptr,       // lpt1: the printer
+    "/dev/lp1",    // lpt2
+    "/dev/ttyS0",  // com1
+    "/dev/ttyS1",  // com2
+    "/dev/ttyS2",  // com3
+};
+const int DEVICE_CON = 1;
+
+}  // namespace
+
+FILE* open_data_file_by_dos_name(const char* name) {
+  FILE* file = fopen(name, "rb");
+  if (file != nullptr) {
+    return file;
+  }
+  DIR* directory = opendir(".");
+  if (directory == nullptr) {
+    return nullptr;
+  }
+  while (const dirent* entry = readdir(directory)) {
+    if (same_ignoring_ascii_case(entry->d_name, name)) {
+      file = fopen(entry->d_name, "rb");
+      break;
+    }
+  }
+  closedir(directory);
+  return file;
+}
+
+void dos_path(const char* name, char* path, size_t capacity) {
+  size_t n = 0;
+  for (; n + 1 < capacity && name[n] != 0; n++) {
+    path[n] = name[n] == '\\' ? '/' : name[n];
+  }
+  path[n] = 0;
+}
+
+bool output_file_exists(const char* name) {
+  char path[PATH_CAPACITY];
+  dos_path(name, path, sizeof path);
+  struct stat status;
+  return stat(path, &status) == 0;
+}
+
+FILE* open_output_name(const char* name, console& con) {
+  int device = find_device(name);
+  if (device == DEVICE_CON) {
+    return open_console_stream(con);
+  }
+  if (device >= 0) {
+    return device_paths[device] != nullptr ? fopen(device_paths[device], "wb") : open_printer();
+  }
+  char path[PATH_CAPACITY];
+  dos_path(name, path, sizeof path);
+  return fopen(path, "wb");
+}

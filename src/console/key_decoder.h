@@ -1,0 +1,50 @@
+// Turns the bytes a terminal sends into DOS getch key codes. A pure state machine: bytes and
+// "nothing followed in time" go in, key codes come out, so a table of byte strings tests it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class key_decoder {
+ public:
+  // How long a terminal may pause inside one escape sequence before a lone Esc is assumed.
+  static constexpr int ESCAPE_WAIT_MS = 25;
+
+  void feed(unsigned char byte);
+  // No byte followed within ESCAPE_WAIT_MS: a pending Esc is a key of its own, and the rest of
+  // an unfinished sequence is dropped.
+  void timed_out();
+  // The input has ended: what is pending is finished as if the wait had run out.
+  void end_of_input();
+
+  // True while the decoder is inside an escape sequence and only a timed wait can end it.
+  bool awaiting_sequence() const { return state_ != state::ground && state_ != state::utf8; }
+  bool has_key() const { return count_ > 0; }
+  // The oldest decoded key (0..255); only when has_key().
+  int take_key();
+
+ private:
+  enum class state { ground, escape, csi, ss3, linux_function, utf8 };
+  static constexpr int QUEUE_SIZE = 16;
+  static constexpr int PARAMETER_MAX = 15;
+
+  void emit(int key);
+  void emit_extended(int scan) {
+    emit(0);
+    emit(scan);
+  }
+  void ground(unsigned char byte);
+  void finish_csi(unsigned char final_byte);
+  void finish_ss3(unsigned char final_byte);
+  int first_parameter() const;
+
+  state state_ = state::ground;
+  bool last_was_cr_ = false;
+  char parameters_[PARAMETER_MAX + 1] = {};
+  int parameter_length_ = 0;
+  uint32_t code_point_ = 0;
+  int utf8_remaining_ = 0;
+  int queue_[QUEUE_SIZE] = {};
+  int head_ = 0;
+  int count_ = 0;
+};

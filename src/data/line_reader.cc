@@ -1,0 +1,158 @@
+#include "data/line_reader.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+const int CR = 0x0D;
+const int LF = 0x0A;
+const int CTRL_Z = 0x1A;
+
+// The position after a byte just read equals the length only for the last byte of the file.
+bool at_last_byte(FILE* stream) {
+  long position = ftell(stream);
+  if (position < 0) {
+    return false;
+  }
+  if (fseek(stream, 0, SEEK_END) != 0) {
+    return false;
+  }
+  long length = ftell(stream);
+  fseek(stream, position, SEEK_SET);
+  return length == position;
+}
+
+bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+int read_line(FILE* stream, char* buffer, int max) {
+  if (feof(stream)) {
+    buffer[0] = 0;
+    return -1;
+  }
+  bool cr_seen = false;
+  bool lf_seen = false;
+  int n = 0;
+  for (;;) {
+    if (feof(stream)) {
+      break;
+    }
+    int c = getc(stream);
+    if (c == EOF) {
+      // A read error ends the line as the end of the file does, so the caller cannot loop on it.
+      if (n == 0 && !cr_seen && !lf_seen) {
+        buffer[0] = 0;
+        return -1;
+      }
+      break;
+    }
+    if (c == CR) {
+      if (cr_seen) {
+        ungetc(c, stream);
+        break;
+      }
+      cr_seen = true;
+    } else if (c == LF) {
+      if (lf_seen) {
+        ungetc(c, stream);
+        break;
+      }
+      lf_seen = true;
+    } else if (c == CTRL_Z && at_last_byte(stream)) {
+      if (n == 0) {
+        buffer[0] = 0;
+        return -1;
+      }
+      break;
+    } else {
+      if (cr_seen || lf_seen) {
+        ungetc(c, stream);
+        break;
+      }
+      if (n < max) {
+        buffer[n++] = static_cast<char>(c);
+      }
+    }
+    if (cr_seen && lf_seen) {
+      break;
+    }
+  }
+  buffer[n] = 0;
+  return n;
+}
+
+void trim_left(char* text) {
+  size_t skip = 0;
+  while (text[skip] == ' ' || text[skip] == '\t') {
+    skip++;
+  }
+  if (skip > 0) {
+    memmove(text, text + skip, strlen(text + skip) + 1);
+  }
+}
+
+void trim_right(char* text) {
+  size_t length = strlen(text);
+  while (length > 0 && text[length - 1] == ' ') {
+    text[--length] = 0;
+  }
+}
+
+int decimal_value(const char* text, size_t length) {
+  size_t i = 0;
+  while (i < length && is_white_space(text[i])) {
+    i++;
+  }
+  bool negative = false;
+  if (i < length && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    i++;
+  }
+  long long value = 0;
+  while (i < length && is_ascii_digit(text[i])) {
+    if (value < INT_MAX) {
+      value = value * 10 + (text[i] - '0');
+    }
+    i++;
+  }
+  if (value > INT_MAX) {
+    value = INT_MAX;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+int leading_digits(const char* text, int limit, size_t* digits) {
+  size_t i = 0;
+  long long value = 0;
+  while (is_ascii_digit(text[i])) {
+    if (value < limit) {
+      value = value * 10 + (text[i] - '0');
+    }
+    i++;
+  }
+  *digits = i;
+  return static_cast<int>(value > limit ? limit : value);
+}
+
+bool starts_with_ignoring_ascii_case(const char* text, const char* prefix) {
+  for (size_t i = 0; prefix[i] != 0; i++) {
+    if (ascii_upper(text[i]) != ascii_upper(prefix[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void copy_bounded(char* target, size_t capacity, const char* source) {
+  if (capacity == 0) {
+    return;
+  }
+  size_t n = 0;
+  while (n + 1 < capacity && source[n] != 0) {
+    target[n] = source[n];
+    n++;
+  }
+  target[n] = 0;
+}

@@ -1,0 +1,85 @@
+#include "dialogue/destination.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/devices.h"
+#include "data/line_reader.h"
+#include "dialogue/feedback.h"
+
+FILE* report_out = nullptr;
+
+namespace {
+
+const char FORBIDDEN_CHARACTERS[] = "\"*+,/;<=>?[]_";
+const size_t MAX_EXTENSION = 3;
+const char PRINTER[] = "prn";
+
+}  // namespace
+
+int read_answer(console& con, const char* answers) {
+  for (;;) {
+    int key = con.read_key();
+    key = static_cast<unsigned char>(ascii_upper(static_cast<char>(key)));
+    if (key == KEY_ESC || (key != 0 && strchr(answers, key) != nullptr)) {
+      return key;
+    }
+    beep(con);
+  }
+}
+
+bool acceptable_file_name(const char* name) {
+  const char* dot = strchr(name, '.');
+  if (dot != nullptr && (strchr(dot + 1, '.') != nullptr || strlen(dot + 1) > MAX_EXTENSION)) {
+    return false;
+  }
+  for (size_t i = 0; name[i] != 0; i++) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x21 || c > 0x7F || (c == ':' && i != 1)) {
+      return false;
+    }
+  }
+  return strpbrk(name, FORBIDDEN_CHARACTERS) == nullptr;
+}
+
+int choose_output(console& con) {
+  con.print("\r\nKirjoittimelle vai Tiedostoksi? K/T ");
+  int answer = read_answer(con, "KT");
+  con.print("%c\r\n", answer);
+  if (answer == KEY_ESC) {
+    return 0;
+  }
+  char name[LINE_INPUT_MAX + 1];
+  if (answer == 'K') {
+    copy_bounded(name, sizeof name, PRINTER);
+  } else {
+    con.print("Anna tiedostolle nimi: ");
+    con.read_edited_line(name, LINE_INPUT_MAX);
+    con.print("\r\n");
+    if (find_device(name) < 0) {
+      if (!acceptable_file_name(name)) {
+        message_and_wait(con, "En kelpuuta tiedoston nime\x84!");
+        return 0;
+      }
+      if (con.output_exists(name)) {
+        con.print("Tiedosto '%s' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E ", name);
+        answer = read_answer(con, "KE");
+        con.print("%c\r\n", answer);
+        if (answer != 'K') {
+          return 0;
+        }
+      }
+    }
+  }
+  report_out = con.open_output(name);
+  if (report_out != nullptr) {
+    return 1;
+  }
+  if (strcmp(name, PRINTER) == 0) {
+    con.print("Kirjoitin on kateissa!");
+  } else {
+    con.print("Tiedoston '%s' avaaminen ei onnistu!", name);
+  }
+  message_and_wait(con, "");
+  return 0;
+}

@@ -1,0 +1,7 @@
+// The main menu: one key chooses a report, a not-yet-programmed entry or the end.
+#pragma once
+
+class console;
+
+// Runs until the user quits with X or Esc.
+int main_menu(console& con);

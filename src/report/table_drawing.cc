@@ -1,0 +1,82 @@
+#include "report/table_drawing.h"
+
+#include <cstring>
+
+#include "data/certificates.h"
+#include "report/paged_output.h"
+
+int label_width = 0;
+int column_width[MAX_TABLE_COLUMNS] = {};
+int table_indent = 0;
+
+namespace {
+
+const int ONE_CLASS_WIDTH = 10;
+const int THREE_CLASS_WIDTH = 12;
+
+void close_cell(FILE* out, int col, int ncols) {
+  fputc(col < ncols - 1 ? BOX_INNER_VERTICAL : BOX_OUTER_VERTICAL, out);
+}
+
+}  // namespace
+
+int column_widths(int first, int end) {
+  label_width = 0;
+  for (int index = 0; cert_keywords[index] != nullptr; index++) {
+    int length = static_cast<int>(strlen(cert_keywords[index]));
+    if (length > label_width) {
+      label_width = length;
+    }
+  }
+  int total = label_width + 2;
+  for (int i = first; i < end && i - first < MAX_TABLE_COLUMNS; i++) {
+    int width = certificates[i].class_count == 3 ? THREE_CLASS_WIDTH : ONE_CLASS_WIDTH;
+    int name_length = static_cast<int>(strlen(certificates[i].name));
+    if (name_length > width) {
+      width = name_length;
+    }
+    column_width[i - first] = width;
+    total += width + 1;
+  }
+  return total;
+}
+
+void table_row_start(FILE* out) {
+  fputs("\r\n", out);
+  print_spaces(out, table_indent);
+}
+
+void table_border(FILE* out, char left, char join, char right, int n) {
+  if (n <= 0) {
+    return;
+  }
+  table_row_start(out);
+  fputc(left, out);
+  for (int i = 0; i <= n; i++) {
+    int width = i == 0 ? label_width : column_width[i - 1];
+    for (int k = 0; k < width; k++) {
+      fputc(BOX_HORIZONTAL, out);
+    }
+    fputc(i < n ? join : right, out);
+  }
+}
+
+void table_label(FILE* out, const char* label) {
+  fprintf(out, "%c%-*s%c", BOX_OUTER_VERTICAL, label_width, label, BOX_INNER_VERTICAL);
+}
+
+void table_cell(FILE* out, const char* text, int width, int col, int ncols) {
+  int length = static_cast<int>(strlen(text));
+  if (length > width) {
+    fwrite(text, 1, static_cast<size_t>(width), out);
+  } else {
+    fputs(text, out);
+    print_spaces(out, width - length);
+  }
+  close_cell(out, col, ncols);
+}
+
+void table_blank_cell(FILE* out, int col, int ncols) {
+  print_spaces(out, column_width[col]);
+  close_cell(out, col, ncols);
+}

@@ -1,0 +1,42 @@
+// A console for tests: keys come from a script, output is captured as the bytes written, and
+// data and output files live in memory.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "console/console.h"
+
+class scripted_console : public console {
+ public:
+  // Keys to deliver, as a byte string; once they run out, the input has ended.
+  void type(const std::string& keys);
+  void type_key(int key) { keys_.push_back(key); }
+
+  void select_text_mode() override { screen += "<mode 3>"; }
+  void clear_screen() override { screen += "<clear>"; }
+  void write(const char* bytes, size_t length) override { screen.append(bytes, length); }
+  int next_key() override;
+  bool key_waiting() override { return !keys_.empty(); }
+  void start_tone(int hertz) override { screen += "<tone " + std::to_string(hertz) + ">"; }
+  void stop_tone() override { screen += "<stop>"; }
+  void delay(int milliseconds) override { screen += "<delay " + std::to_string(milliseconds) + ">"; }
+
+  FILE* open_data_file(const char* name) override;
+  bool output_exists(const char* name) override { return outputs.count(name) > 0; }
+  FILE* open_output(const char* name) override;
+
+  // The screen since the last call, cleared.
+  std::string take_screen();
+
+  std::string screen;
+  std::map<std::string, std::string> data_files;
+  // Output files by name: what exists before, and what a closed report stream left there.
+  std::map<std::string, std::string> outputs;
+  // Names that fail to open.
+  std::map<std::string, bool> unopenable;
+
+ private:
+  std::deque<int> keys_;
+};
