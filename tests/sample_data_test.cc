@@ -5,6 +5,10 @@
 
 #include "data/certificates.h"
 #include "data/register.h"
+#include "report/former_list.h"
+#include "report/municipality_list.h"
+#include "report/paged_output.h"
+#include "report/requirements.h"
 #include "support.h"
 
 namespace {
@@ -50,6 +54,23 @@ TEST(SampleData, IsCodePage437WithCrLfAndLoadsWithoutOverflow) {
   EXPECT_EQ(load_certificate_text(ohcas), 0);
   EXPECT_FALSE(certificates_truncated);
   EXPECT_EQ(certificate_count, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The three reports of the sample data, chosen in the order K, E, T in one run, as read
+// through against what the reports must show.
+TEST(SampleData, ReportsMatchTheReviewedCopies) {
+  load_register(file_contents(KUNNAT_EXAMPLES_DIR "/OHCS.TXT"));
+  load_certificate_text(file_contents(KUNNAT_EXAMPLES_DIR "/OHCAS.TXT"));
+  report_page = 0;
+  report_line = 0;
+  EXPECT_EQ(written_by(print_municipality_list),
+            file_contents(KUNNAT_TESTS_DIR "/golden/KUNNAT.TXT"));
+  EXPECT_EQ(written_by(print_former_list), file_contents(KUNNAT_TESTS_DIR "/golden/ENTISET.TXT"));
+  EXPECT_EQ(written_by(print_requirements), file_contents(KUNNAT_TESTS_DIR "/golden/TODISTE.TXT"));
 }
 
 }  // namespace
