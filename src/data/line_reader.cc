@@ -23,12 +23,15 @@ bool at_last_byte(FILE* stream) {
   return length == position;
 }
 
+// The program reads its files from one thread: the unlocked stdio calls spare a lock per byte.
+bool end_of_file(FILE* stream) { return feof_unlocked(stream) != 0; }
+
 bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
 int read_line(FILE* stream, char* buffer, int max) {
-  if (feof(stream)) {
+  if (end_of_file(stream)) {
     buffer[0] = 0;
     return -1;
   }
@@ -36,10 +39,10 @@ int read_line(FILE* stream, char* buffer, int max) {
   bool lf_seen = false;
   int n = 0;
   for (;;) {
-    if (feof(stream)) {
+    if (end_of_file(stream)) {
       break;
     }
-    int c = getc(stream);
+    int c = getc_unlocked(stream);
     if (c == EOF) {
       // A read error ends the line as the end of the file does, so the caller cannot loop on it.
       if (n == 0 && !cr_seen && !lf_seen) {
