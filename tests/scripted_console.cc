@@ -1,5 +1,6 @@
 #include "scripted_console.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "support.h"
@@ -11,6 +12,9 @@ void scripted_console::type(const std::string& keys) {
 }
 
 int scripted_console::next_key() {
+  while (!keys_.empty() && keys_.front() == PAUSE) {
+    keys_.pop_front();
+  }
   if (keys_.empty()) {
     return -1;
   }
@@ -37,6 +41,11 @@ ssize_t write_output(void* cookie, const char* bytes, size_t length) {
   return static_cast<ssize_t>(length);
 }
 
+ssize_t fail_output(void*, const char*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
 int close_memory_output(void* cookie) {
   auto* output = static_cast<memory_output*>(cookie);
   (*output->outputs)[output->name] = output->bytes;
@@ -51,7 +60,7 @@ FILE* scripted_console::open_output(const char* name) {
     return nullptr;
   }
   cookie_io_functions_t functions{};
-  functions.write = write_output;
+  functions.write = failing.count(name) > 0 ? fail_output : write_output;
   functions.close = close_memory_output;
   return fopencookie(new memory_output{&outputs, name, ""}, "wb", functions);
 }

@@ -13,12 +13,14 @@ class scripted_console : public console {
   // Keys to deliver, as a byte string; once they run out, the input has ended.
   void type(const std::string& keys);
   void type_key(int key) { keys_.push_back(key); }
+  // The keys typed so far are all read before the next ones arrive: no key is waiting here.
+  void pause() { keys_.push_back(PAUSE); }
 
   void select_text_mode() override { screen += "<mode 3>"; }
   void clear_screen() override { screen += "<clear>"; }
   void write(const char* bytes, size_t length) override { screen.append(bytes, length); }
   int next_key() override;
-  bool key_waiting() override { return !keys_.empty(); }
+  bool key_waiting() override { return !keys_.empty() && keys_.front() != PAUSE; }
   void start_tone(int hertz) override { screen += "<tone " + std::to_string(hertz) + ">"; }
   void stop_tone() override { screen += "<stop>"; }
   void delay(int milliseconds) override { screen += "<delay " + std::to_string(milliseconds) + ">"; }
@@ -34,9 +36,11 @@ class scripted_console : public console {
   std::map<std::string, std::string> data_files;
   // Output files by name: what exists before, and what a closed report stream left there.
   std::map<std::string, std::string> outputs;
-  // Names that fail to open.
+  // Names that fail to open, and names whose writes fail.
   std::map<std::string, bool> unopenable;
+  std::map<std::string, bool> failing;
 
  private:
+  static constexpr int PAUSE = -2;
   std::deque<int> keys_;
 };
