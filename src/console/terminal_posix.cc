@@ -77,12 +77,13 @@ class terminal_console final : public console {
     raw.c_lflag &= ~(ECHO | ICANON | IEXTEN);  // ISIG stays: Ctrl-C and Ctrl-Z still work
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    raw_ = tcsetattr(INPUT_FD, TCSAFLUSH, &raw) == 0;
+    // TCSANOW keeps keys typed before the program got here.
+    raw_ = tcsetattr(INPUT_FD, TCSANOW, &raw) == 0;
   }
 
   void leave_raw_mode() {
     if (raw_) {
-      tcsetattr(INPUT_FD, TCSAFLUSH, &saved_settings_);
+      tcsetattr(INPUT_FD, TCSADRAIN, &saved_settings_);
       raw_ = false;
     }
   }

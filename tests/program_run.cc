@@ -1,0 +1,169 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+sample_directory::sample_directory() {
+  char pattern[] = "/tmp/kunnat-test-XXXXXX";
+  path_ = mkdtemp(pattern);
+  for (const char* name : {"OHCS.TXT", "OHCAS.TXT"}) {
+    fs::copy_file(fs::path(KUNNAT_EXAMPLES_DIR) / name, fs::path(path_) / name);
+  }
+}
+
+sample_directory::~sample_directory() {
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+std::string sample_directory::file(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+program_run::program_run(const std::string& directory, input kind, const char* locale) {
+  int child_in = -1;
+  int child_out = -1;
+  if (kind == input::terminal) {
+    winsize size{25, 80, 0, 0};
+    int master;
+    int slave;
+    openpty(&master, &slave, nullptr, nullptr, &size);
+    to_program_ = from_program_ = master;
+    terminal_ = slave;
+    child_in = child_out = slave;
+  } else {
+    int in_pipe[2];
+    int out_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) {
+      return;
+    }
+    child_in = in_pipe[0];
+    to_program_ = in_pipe[1];
+    child_out = out_pipe[1];
+    from_program_ = out_pipe[0];
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(to_program_);
+    if (from_program_ != to_program_) {
+      close(from_program_);
+    }
+    if (kind == input::terminal) {
+      setsid();
+      ioctl(child_in, TIOCSCTTY, 0);
+    }
+    dup2(child_in, 0);
+    dup2(child_out, 1);
+    dup2(child_out, 2);
+    if (chdir(directory.c_str()) != 0) {
+      _exit(126);
+    }
+    setenv("LC_ALL", locale, 1);
+    execl(KUNNAT_BINARY, "kunnat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (kind == input::pipe) {
+    close(child_in);
+    close(child_out);
+  }
+  fcntl(from_program_, F_SETFL, fcntl(from_program_, F_GETFL) | O_NONBLOCK);
+}
+
+program_run::~program_run() {
+  if (!ended_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (to_program_ >= 0) {
+    close(to_program_);
+  }
+  if (from_program_ >= 0 && from_program_ != to_program_) {
+    close(from_program_);
+  }
+  if (terminal_ >= 0) {
+    close(terminal_);
+  }
+}
+
+void program_run::send(const std::string& bytes) {
+  if (to_program_ >= 0 && write(to_program_, bytes.data(), bytes.size()) < 0) {
+    // The program has gone; the test sees that in what it waits for.
+  }
+}
+
+void program_run::close_input() {
+  if (to_program_ >= 0 && to_program_ != from_program_) {
+    close(to_program_);
+    to_program_ = -1;
+  }
+}
+
+void program_run::read_available(int timeout_ms) {
+  pollfd fd{from_program_, POLLIN, 0};
+  if (poll(&fd, 1, timeout_ms) <= 0) {
+    return;
+  }
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(from_program_, buffer, sizeof buffer)) > 0) {
+    output.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool program_run::wait_for(const std::string& text, int count, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int seen = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) {
+      seen++;
+    }
+    if (seen >= count) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    read_available(20);
+  }
+}
+
+int program_run::wait_exit(int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!ended_) {
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      return -1;
+    }
+    read_available(5);
+  }
+  read_available(0);
+  return status_;
+}
+
+termios program_run::settings() const {
+  termios now{};
+  tcgetattr(terminal_, &now);
+  return now;
+}

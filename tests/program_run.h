@@ -1,0 +1,50 @@
+// Runs the real program in a directory of its own, under a pseudo-terminal or on a pipe, as a
+// user or a script would.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+
+// A fresh directory holding copies of the sample data files; removed with the object.
+class sample_directory {
+ public:
+  sample_directory();
+  ~sample_directory();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+class program_run {
+ public:
+  enum class input { terminal, pipe };
+  program_run(const std::string& directory, input kind = input::terminal,
+              const char* locale = "C.UTF-8");
+  ~program_run();
+
+  void send(const std::string& bytes);
+  // Ends the program's input (the pipe only).
+  void close_input();
+  // Reads output until text has appeared count times in all; false on timeout.
+  bool wait_for(const std::string& text, int count = 1, int timeout_ms = 5000);
+  // The exit status, 128 + the signal when a signal ended it, or -1 when it has not ended.
+  int wait_exit(int timeout_ms = 5000);
+  // The terminal's settings as the program's side sees them.
+  termios settings() const;
+
+  pid_t pid() const { return pid_; }
+  std::string output;
+
+ private:
+  void read_available(int timeout_ms);
+  pid_t pid_ = -1;
+  int to_program_ = -1;
+  int from_program_ = -1;
+  int terminal_ = -1;
+  bool ended_ = false;
+  int status_ = -1;
+};
