@@ -243,6 +243,8 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   longer.type("T" + repeat('A', 70) + "\r");
   EXPECT_EQ(choose_output(longer), 1);
   EXPECT_EQ(longer.screen, QUESTION + "T\r\n" + NAME_PROMPT + repeat('A', 63) + "\r\n");
+  fclose(report_out);
+  report_out = nullptr;
 }
 
 TEST_F(Destination, AnEndedInputEndsTheLineAsTyped) {
