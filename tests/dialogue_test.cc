@@ -136,14 +136,14 @@ class Destination : public ::testing::Test {
   // Chooses a file with the typed name; returns what choose_output returned.
   int choose_file(const std::string& typed) {
     con.type("T" + typed + "\r");
-    return choose_output(con);
+    return choose_output(con, "test");
   }
   scripted_console con;
 };
 
 TEST_F(Destination, PrinterNeedsNoName) {
   con.type("k");
-  EXPECT_EQ(choose_output(con), 1);
+  EXPECT_EQ(choose_output(con, "test"), 1);
   EXPECT_EQ(con.screen, QUESTION + "K\r\n");
   fclose(report_out);
   report_out = nullptr;
@@ -152,7 +152,7 @@ TEST_F(Destination, PrinterNeedsNoName) {
 
 TEST_F(Destination, OnlyKTAndEscAnswerTheFirstQuestion) {
   con.type("x5\x1b");
-  EXPECT_EQ(choose_output(con), 0);
+  EXPECT_EQ(choose_output(con, "test"), 0);
   EXPECT_EQ(con.screen, QUESTION + BEEP + BEEP + "\x1b\r\n");
 }
 
@@ -209,15 +209,15 @@ TEST_F(Destination, AnExistingFileIsOverwrittenOnlyAfterK) {
       "Tiedosto 'OLD.TXT' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E ";
   con.outputs["OLD.TXT"] = "old";
   con.type("TOLD.TXT\re");
-  EXPECT_EQ(choose_output(con), 0);
+  EXPECT_EQ(choose_output(con, "test"), 0);
   EXPECT_EQ(con.take_screen(), ask + "E\r\n");
   con.type("TOLD.TXT\r\x1b");
-  EXPECT_EQ(choose_output(con), 0);
+  EXPECT_EQ(choose_output(con, "test"), 0);
   EXPECT_EQ(con.take_screen(), ask + "\x1b\r\n");
   EXPECT_EQ(con.outputs["OLD.TXT"], "old");
 
   con.type("TOLD.TXT\rxk");
-  EXPECT_EQ(choose_output(con), 1);
+  EXPECT_EQ(choose_output(con, "test"), 1);
   EXPECT_EQ(con.take_screen(), ask + BEEP + "K\r\n");
   fputs("new", report_out);
   fclose(report_out);
@@ -232,7 +232,7 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   con.type_key(0);
   con.type_key(0x48);  // Up is ignored
   con.type("D\x1b" "E\b\b\b\b\b\r");
-  EXPECT_EQ(choose_output(con), 1);
+  EXPECT_EQ(choose_output(con, "test"), 1);
   EXPECT_EQ(con.screen, QUESTION + "T\r\n" + NAME_PROMPT + "AB\b \bC\b \bD\x1b" "E" +
                             "\b \b\b \b\b \b\b \b\r\n");
   fclose(report_out);
@@ -241,7 +241,7 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
 
   scripted_console longer;
   longer.type("T" + repeat('A', 70) + "\r");
-  EXPECT_EQ(choose_output(longer), 1);
+  EXPECT_EQ(choose_output(longer, "test"), 1);
   EXPECT_EQ(longer.screen, QUESTION + "T\r\n" + NAME_PROMPT + repeat('A', 63) + "\r\n");
   fclose(report_out);
   report_out = nullptr;
@@ -249,7 +249,7 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
 
 TEST_F(Destination, AnEndedInputEndsTheLineAsTyped) {
   con.type("TPART.TXT");
-  EXPECT_EQ(choose_output(con), 1);
+  EXPECT_EQ(choose_output(con, "test"), 1);
   fclose(report_out);
   report_out = nullptr;
   EXPECT_EQ(con.outputs.count("PART.TXT"), 1u);

@@ -37,7 +37,8 @@ std::string sample_directory::file(const std::string& name) const {
   return contents.str();
 }
 
-program_run::program_run(const std::string& directory, input kind, const char* locale) {
+program_run::program_run(const std::string& directory, input kind, const char* locale,
+                         const environment& changes) {
   int child_in = -1;
   int child_out = -1;
   if (kind == input::terminal) {
@@ -76,6 +77,14 @@ program_run::program_run(const std::string& directory, input kind, const char* l
       _exit(126);
     }
     setenv("LC_ALL", locale, 1);
+    for (const std::string& change : changes) {
+      size_t equals = change.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(change.c_str());
+      } else {
+        setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+      }
+    }
     execl(KUNNAT_BINARY, "kunnat", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
 
 // A fresh directory holding copies of the sample data files; removed with the object.
 class sample_directory {
@@ -22,8 +23,10 @@ class sample_directory {
 class program_run {
  public:
   enum class input { terminal, pipe };
+  // Environment changes for the program: NAME=VALUE sets, NAME alone unsets.
+  using environment = std::vector<std::string>;
   program_run(const std::string& directory, input kind = input::terminal,
-              const char* locale = "C.UTF-8");
+              const char* locale = "C.UTF-8", const environment& changes = {});
   ~program_run();
 
   void send(const std::string& bytes);

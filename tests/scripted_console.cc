@@ -55,7 +55,7 @@ int close_memory_output(void* cookie) {
 
 }  // namespace
 
-FILE* scripted_console::open_output(const char* name) {
+FILE* scripted_console::open_output(const char* name, const char*) {
   if (unopenable.count(name) > 0) {
     return nullptr;
   }

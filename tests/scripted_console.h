@@ -27,7 +27,7 @@ class scripted_console : public console {
 
   FILE* open_data_file(const char* name) override;
   bool output_exists(const char* name) override { return outputs.count(name) > 0; }
-  FILE* open_output(const char* name) override;
+  FILE* open_output(const char* name, const char* title) override;
 
   // The screen since the last call, cleared.
   std::string take_screen();

@@ -50,8 +50,9 @@ class console {
   virtual FILE* open_data_file(const char* name) = 0;
   // Whether an output name names an existing file (devices exist too).
   virtual bool output_exists(const char* name) = 0;
-  // An output file or device for binary writing, or null.
-  virtual FILE* open_output(const char* name) = 0;
+  // An output file or device for binary writing, or null; title names the report (the
+  // printer shows it as the job's name).
+  virtual FILE* open_output(const char* name, const char* title) = 0;
 
   // The next key without echo; Esc once the input has ended, so every prompt then gives up.
   int read_key();

@@ -16,8 +16,8 @@ void dos_path(const char* name, char* path, size_t capacity);
 bool output_file_exists(const char* name);
 
 // Opens an output name for binary writing: a DOS device (con writes to this console) or a
-// file; null when it cannot be opened.
-FILE* open_output_name(const char* name, console& con);
+// file; null when it cannot be opened. The title names the report for a print job.
+FILE* open_output_name(const char* name, const char* title, console& con);
 
 // The printer device, or null when there is no printer to print on.
-FILE* open_printer();
+FILE* open_printer(const char* title);

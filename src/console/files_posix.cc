@@ -84,13 +84,13 @@ bool output_file_exists(const char* name) {
   return stat(path, &status) == 0;
 }
 
-FILE* open_output_name(const char* name, console& con) {
+FILE* open_output_name(const char* name, const char* title, console& con) {
   int device = find_device(name);
   if (device == DEVICE_CON) {
     return open_console_stream(con);
   }
   if (device >= 0) {
-    return device_paths[device] != nullptr ? fopen(device_paths[device], "wb") : open_printer();
+    return device_paths[device] != nullptr ? fopen(device_paths[device], "wb") : open_printer(title);
   }
   char path[PATH_CAPACITY];
   dos_path(name, path, sizeof path);

@@ -143,7 +143,9 @@ class terminal_console final : public console {
 
   FILE* open_data_file(const char* name) override { return open_data_file_by_dos_name(name); }
   bool output_exists(const char* name) override { return output_file_exists(name); }
-  FILE* open_output(const char* name) override { return open_output_name(name, *this); }
+  FILE* open_output(const char* name, const char* title) override {
+    return open_output_name(name, title, *this);
+  }
 
  private:
   size_t translate(unsigned char byte, char* out) const {

@@ -42,7 +42,7 @@ bool acceptable_file_name(const char* name) {
   return strpbrk(name, FORBIDDEN_CHARACTERS) == nullptr;
 }
 
-int choose_output(console& con) {
+int choose_output(console& con, const char* title) {
   con.print("\r\nKirjoittimelle vai Tiedostoksi? K/T ");
   int answer = read_answer(con, "KT");
   con.print("%c\r\n", answer);
@@ -71,7 +71,7 @@ int choose_output(console& con) {
       }
     }
   }
-  report_out = con.open_output(name);
+  report_out = con.open_output(name, title);
   if (report_out != nullptr) {
     return 1;
   }

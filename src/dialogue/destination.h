@@ -11,7 +11,8 @@ extern FILE* report_out;
 
 // Asks for the destination and opens report_out for binary writing. Returns 1 when it is
 // open, 0 when the user gave up or it could not be opened (the user has been told why).
-int choose_output(console& con);
+// The title names the report for a print job.
+int choose_output(console& con, const char* title);
 
 // Whether a typed name is an acceptable DOS file name (devices are tested before this).
 bool acceptable_file_name(const char* name);

@@ -29,8 +29,8 @@ void not_programmed(console& con) { message_and_wait(con, "Valitan, ohjelmoija o
 
 // Writes one report to the chosen destination; a report that could not be written in full is
 // not passed over in silence.
-void write_report(console& con, void (*report)(FILE*)) {
-  if (choose_output(con) != 1) {
+void write_report(console& con, void (*report)(FILE*), const char* title) {
+  if (choose_output(con, title) != 1) {
     return;
   }
   report(report_out);
@@ -44,10 +44,12 @@ void write_report(console& con, void (*report)(FILE*)) {
   }
 }
 
-void former_list(console& con) { write_report(con, print_former_list); }
-void municipality_list(console& con) { write_report(con, print_municipality_list); }
+void former_list(console& con) { write_report(con, print_former_list, menu_texts[1]); }
+void municipality_list(console& con) {
+  write_report(con, print_municipality_list, menu_texts[2]);
+}
 void requirements(console& con) {
-  write_report(con, [](FILE* out) { print_requirements(out); });
+  write_report(con, [](FILE* out) { print_requirements(out); }, menu_texts[4]);
 }
 
 struct menu_action {
