@@ -73,6 +73,9 @@ program_run::program_run(const std::string& directory, input kind, const char* l
     dup2(child_in, 0);
     dup2(child_out, 1);
     dup2(child_out, 2);
+    if (kind == input::closed) {
+      close(0);
+    }
     if (chdir(directory.c_str()) != 0) {
       _exit(126);
     }
@@ -88,7 +91,7 @@ program_run::program_run(const std::string& directory, input kind, const char* l
     execl(KUNNAT_BINARY, "kunnat", static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (kind == input::pipe) {
+  if (kind != input::terminal) {
     close(child_in);
     close(child_out);
   }

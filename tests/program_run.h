@@ -22,7 +22,8 @@ class sample_directory {
 
 class program_run {
  public:
-  enum class input { terminal, pipe };
+  // closed: standard input is closed, output goes to a pipe.
+  enum class input { terminal, pipe, closed };
   // Environment changes for the program: NAME=VALUE sets, NAME alone unsets.
   using environment = std::vector<std::string>;
   program_run(const std::string& directory, input kind = input::terminal,

@@ -267,9 +267,24 @@ void restore_signal_handlers(const saved_signals& saved) {
   sigaction(SIGPIPE, &saved.pipe_action, nullptr);
 }
 
+// A closed standard stream would let the first file opened take its number, and the keys be
+// read from a data file or the screen written into a report: stand /dev/null in for it.
+void open_missing_standard_streams() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null_fd >= 0 && null_fd != fd) {
+        dup2(null_fd, fd);
+        close(null_fd);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int run_on_system_console(int (*program)(console&)) {
+  open_missing_standard_streams();
   saved_signals saved;
   install_signal_handlers(saved);
   int status;

@@ -1,5 +1,7 @@
 #include "data/line_reader.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstring>
 
@@ -9,18 +11,30 @@ const int CR = 0x0D;
 const int LF = 0x0A;
 const int CTRL_Z = 0x1A;
 
-// The position after a byte just read equals the length only for the last byte of the file.
+// Whether the byte just read was the file's last: its position then equals the length.
 bool at_last_byte(FILE* stream) {
   long position = ftell(stream);
-  if (position < 0) {
-    return false;
+  struct stat status;
+  if (position >= 0 && fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode)) {
+    return position == status.st_size;
   }
-  if (fseek(stream, 0, SEEK_END) != 0) {
+  // Not a file of its own (a memory stream, say): measure it by seeking.
+  if (position < 0 || fseek(stream, 0, SEEK_END) != 0) {
     return false;
   }
   long length = ftell(stream);
   fseek(stream, position, SEEK_SET);
   return length == position;
+}
+
+// Whether the stream ends here, without consuming what follows.
+bool nothing_follows(FILE* stream) {
+  int next = getc_unlocked(stream);
+  if (next == EOF) {
+    return true;
+  }
+  ungetc(next, stream);
+  return false;
 }
 
 // The program reads its files from one thread: the unlocked stdio calls spare a lock per byte.
@@ -63,7 +77,17 @@ int read_line(FILE* stream, char* buffer, int max) {
         break;
       }
       lf_seen = true;
-    } else if (c == CTRL_Z && at_last_byte(stream)) {
+    } else if (c == CTRL_Z && (cr_seen || lf_seen)) {
+      // After a line end the line is complete whatever the Ctrl-Z is. Only a line that is
+      // empty so far needs to know whether the Ctrl-Z ends the text; a pushed-back final
+      // Ctrl-Z gives the same -1 on the next call.
+      if (n == 0 && at_last_byte(stream)) {
+        buffer[0] = 0;
+        return -1;
+      }
+      ungetc(c, stream);
+      break;
+    } else if (c == CTRL_Z && nothing_follows(stream)) {
       if (n == 0) {
         buffer[0] = 0;
         return -1;

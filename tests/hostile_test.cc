@@ -1,0 +1,196 @@
+// Bad data files, bad names and a hostile environment: the program neither crashes nor hangs,
+// and writes nothing outside its fixed arrays.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "data/certificates.h"
+#include "data/register.h"
+#include "program_run.h"
+#include "report/former_list.h"
+#include "report/municipality_list.h"
+#include "report/paged_output.h"
+#include "report/requirements.h"
+#include "support.h"
+
+namespace {
+
+const std::string PROMPT = "Valinta: ";
+
+// Writes all three reports and checks each ends with its closing bytes.
+void expect_reports_close(const char* what) {
+  report_page = 0;
+  report_line = 0;
+  std::string list = written_by(print_municipality_list);
+  EXPECT_EQ(list.substr(list.size() - 2), "\r\f") << what;
+  std::string former = written_by(print_former_list);
+  EXPECT_EQ(former.back(), '\f') << what;
+  std::string requirements = written_by(print_requirements);
+  EXPECT_TRUE(requirements == "Tiedot todisteista puuttuvat!\r\n" ||
+              requirements.substr(requirements.size() - 3) == "\r\n\f")
+      << what;
+}
+
+TEST(HostileFiles, DegenerateRegistersLoadAndPrint) {
+  struct degenerate_case {
+    const char* what;
+    std::string bytes;
+    int current;
+    bool truncated;
+  };
+  const degenerate_case cases[] = {
+      {"only Ctrl-Z", repeat('\x1a', 100000), 1, false},
+      {"only CR", repeat('\r', 100000), 500, true},
+      {"only LF CR pairs", [] {
+         std::string s;
+         for (int i = 0; i < 1000; i++) s += "\n\r";
+         return s;
+       }(), 500, true},
+      {"NUL bytes", std::string(100000, '\0'), 1, false},
+      {"CR Ctrl-Z pairs", [] {
+         std::string s;
+         for (int i = 0; i < 1000; i++) s += "\r\x1a";
+         return s;
+       }(), 500, true},
+      {"former lines only, far chains", [] {
+         std::string s;
+         for (int i = 999; i > 0; i -= 2) {
+           char line[16];
+           snprintf(line, sizeof line, "%03d>%03dx\r\n", i, i - 1);
+           s += line;
+         }
+         return s;
+       }(), 0, false},
+  };
+  for (const degenerate_case& c : cases) {
+    load_register(c.bytes);
+    EXPECT_EQ(current_count, c.current) << c.what;
+    EXPECT_EQ(municipalities_truncated, c.truncated) << c.what;
+    EXPECT_LE(current_count + former_count, MAX_MUNICIPALITIES) << c.what;
+    expect_reports_close(c.what);
+  }
+}
+
+TEST(HostileFiles, NamesHoldingEveryByteAreStoredAndPrintedAsTheyAre) {
+  std::string file;
+  std::vector<std::string> names;
+  for (int first = 0; first < 256; first += 16) {
+    std::string name;
+    for (int byte = first; byte < first + 16 && name.size() < 19; byte++) {
+      if (byte != 0 && byte != '\r' && byte != '\n' && byte != 0x1a) {
+        name += static_cast<char>(byte);
+      }
+    }
+    char number[8];
+    snprintf(number, sizeof number, "%03d", 100 + first / 16);
+    file += number + name + "\r\n";
+    names.push_back(name);
+  }
+  file += std::string("200\x1a\0zero\r\n", 11);
+  load_register(file);
+  ASSERT_EQ(current_count, 17);
+  for (size_t i = 0; i < names.size(); i++) {
+    EXPECT_EQ(std::string(municipalities[i].name), names[i]) << i;
+  }
+  EXPECT_EQ(std::string(municipalities[16].name), "\x1a") << "a NUL ends the name";
+  std::string list = written_by(print_municipality_list);
+  for (const std::string& name : names) {
+    EXPECT_NE(list.find(name), std::string::npos);
+  }
+}
+
+TEST(HostileFiles, TenThousandCertificatesKeepTheFirstSix) {
+  load_register("101A\r\n");
+  std::string file;
+  for (int i = 0; i < 10000; i++) {
+    file += "Todiste OHCA-" + std::to_string(i) + "\r\nOH1 Kaikki 99999999999999999999 -5\r\n";
+  }
+  EXPECT_EQ(load_certificate_text(file), 0);
+  EXPECT_EQ(certificate_count, MAX_CERTIFICATES);
+  EXPECT_TRUE(certificates_truncated);
+  EXPECT_STREQ(certificates[5].name, "OHCA-5");
+  EXPECT_EQ(certificates[5].minimums[1][1], 1) << "capped at the district";
+  expect_reports_close("six certificates");
+}
+
+// A 100 MB register loads in bounded time and memory; the figures are measured separately.
+TEST(HostileFiles, HugeRegistersAreReadAndTheProgramEnds) {
+  struct huge_case {
+    const char* what;
+    std::string count_line;
+  };
+  for (const huge_case& c : {huge_case{"random bytes", "Luin 500 kuntaa\r\n"},
+                             huge_case{"one endless line", "Luin 1 kuntaa\r\n"}}) {
+    sample_directory dir;
+    {
+      std::ofstream out(dir.path() + "/OHCS.TXT", std::ios::binary);
+      std::mt19937 random(12345);
+      std::string block(1 << 20, 'x');
+      for (int mb = 0; mb < 100; mb++) {
+        if (c.count_line[5] == '5') {
+          for (char& byte : block) {
+            byte = static_cast<char>(random());
+          }
+        }
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      }
+    }
+    program_run run(dir.path(), program_run::input::pipe);
+    run.close_input();
+    EXPECT_EQ(run.wait_exit(60000), 0) << c.what;
+    EXPECT_NE(run.output.find(c.count_line), std::string::npos) << c.what;
+  }
+}
+
+TEST(HostileEnvironment, UnwritableDestinationsAreToldAndTheMenuComesBack) {
+  struct destination_case {
+    std::string typed;
+    bool exists;
+  };
+  // A file that cannot be opened for writing: for root, whom file modes do not stop, one that
+  // the kernel refuses.
+  std::string read_only = geteuid() == 0 ? "\\sys\\kernel\\notes" : "LUKU.TXT";
+  for (const destination_case& c : {destination_case{"EIOLE\\KUNNAT.TXT", false},
+                                    destination_case{read_only, true}}) {
+    sample_directory dir;
+    if (c.typed == "LUKU.TXT") {
+      std::ofstream(dir.path() + "/LUKU.TXT") << "vanha";
+      chmod((dir.path() + "/LUKU.TXT").c_str(), 0444);
+    }
+    program_run run(dir.path());
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    run.send("kt" + c.typed + "\r");
+    if (c.exists) {
+      ASSERT_TRUE(run.wait_for("K/E ")) << c.typed;
+      run.send("k");
+    }
+    EXPECT_TRUE(run.wait_for("Tiedoston '" + c.typed + "' avaaminen ei onnistu!\r\n")) << c.typed;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(PROMPT, 2)) << c.typed;
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
+}
+
+TEST(HostileEnvironment, ClosedOrRedirectedStandardStreams) {
+  sample_directory dir;
+  program_run closed(dir.path(), program_run::input::closed);
+  EXPECT_EQ(closed.wait_exit(), 0);
+  EXPECT_NE(closed.output.find("Luin 500 kuntaa"), std::string::npos);
+
+  const std::string in_dir = "cd '" + dir.path() + "' && '" KUNNAT_BINARY "' </dev/null ";
+  for (const std::string& redirect : {std::string(">&-"), std::string(">screen.txt 2>&1")}) {
+    int status = system((in_dir + redirect).c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << redirect;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << redirect;
+  }
+  EXPECT_EQ(dir.file("screen.txt").substr(0, 17), "Luin 500 kuntaa\r\n");
+}
+
+}  // namespace
