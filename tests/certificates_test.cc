@@ -54,12 +54,10 @@ TEST_F(Certificates, DatesAreDayMonthYearFrom1974) {
     date expected;
   };
   const date_case cases[] = {
-      {"1.1.74", {1, 1, 1974}},        {"31.12.73", {0, 0, 0}},
-      {"32.1.80", {0, 0, 0}},          {"1.13.80", {0, 0, 0}},
-      {"1.1", {0, 0, 0}},              {"alkaen 5.6.80", {5, 6, 1980}},
-      {"31.2.1990", {31, 2, 1990}},    {"", {0, 0, 0}},
-      {"1.1.99999", {0, 0, 0}},        {"15. 3. 2001  ", {15, 3, 2001}},
-      {"0.1.80", {0, 0, 0}},           {"1.1.1973", {0, 0, 0}},
+      {"1.1.74", {1, 1, 1974}},         {"31.12.73", {0, 0, 0}}, {"32.1.80", {0, 0, 0}},
+      {"1.13.80", {0, 0, 0}},           {"1.1", {0, 0, 0}},      {"alkaen 5.6.80", {5, 6, 1980}},
+      {"31.2.1990", {31, 2, 1990}},     {"", {0, 0, 0}},         {"1.1.99999", {0, 0, 0}},
+      {"15. 3. 2001  ", {15, 3, 2001}}, {"0.1.80", {0, 0, 0}},   {"1.1.1973", {0, 0, 0}},
   };
   for (const date_case& c : cases) {
     char text[81];
@@ -72,17 +70,16 @@ TEST_F(Certificates, DatesAreDayMonthYearFrom1974) {
 }
 
 TEST_F(Certificates, ReadsEveryFieldOfACertificate) {
-  ASSERT_EQ(load_certificate_text(
-                "Todiste: OHCA-III  \r\n"
-                "Yhteydet alkaen: 1.1.1980\r\n"
-                "Ty\x94skentelyluokka: Perus\r\n"
-                "L\x84hetelaji: cw\r\n"
-                "Taajuusalue: \xF2 144 MHz\r\n"
-                "V\x84himm\x84ism\x84\x84r\x84t:\r\n"
-                "Luokka: III II I\r\n"
-                "OH1: 1 2 3\r\n"
-                "OH3 Kaikki Kaikki 1\r\n"
-                "Yht.: 999 4 Kaikki\r\n"),
+  ASSERT_EQ(load_certificate_text("Todiste: OHCA-III  \r\n"
+                                  "Yhteydet alkaen: 1.1.1980\r\n"
+                                  "Ty\x94skentelyluokka: Perus\r\n"
+                                  "L\x84hetelaji: cw\r\n"
+                                  "Taajuusalue: \xF2 144 MHz\r\n"
+                                  "V\x84himm\x84ism\x84\x84r\x84t:\r\n"
+                                  "Luokka: III II I\r\n"
+                                  "OH1: 1 2 3\r\n"
+                                  "OH3 Kaikki Kaikki 1\r\n"
+                                  "Yht.: 999 4 Kaikki\r\n"),
             0);
   ASSERT_EQ(certificate_count, 1);
   const certificate& c = certificates[0];
@@ -135,8 +132,14 @@ TEST_F(Certificates, BandsAndDefaults) {
     char band;
   };
   const band_case cases[] = {
-      {"\xF2 50 MHz", 'V'}, {"\xF2 432 MHz", 'U'}, {"\xF2" "432", 'U'},
-      {"144 MHz", '*'},     {"\xF2 MHz", 'V'},     {"", '*'},
+      {"\xF2 50 MHz", 'V'},
+      {"\xF2 432 MHz", 'U'},
+      {"\xF2"
+       "432",
+       'U'},
+      {"144 MHz", '*'},
+      {"\xF2 MHz", 'V'},
+      {"", '*'},
   };
   for (const band_case& c : cases) {
     load_certificate_text(std::string("Todiste X\r\nTaajuusalue ") + c.value + "\r\n");

@@ -162,12 +162,12 @@ TEST_F(Destination, FileNamesAreCheckedBeforeAnythingIsOpened) {
     bool accepted;
   };
   const name_case cases[] = {
-      {"REPORT.TXT", true},   {"A:OUT", true},       {"RAPORTIT\\KUNNAT.TXT", true},
-      {"NOEXTENSION", true},  {"A.", true},          {"DEL\x7F", true},
-      {"A.B.C", false},       {"LIST.TEXT", false},  {"MY FILE", false},
-      {"X:Y:Z", false},       {":X", false},         {"\x8E\x8ENI.TXT", false},
-      {"A+B", false},         {"MY_LIST", false},    {"A/B", false},
-      {"Q?", false},          {"A\"B", false},       {"[X]", false},
+      {"REPORT.TXT", true},  {"A:OUT", true},      {"RAPORTIT\\KUNNAT.TXT", true},
+      {"NOEXTENSION", true}, {"A.", true},         {"DEL\x7F", true},
+      {"A.B.C", false},      {"LIST.TEXT", false}, {"MY FILE", false},
+      {"X:Y:Z", false},      {":X", false},        {"\x8E\x8ENI.TXT", false},
+      {"A+B", false},        {"MY_LIST", false},   {"A/B", false},
+      {"Q?", false},         {"A\"B", false},      {"[X]", false},
       {"TAB\tX", false},
   };
   for (const name_case& c : cases) {
@@ -193,8 +193,8 @@ TEST_F(Destination, PrinterAndFileOpenFailuresAreTold) {
   con.unopenable["PRN"] = true;
   con.unopenable[""] = true;
   EXPECT_EQ(choose_file("prn"), 0);
-  EXPECT_EQ(con.take_screen(), QUESTION + "T\r\n" + NAME_PROMPT + "prn\r\n" +
-                                   "Kirjoitin on kateissa!\r\n" + WAIT);
+  EXPECT_EQ(con.take_screen(),
+            QUESTION + "T\r\n" + NAME_PROMPT + "prn\r\n" + "Kirjoitin on kateissa!\r\n" + WAIT);
   EXPECT_EQ(choose_file("PRN"), 0);
   EXPECT_EQ(con.take_screen(), QUESTION + "T\r\n" + NAME_PROMPT + "PRN\r\n" +
                                    "Tiedoston 'PRN' avaaminen ei onnistu!\r\n" + WAIT);
@@ -231,9 +231,13 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   con.type_key(0x4B);  // Left erases too
   con.type_key(0);
   con.type_key(0x48);  // Up is ignored
-  con.type("D\x1b" "E\b\b\b\b\b\r");
+  con.type(
+      "D\x1b"
+      "E\b\b\b\b\b\r");
   EXPECT_EQ(choose_output(con, "test"), 1);
-  EXPECT_EQ(con.screen, QUESTION + "T\r\n" + NAME_PROMPT + "AB\b \bC\b \bD\x1b" "E" +
+  EXPECT_EQ(con.screen, QUESTION + "T\r\n" + NAME_PROMPT +
+                            "AB\b \bC\b \bD\x1b"
+                            "E" +
                             "\b \b\b \b\b \b\b \b\r\n");
   fclose(report_out);
   report_out = nullptr;

@@ -47,18 +47,25 @@ TEST(HostileFiles, DegenerateRegistersLoadAndPrint) {
   const degenerate_case cases[] = {
       {"only Ctrl-Z", repeat('\x1a', 100000), 1, false},
       {"only CR", repeat('\r', 100000), 500, true},
-      {"only LF CR pairs", [] {
+      {"only LF CR pairs",
+       [] {
          std::string s;
-         for (int i = 0; i < 1000; i++) s += "\n\r";
+         for (int i = 0; i < 1000; i++)
+           s += "\n\r";
          return s;
-       }(), 500, true},
+       }(),
+       500, true},
       {"NUL bytes", std::string(100000, '\0'), 1, false},
-      {"CR Ctrl-Z pairs", [] {
+      {"CR Ctrl-Z pairs",
+       [] {
          std::string s;
-         for (int i = 0; i < 1000; i++) s += "\r\x1a";
+         for (int i = 0; i < 1000; i++)
+           s += "\r\x1a";
          return s;
-       }(), 500, true},
-      {"former lines only, far chains", [] {
+       }(),
+       500, true},
+      {"former lines only, far chains",
+       [] {
          std::string s;
          for (int i = 999; i > 0; i -= 2) {
            char line[16];
@@ -66,7 +73,8 @@ TEST(HostileFiles, DegenerateRegistersLoadAndPrint) {
            s += line;
          }
          return s;
-       }(), 0, false},
+       }(),
+       0, false},
   };
   for (const degenerate_case& c : cases) {
     load_register(c.bytes);
@@ -156,8 +164,8 @@ TEST(HostileEnvironment, UnwritableDestinationsAreToldAndTheMenuComesBack) {
   // A file that cannot be opened for writing: for root, whom file modes do not stop, one that
   // the kernel refuses.
   std::string read_only = geteuid() == 0 ? "\\sys\\kernel\\notes" : "LUKU.TXT";
-  for (const destination_case& c : {destination_case{"EIOLE\\KUNNAT.TXT", false},
-                                    destination_case{read_only, true}}) {
+  for (const destination_case& c :
+       {destination_case{"EIOLE\\KUNNAT.TXT", false}, destination_case{read_only, true}}) {
     sample_directory dir;
     if (c.typed == "LUKU.TXT") {
       std::ofstream(dir.path() + "/LUKU.TXT") << "vanha";

@@ -40,13 +40,24 @@ TEST(ReadLine, SplitsEveryLineEndForm) {
       {"LF CR is one end", "a\n\rb", {"a", "b", "<-1>"}},
       {"CR LF then final Ctrl-Z", "a\r\n\x1a", {"a", "<-1>"}},
       {"final Ctrl-Z ends the line", "a\x1a", {"a", "<-1>"}},
-      {"inner Ctrl-Z is data", std::string("a\x1a" "b\r\n"), {"a\x1a" "b", "<-1>"}},
+      {"inner Ctrl-Z is data",
+       std::string("a\x1a"
+                   "b\r\n"),
+       {"a\x1a"
+        "b",
+        "<-1>"}},
       {"empty file", "", {"<-1>"}},
       {"LF LF then end", "a\n\n", {"a", "", "<-1>"}},
       {"CR then final Ctrl-Z", "\r\x1a", {"<-1>"}},
       {"lone LF lines", "a\nb\nc\n", {"a", "b", "c", "<-1>"}},
       {"CR LF CR LF gives an empty line", "a\r\n\r\nb", {"a", "", "b", "<-1>"}},
-      {"Ctrl-Z after a line end, not last", "a\r\n\x1a" "b", {"a", "\x1a" "b", "<-1>"}},
+      {"Ctrl-Z after a line end, not last",
+       "a\r\n\x1a"
+       "b",
+       {"a",
+        "\x1a"
+        "b",
+        "<-1>"}},
       {"NUL bytes are stored", std::string("a\0b\n", 4), {std::string("a\0b", 3), "<-1>"}},
   };
   for (const line_case& c : cases) {

@@ -168,8 +168,9 @@ TEST_F(Printing, APdfPrinterGetsOnePagePerReportPage) {
   };
   const report_case cases[] = {
       {'k', 3, {"SUOMEN KUNNAT", "sivu 1", "sivu 3", "Br\xC3\xA4nd\xC3\xB6", "OH4 (jatkuu)"}},
-      {'t', 3, {"Ty\xC3\xB6skentelyluokka", "\xE2\x95\x94", "Revontulitodiste",
-                "\xE2\x89\xA5 144 MHz"}},
+      {'t',
+       3,
+       {"Ty\xC3\xB6skentelyluokka", "\xE2\x95\x94", "Revontulitodiste", "\xE2\x89\xA5 144 MHz"}},
   };
   for (const report_case& c : cases) {
     std::vector<fs::path> before = files_in(pdf_dir);
@@ -189,8 +190,8 @@ TEST_F(Printing, APdfPrinterGetsOnePagePerReportPage) {
 }
 
 TEST_F(Printing, NoDestinationOrARejectingQueueIsAMissingPrinter) {
-  for (const std::string& queue : {std::string(""), std::string("nosuchqueue"),
-                                   std::string("rejecting")}) {
+  for (const std::string& queue :
+       {std::string(""), std::string("nosuchqueue"), std::string("rejecting")}) {
     std::string screen;
     double seconds = print_from_menu(queue, 'k', &screen, MISSING);
     EXPECT_NE(screen.find(MISSING), std::string::npos) << "queue '" << queue << "'";

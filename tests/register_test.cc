@@ -27,9 +27,9 @@ TEST(Register, StoresCurrentAndFormerEntriesFromBothEnds) {
     int successor;
   };
   const expected_entry expected[] = {
-      {0, -5, "y", 0},         {1, 0, "", 0},    {2, 12, "", 0},
-      {3, 91, "Helsinki", 0},  {4, 200, "1 space", 0},
-      {499, 125, "Huopalahti", 91}, {498, 126, "Vanha", -1}, {497, 127, "", -1},
+      {0, -5, "y", 0},         {1, 0, "", 0},          {2, 12, "", 0},
+      {3, 91, "Helsinki", 0},  {4, 200, "1 space", 0}, {499, 125, "Huopalahti", 91},
+      {498, 126, "Vanha", -1}, {497, 127, "", -1},
   };
   for (const expected_entry& e : expected) {
     const municipality& m = municipalities[e.slot];
@@ -93,7 +93,8 @@ TEST(Successors, FollowChainsToCurrentMunicipalities) {
   const chain_case cases[] = {
       {"two steps, later former first", "091H\r\n120>125A\r\n125>091B\r\n", {91, 91}},
       {"earlier former first", "091H\r\n120>091A\r\n125>120B\r\n", {91, 91}},
-      {"search passes over a neighbour", "091H\r\n110>091A\r\n120>091B\r\n125>110C\r\n",
+      {"search passes over a neighbour",
+       "091H\r\n110>091A\r\n120>091B\r\n125>110C\r\n",
        {91, 91, 91}},
       {"no successor is inherited", "091H\r\n130>A\r\n131>130B\r\n", {-1, -1}},
       {"missing target", "091H\r\n140>777A\r\n", {0}},

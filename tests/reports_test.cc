@@ -64,11 +64,13 @@ TEST_F(Reports, TheSixtySecondNewlineStartsTheNextPage) {
       report_newline(out, "X");
     }
   });
-  EXPECT_EQ(page, repeat('\n', 0) + [] {
-    std::string s;
-    for (int i = 0; i < 61; i++) s += "\r\n";
-    return s;
-  }());
+  EXPECT_EQ(
+      page, repeat('\n', 0) + [] {
+        std::string s;
+        for (int i = 0; i < 61; i++)
+          s += "\r\n";
+        return s;
+      }());
   EXPECT_EQ(report_line, 64);
   EXPECT_EQ(written_by([](FILE* out) { report_newline(out, "X"); }),
             "\r\n\f" + MARGIN + "X (jatkuu)" + repeat(' ', 56) + "sivu 2\r\n\r\n");
@@ -84,11 +86,12 @@ TEST_F(Reports, SmallDistrictsFillColumnsTopToBottom) {
   const district_case cases[] = {
       {1, MARGIN + entry("101", "A") + "  \r\n"},
       {2, MARGIN + entry("101", "A") + "  " + entry("102", "B") + "  \r\n"},
-      {3, MARGIN + entry("101", "A") + "  " + entry("102", "B") + "  " + entry("103", "C") + "\r\n"},
+      {3,
+       MARGIN + entry("101", "A") + "  " + entry("102", "B") + "  " + entry("103", "C") + "\r\n"},
       {4, MARGIN + entry("101", "A") + "  " + entry("103", "C") + "  \r\n" +  //
               MARGIN + entry("102", "B") + "  " + entry("104", "D") + "  \r\n"},
       {7, MARGIN + entry("101", "A") + "  " + entry("104", "D") + "  " + entry("107", "G") +
-              "\r\n" +  //
+              "\r\n" +                                                            //
               MARGIN + entry("102", "B") + "  " + entry("105", "E") + "  \r\n" +  //
               MARGIN + entry("103", "C") + "  " + entry("106", "F") + "  \r\n"},
   };
@@ -102,10 +105,10 @@ TEST_F(Reports, SmallDistrictsFillColumnsTopToBottom) {
 
 TEST_F(Reports, DistrictsFollowInFileOrderAndFullEntriesHaveNoFill) {
   load_register("015" + repeat('n', 19) + "\r\n901Utsjoki\r\n");
-  EXPECT_EQ(written_by(print_municipality_list),
-            LIST_HEADER + "\r\n" + MARGIN + "OH0\r\n\r\n" + MARGIN + "015 " + repeat('n', 19) +
-                "  \r\n" + "\r\n" + MARGIN + "OH9\r\n\r\n" + MARGIN + entry("901", "Utsjoki") +
-                "  \r\n\r\f");
+  EXPECT_EQ(written_by(print_municipality_list), LIST_HEADER + "\r\n" + MARGIN + "OH0\r\n\r\n" +
+                                                     MARGIN + "015 " + repeat('n', 19) + "  \r\n" +
+                                                     "\r\n" + MARGIN + "OH9\r\n\r\n" + MARGIN +
+                                                     entry("901", "Utsjoki") + "  \r\n\r\f");
   EXPECT_EQ(report_line, 12);
 }
 
@@ -114,13 +117,13 @@ TEST_F(Reports, AtLineSixtyFiveRowsStartANewPageAndFourRowsAreSplit) {
   report_page = 1;
   report_line = 60;
   std::string five_rows = written_by([](FILE* out) { print_district_group(out, 0); });
-  EXPECT_EQ(five_rows, "\f" + MARGIN + "OH1" + repeat(' ', 63) + "sivu 2\r\n\r\n" +           //
-                           MARGIN + entry("101", "A") + "  " + entry("106", "F") + "  " +    //
-                           entry("111", "K") + "\r\n" +                                      //
-                           MARGIN + entry("102", "B") + "  " + entry("107", "G") + "  " +    //
-                           entry("112", "L") + "\r\n" +                                      //
-                           MARGIN + entry("103", "C") + "  " + entry("108", "H") + "  " +    //
-                           entry("113", "M") + "\r\n" +                                      //
+  EXPECT_EQ(five_rows, "\f" + MARGIN + "OH1" + repeat(' ', 63) + "sivu 2\r\n\r\n" +            //
+                           MARGIN + entry("101", "A") + "  " + entry("106", "F") + "  " +      //
+                           entry("111", "K") + "\r\n" +                                        //
+                           MARGIN + entry("102", "B") + "  " + entry("107", "G") + "  " +      //
+                           entry("112", "L") + "\r\n" +                                        //
+                           MARGIN + entry("103", "C") + "  " + entry("108", "H") + "  " +      //
+                           entry("113", "M") + "\r\n" +                                        //
                            MARGIN + entry("104", "D") + "  " + entry("109", "I") + "  \r\n" +  //
                            MARGIN + entry("105", "E") + "  " + entry("110", "J") + "  \r\n");
   EXPECT_EQ(report_line, 8);
@@ -130,14 +133,14 @@ TEST_F(Reports, AtLineSixtyFiveRowsStartANewPageAndFourRowsAreSplit) {
   report_line = 60;
   std::string four_rows = written_by([](FILE* out) { print_district_group(out, 0); });
   EXPECT_EQ(four_rows,
-            "\r\n" + MARGIN + "OH1\r\n\r\n" +                                                   //
+            "\r\n" + MARGIN + "OH1\r\n\r\n" +  //
                 MARGIN + entry("101", "A") + "  " + entry("105", "E") + "  " + entry("109", "I") +
-                "\r\n" +                                                                      //
+                "\r\n" +  //
                 MARGIN + entry("102", "B") + "  " + entry("106", "F") + "  " + entry("110", "J") +
-                "\r\n" +                                                                      //
-                "\f" + MARGIN + "OH1 (jatkuu)" + repeat(' ', 54) + "sivu 2\r\n\r\n" +         //
+                "\r\n" +                                                               //
+                "\f" + MARGIN + "OH1 (jatkuu)" + repeat(' ', 54) + "sivu 2\r\n\r\n" +  //
                 MARGIN + entry("103", "C") + "  " + entry("107", "G") + "  " + entry("111", "K") +
-                "\r\n" +                                                                      //
+                "\r\n" +  //
                 MARGIN + entry("104", "D") + "  " + entry("108", "H") + "  " + entry("112", "L") +
                 "\r\n");
   EXPECT_EQ(report_line, 5);
@@ -153,9 +156,9 @@ TEST_F(Reports, ADistrictWhoseLastRowEndsThePageLeavesAContinuedHeader) {
     EXPECT_EQ(print_district_group(out, next), 5);
     EXPECT_EQ(print_district_group(out, 5), 5);
   });
-  EXPECT_EQ(out, "\r\n" + MARGIN + "OH1\r\n\r\n" +                                         //
-                     MARGIN + entry("101", "A") + "  " + entry("103", "C") + "  \r\n" +  //
-                     MARGIN + entry("102", "B") + "  " + entry("104", "D") + "  \r\n" +  //
+  EXPECT_EQ(out, "\r\n" + MARGIN + "OH1\r\n\r\n" +                                          //
+                     MARGIN + entry("101", "A") + "  " + entry("103", "C") + "  \r\n" +     //
+                     MARGIN + entry("102", "B") + "  " + entry("104", "D") + "  \r\n" +     //
                      "\f" + MARGIN + "OH1 (jatkuu)" + repeat(' ', 54) + "sivu 2\r\n\r\n" +  //
                      "\r\n" + MARGIN + "OH2\r\n\r\n" + MARGIN + entry("201", "A") + "  \r\n");
 }
@@ -164,8 +167,8 @@ TEST_F(Reports, AReportWhoseLastRowFillsThePageEndsAfterAnEmptyContinuedPage) {
   // 34 rows (line 40), 34 rows on a new page (line 37), then 25 rows headed in place end at 65.
   load_register(district_lines(100, 100) + district_lines(200, 100) + district_lines(300, 75));
   std::string out = written_by(print_municipality_list);
-  const std::string ending = "\r\n\f" + MARGIN + "OH3 (jatkuu)" + repeat(' ', 54) +
-                             "sivu 3\r\n\r\n\r\f";
+  const std::string ending =
+      "\r\n\f" + MARGIN + "OH3 (jatkuu)" + repeat(' ', 54) + "sivu 3\r\n\r\n\r\f";
   ASSERT_GE(out.size(), ending.size());
   EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
   EXPECT_NE(out.find("\f" + MARGIN + "OH2" + repeat(' ', 63) + "sivu 2\r\n"), std::string::npos);
@@ -185,8 +188,8 @@ TEST_F(Reports, FormerListShowsWhatEachFormerMunicipalityCountsAs) {
   load_register(FORMER_REGISTER);
   EXPECT_EQ(written_by(print_former_list),
             FORMER_TITLE_BLOCK + repeat(' ', 16) + "Entinen" + repeat(' ', 7) +
-                " --> Nykyinen\r\n\r\n" +                                                 //
-                repeat(' ', 16) + "125 Huopalahti --> 091 Helsinki  \r\n" +               //
+                " --> Nykyinen\r\n\r\n" +                                    //
+                repeat(' ', 16) + "125 Huopalahti --> 091 Helsinki  \r\n" +  //
                 repeat(' ', 16) + "126 Vanha      --> ???\r\n" + "\f");
   EXPECT_EQ(report_line, 7);
 }
@@ -199,9 +202,9 @@ TEST_F(Reports, FormerListWithoutFormerEntriesOrWithALostCurrentOne) {
   // Out of order: the binary search finds 050, the scan from the start stops at 091.
   load_register("091H\r\n050X\r\n120Y\r\n130>050Z\r\n");
   report_line = 0;
-  EXPECT_EQ(written_by(print_former_list),
-            FORMER_TITLE_BLOCK + repeat(' ', 16) + "Entinen --> Nykyinen\r\n\r\n" +
-                repeat(' ', 16) + "130 Z --> 050 ???\r\n\f");
+  EXPECT_EQ(written_by(print_former_list), FORMER_TITLE_BLOCK + repeat(' ', 16) +
+                                               "Entinen --> Nykyinen\r\n\r\n" + repeat(' ', 16) +
+                                               "130 Z --> 050 ???\r\n\f");
 }
 
 TEST_F(Reports, FormerListContinuesThePagesOfTheRun) {
@@ -259,7 +262,9 @@ TEST_F(Reports, TableWidthsAndBorders) {
               table_cell(out, "Mik\x84 tahansa", 10, 0, 2);
               table_cell(out, "CW", 10, 1, 2);
             }),
-            "Mik\x84 tahan\xB3" "CW" + repeat(' ', 8) + "\xBA");
+            "Mik\x84 tahan\xB3"
+            "CW" +
+                repeat(' ', 8) + "\xBA");
   table_indent = -5;
   EXPECT_EQ(written_by(table_row_start), "\r\n");
 
@@ -273,8 +278,8 @@ TEST_F(Reports, TableWidthsAndBorders) {
 
 // One table line: CR LF, the indent, the label cell and the given cells.
 std::string table_line(int indent, const std::string& label, const std::string& cells) {
-  return "\r\n" + repeat(' ', indent) + "\xBA" + label + repeat(' ', 17 - static_cast<int>(label.size())) +
-         "\xB3" + cells;
+  return "\r\n" + repeat(' ', indent) + "\xBA" + label +
+         repeat(' ', 17 - static_cast<int>(label.size())) + "\xB3" + cells;
 }
 
 TEST_F(Reports, RequirementTableOfOneMunicipalityCertificate) {
@@ -327,7 +332,8 @@ TEST_F(Reports, RequirementTableOfAThreeClassAndAnAuroraCertificate) {
             std::string::npos);
   EXPECT_NE(three.find(table_line(indent, "L\x84hetelaji", "CW" + repeat(' ', 10) + "\xBA")),
             std::string::npos);
-  EXPECT_NE(three.find(table_line(indent, "Taajuusalue", "\xF2 432 MHz   \xBA")), std::string::npos);
+  EXPECT_NE(three.find(table_line(indent, "Taajuusalue", "\xF2 432 MHz   \xBA")),
+            std::string::npos);
   EXPECT_NE(three.find(table_line(indent, "Luokka", "III  II   I \xBA")), std::string::npos);
   EXPECT_NE(three.find(table_line(indent, "OH0", " 10  20  30 \xBA")), std::string::npos);
   EXPECT_NE(three.find(table_line(indent, "OH1", "  0   0   0 \xBA")), std::string::npos);
@@ -337,15 +343,15 @@ TEST_F(Reports, RequirementTableOfAThreeClassAndAnAuroraCertificate) {
   std::string aurora = written_by(print_requirements);
   const int r_indent = 49;
   const std::string blank = repeat(' ', 10) + "\xBA";
-  EXPECT_NE(aurora.find(table_line(r_indent, "Taajuusalue", "\xF2 144 MHz \xBA") +
-                        table_line(r_indent, "", blank) +
-                        table_line(r_indent, "V\x84himm\x84ism\x84\x84r\x84t", blank) +
-                        table_line(r_indent, "kuntia yhteens\x84", blank) +
-                        table_line(r_indent, "", blank) + table_line(r_indent, "Luokka", blank) +
-                        table_line(r_indent, "", blank) +
-                        table_line(r_indent, "oma OH-piiri", blank) +
-                        table_line(r_indent, "OH0", "  0       \xBA")),
-            std::string::npos);
+  EXPECT_NE(
+      aurora.find(table_line(r_indent, "Taajuusalue", "\xF2 144 MHz \xBA") +
+                  table_line(r_indent, "", blank) +
+                  table_line(r_indent, "V\x84himm\x84ism\x84\x84r\x84t", blank) +
+                  table_line(r_indent, "kuntia yhteens\x84", blank) +
+                  table_line(r_indent, "", blank) + table_line(r_indent, "Luokka", blank) +
+                  table_line(r_indent, "", blank) + table_line(r_indent, "oma OH-piiri", blank) +
+                  table_line(r_indent, "OH0", "  0       \xBA")),
+      std::string::npos);
   EXPECT_NE(aurora.find(table_line(r_indent, "OH9", "  0       \xBA") + "\r\n" +
                         repeat(' ', r_indent) + "\xC8"),
             std::string::npos)
@@ -361,7 +367,8 @@ std::vector<int> table_columns(const std::string& report) {
   std::vector<int> columns;
   for (size_t at = report.find('\xC9'); at != std::string::npos; at = report.find('\xC9', at + 1)) {
     size_t end = report.find('\xBB', at);
-    columns.push_back(static_cast<int>(std::count(report.begin() + at, report.begin() + end, '\xD1')));
+    columns.push_back(
+        static_cast<int>(std::count(report.begin() + at, report.begin() + end, '\xD1')));
   }
   return columns;
 }

@@ -23,7 +23,9 @@ class scripted_console : public console {
   bool key_waiting() override { return !keys_.empty() && keys_.front() != PAUSE; }
   void start_tone(int hertz) override { screen += "<tone " + std::to_string(hertz) + ">"; }
   void stop_tone() override { screen += "<stop>"; }
-  void delay(int milliseconds) override { screen += "<delay " + std::to_string(milliseconds) + ">"; }
+  void delay(int milliseconds) override {
+    screen += "<delay " + std::to_string(milliseconds) + ">";
+  }
 
   FILE* open_data_file(const char* name) override;
   bool output_exists(const char* name) override { return outputs.count(name) > 0; }

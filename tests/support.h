@@ -21,4 +21,6 @@ int load_certificate_text(const std::string& bytes);
 std::string file_contents(const std::string& path);
 
 // n copies of a byte.
-inline std::string repeat(char c, int n) { return std::string(n > 0 ? n : 0, c); }
+inline std::string repeat(char c, int n) {
+  return std::string(n > 0 ? n : 0, c);
+}

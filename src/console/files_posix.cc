@@ -90,7 +90,8 @@ FILE* open_output_name(const char* name, const char* title, console& con) {
     return open_console_stream(con);
   }
   if (device >= 0) {
-    return device_paths[device] != nullptr ? fopen(device_paths[device], "wb") : open_printer(title);
+    return device_paths[device] != nullptr ? fopen(device_paths[device], "wb")
+                                           : open_printer(title);
   }
   char path[PATH_CAPACITY];
   dos_path(name, path, sizeof path);

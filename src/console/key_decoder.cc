@@ -73,8 +73,12 @@ int scan_by_tilde_number(int n) {
   }
 }
 
-bool is_parameter_byte(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
-bool is_final_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool is_parameter_byte(unsigned char byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
+bool is_final_byte(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
 
 }  // namespace
 
@@ -202,7 +206,8 @@ void key_decoder::ground(unsigned char byte) {
 }
 
 void key_decoder::finish_csi(unsigned char final_byte) {
-  int scan = final_byte == '~' ? scan_by_tilde_number(first_parameter()) : scan_by_final(final_byte);
+  int scan =
+      final_byte == '~' ? scan_by_tilde_number(first_parameter()) : scan_by_final(final_byte);
   if (scan >= 0) {
     emit_extended(scan);
   }

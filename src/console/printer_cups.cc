@@ -20,13 +20,13 @@ const double ANSWER_TIMEOUT_S = 3.0;
 const int JOB_WATCH_MS = 3000;
 const int JOB_POLL_MS = 100;
 // The largest report is well under this: 500 entries of the former list take about 35 kB.
-const size_t REPORT_CAPACITY = 256 * 1024;
+const size_t REPORT_CAPACITY = size_t{256} * 1024;
 
 // One 64-line report page on one sheet of A4 or Letter, 80 columns, no banner, no header.
 const char* const JOB_OPTIONS[][2] = {
-    {"cpi", "12"},           {"lpi", "7"},          {"page-left", "36"},
-    {"page-right", "36"},    {"page-top", "24"},    {"page-bottom", "24"},
-    {"prettyprint", "false"}, {"wrap", "false"},    {"job-sheets", "none"},
+    {"cpi", "12"},          {"lpi", "7"},          {"page-left", "36"},      {"page-right", "36"},
+    {"page-top", "24"},     {"page-bottom", "24"}, {"prettyprint", "false"}, {"wrap", "false"},
+    {"job-sheets", "none"},
 };
 
 struct printer_job {
@@ -41,7 +41,9 @@ struct printer_job {
 printer_job job;
 
 // Gives up on a print service that does not answer.
-int give_up(http_t*, void*) { return 0; }
+int give_up(http_t*, void*) {
+  return 0;
+}
 
 void sleep_ms(int milliseconds) {
   timespec rest{0, milliseconds * 1000000L};
@@ -91,8 +93,8 @@ bool send_report_text() {
 int job_state(int job_id) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                   "/jobs/%d", job_id);
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d",
+                   job_id);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "job-state");
@@ -165,11 +167,10 @@ FILE* open_printer(const char* title) {
   job.in_use = true;
   httpSetTimeout(job.http, ANSWER_TIMEOUT_S, give_up, nullptr);
   cups_dest_t* destination = cupsGetNamedDest(job.http, nullptr, nullptr);
-  const char* accepting =
-      destination != nullptr
-          ? cupsGetOption("printer-is-accepting-jobs", destination->num_options,
-                          destination->options)
-          : nullptr;
+  const char* accepting = destination != nullptr
+                              ? cupsGetOption("printer-is-accepting-jobs", destination->num_options,
+                                              destination->options)
+                              : nullptr;
   bool usable = accepting != nullptr && strcmp(accepting, "true") == 0;
   if (usable) {
     snprintf(job.destination, sizeof job.destination, "%s", destination->name);

@@ -1,4 +1,6 @@
 #include "console/files.h"
 
 // Built without a print service: there is never a printer to open.
-FILE* open_printer(const char*) { return nullptr; }
+FILE* open_printer(const char*) {
+  return nullptr;
+}

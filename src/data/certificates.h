@@ -20,7 +20,7 @@ struct certificate {
   char band;      // '*' any, 'V' 144 MHz and up, 'U' 432 MHz and up
   char mode;      // first byte of the mode value
   char op_class;  // first byte of the operating-class value
-  uint8_t class_count;  // 1, or 3 for the classes III, II and I
+  uint8_t class_count;                          // 1, or 3 for the classes III, II and I
   int16_t minimums[MINIMUM_ROWS][MAX_CLASSES];  // rows: OH0..OH9, then the total
 };
 

@@ -38,9 +38,13 @@ bool nothing_follows(FILE* stream) {
 }
 
 // The program reads its files from one thread: the unlocked stdio calls spare a lock per byte.
-bool end_of_file(FILE* stream) { return feof_unlocked(stream) != 0; }
+bool end_of_file(FILE* stream) {
+  return feof_unlocked(stream) != 0;
+}
 
-bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_white_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 }  // namespace
 

@@ -28,7 +28,9 @@ inline char ascii_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // True when text begins with prefix, ASCII letters compared without case, other bytes exactly.
 bool starts_with_ignoring_ascii_case(const char* text, const char* prefix);

@@ -22,7 +22,9 @@ extern int former_count;
 // Set by load_municipalities when the file held more lines than the register has slots.
 extern bool municipalities_truncated;
 
-inline int first_former_slot() { return MAX_MUNICIPALITIES - former_count; }
+inline int first_former_slot() {
+  return MAX_MUNICIPALITIES - former_count;
+}
 
 // Reads the register from an OHCS.TXT stream, then resolves successors and counts districts.
 // Returns current_count.

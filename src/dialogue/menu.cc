@@ -25,7 +25,9 @@ const char* const menu_texts[] = {
 };
 const char MENU_KEYS[] = "AEKOTWX";
 
-void not_programmed(console& con) { message_and_wait(con, "Valitan, ohjelmoija on laiskotellut!"); }
+void not_programmed(console& con) {
+  message_and_wait(con, "Valitan, ohjelmoija on laiskotellut!");
+}
 
 // Writes one report to the chosen destination; a report that could not be written in full is
 // not passed over in silence.
@@ -44,12 +46,15 @@ void write_report(console& con, void (*report)(FILE*), const char* title) {
   }
 }
 
-void former_list(console& con) { write_report(con, print_former_list, menu_texts[1]); }
+void former_list(console& con) {
+  write_report(con, print_former_list, menu_texts[1]);
+}
 void municipality_list(console& con) {
   write_report(con, print_municipality_list, menu_texts[2]);
 }
 void requirements(console& con) {
-  write_report(con, [](FILE* out) { print_requirements(out); }, menu_texts[4]);
+  write_report(
+      con, [](FILE* out) { print_requirements(out); }, menu_texts[4]);
 }
 
 struct menu_action {

@@ -16,8 +16,7 @@ const char* cell_text(const certificate& record, int keyword, char* text, size_t
     case KEYWORD_CERTIFICATE:
       return record.name;
     case KEYWORD_SINCE:
-      snprintf(text, capacity, "%d.%d.%d", record.since_day, record.since_month,
-               record.since_year);
+      snprintf(text, capacity, "%d.%d.%d", record.since_day, record.since_month, record.since_year);
       return text;
     case KEYWORD_OP_CLASS:
       return record.op_class == 'P' ? "Perusluokka" : ANY;
