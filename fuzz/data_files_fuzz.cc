@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "check.h"
 #include "data/certificates.h"
 #include "data/register.h"
 #include "report/former_list.h"
@@ -16,13 +17,6 @@ namespace {
 
 char bytes_in[1 << 20];
 char report_bytes[1 << 20];
-
-void check(bool holds, const char* what) {
-  if (!holds) {
-    fprintf(stderr, "invariant broken: %s\n", what);
-    abort();
-  }
-}
 
 FILE* stream_of(const uint8_t* data, size_t size) {
   if (size == 0) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "check.h"
 #include "console/devices.h"
 #include "console/files.h"
 #include "dialogue/destination.h"
@@ -11,13 +12,6 @@
 namespace {
 
 const int NAME_MAX_TYPED = 63;
-
-void check(bool holds, const char* what) {
-  if (!holds) {
-    fprintf(stderr, "invariant broken: %s\n", what);
-    abort();
-  }
-}
 
 }  // namespace
 

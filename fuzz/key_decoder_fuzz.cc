@@ -4,18 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "check.h"
 #include "console/key_decoder.h"
-
-namespace {
-
-void check(bool holds, const char* what) {
-  if (!holds) {
-    fprintf(stderr, "invariant broken: %s\n", what);
-    abort();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) {
