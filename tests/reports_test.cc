@@ -58,19 +58,19 @@ TEST_F(Reports, PageHeadersPlaceThePageNumberAtColumn71) {
 }
 
 TEST_F(Reports, TheSixtySecondNewlineStartsTheNextPage) {
-  page_header(tmpfile(), "X", false);
-  std::string page = written_by([](FILE* out) {
-    for (int i = 0; i < 61; i++) {
-      report_newline(out, "X");
-    }
-  });
-  EXPECT_EQ(
-      page, repeat('\n', 0) + [] {
-        std::string s;
-        for (int i = 0; i < 61; i++)
-          s += "\r\n";
-        return s;
-      }());
+  FILE* discarded = tmpfile();
+  page_header(discarded, "X", false);
+  fclose(discarded);
+  std::string line_ends;
+  for (int i = 0; i < 61; i++) {
+    line_ends += "\r\n";
+  }
+  EXPECT_EQ(written_by([](FILE* out) {
+              for (int i = 0; i < 61; i++) {
+                report_newline(out, "X");
+              }
+            }),
+            line_ends);
   EXPECT_EQ(report_line, 64);
   EXPECT_EQ(written_by([](FILE* out) { report_newline(out, "X"); }),
             "\r\n\f" + MARGIN + "X (jatkuu)" + repeat(' ', 56) + "sivu 2\r\n\r\n");
