@@ -6,23 +6,11 @@
 #include "console/console.h"
 #include "console/devices.h"
 #include "console/files.h"
+#include "data/line_reader.h"
 
 namespace {
 
 const int PATH_CAPACITY = LINE_INPUT_MAX + 1;
-
-bool same_ignoring_ascii_case(const char* a, const char* b) {
-  for (;; a++, b++) {
-    char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 'a' + 'A') : *a;
-    char y = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 'a' + 'A') : *b;
-    if (x != y) {
-      return false;
-    }
-    if (x == 0) {
-      return true;
-    }
-  }
-}
 
 ssize_t write_to_console(void* cookie, const char* bytes, size_t length) {
   static_cast<console*>(cookie)->write(bytes, length);
@@ -60,7 +48,8 @@ FILE* open_data_file_by_dos_name(const char* name) {
     return nullptr;
   }
   while (const dirent* entry = readdir(directory)) {
-    if (same_ignoring_ascii_case(entry->d_name, name)) {
+    if (strlen(entry->d_name) == strlen(name) &&
+        starts_with_ignoring_ascii_case(entry->d_name, name)) {
       file = fopen(entry->d_name, "rb");
       break;
     }
