@@ -303,7 +303,7 @@ TEST_F(Reports, RequirementTableOfOneMunicipalityCertificate) {
   expected += table_line(indent, "Taajuusalue", any);
   expected += table_line(indent, "", blank);
   expected += table_line(indent, "V\x84himm\x84ism\x84\x84r\x84t", blank);
-  expected += table_line(indent, "eri OH-piirist\x84", blank);
+  expected += table_line(indent, "eri OH-piireist\x84", blank);
   expected += table_line(indent, "", blank);
   expected += table_line(indent, "Luokka", blank);
   expected += table_line(indent, "", blank);

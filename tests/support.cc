@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/cp437.h"
 #include "data/certificates.h"
 #include "data/register.h"
 
@@ -45,4 +46,24 @@ std::string file_contents(const std::string& path) {
   std::stringstream contents;
   contents << file.rdbuf();
   return contents.str();
+}
+
+std::string cp437_from_utf8(const std::string& utf8) {
+  std::string text;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      text += static_cast<char>(lead);
+      i++;
+      continue;
+    }
+    int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    uint32_t code_point = lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < utf8.size(); k++) {
+      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    text += cp437_from_unicode(code_point);
+    i += length;
+  }
+  return text;
 }

@@ -20,6 +20,9 @@ int load_certificate_text(const std::string& bytes);
 // The whole content of a file; empty when it cannot be read.
 std::string file_contents(const std::string& path);
 
+// UTF-8 text as code page 437 bytes (ASCII stays as it is).
+std::string cp437_from_utf8(const std::string& utf8);
+
 // n copies of a byte.
 inline std::string repeat(char c, int n) {
   return std::string(n > 0 ? n : 0, c);

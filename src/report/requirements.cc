@@ -80,7 +80,7 @@ int print_requirement_table(FILE* out, int first, int end) {
       }
     }
     if (keyword == KEYWORD_MINIMUMS) {
-      blank_row(out, kind == 'K' ? "eri OH-piirist\x84" : "kuntia yhteens\x84", columns);
+      blank_row(out, kind == 'K' ? "eri OH-piireist\x84" : "kuntia yhteens\x84", columns);
     }
     if (keyword == KEYWORD_CERTIFICATE || keyword == KEYWORD_BAND || keyword == KEYWORD_MINIMUMS ||
         keyword == KEYWORD_CLASSES) {
