@@ -225,6 +225,29 @@ TEST_F(Destination, AnExistingFileIsOverwrittenOnlyAfterK) {
   EXPECT_EQ(con.outputs["OLD.TXT"], "new");
 }
 
+TEST_F(Destination, ACursorKeyAnswersNeitherQuestion) {
+  con.outputs["OLD.TXT"] = "old";
+  for (int scan : {0x4B, 0x48, 0x4D}) {  // Left is the letter K
+    con.type_key(0);
+    con.type_key(scan);
+    con.type("\x1b");
+    EXPECT_EQ(choose_output(con, "test"), 0) << scan;
+    EXPECT_EQ(con.take_screen(), QUESTION + BEEP + "\x1b\r\n") << scan;
+
+    con.type("TOLD.TXT\r");
+    con.type_key(0);
+    con.type_key(scan);
+    con.type("e");
+    EXPECT_EQ(choose_output(con, "test"), 0) << scan;
+    EXPECT_EQ(con.take_screen(), QUESTION + "T\r\n" + NAME_PROMPT + "OLD.TXT\r\n" +
+                                     "Tiedosto 'OLD.TXT' ennest\x84\x84n! Saanko kirjoittaa "
+                                     "p\x84\x84lle? K/E " +
+                                     BEEP + "E\r\n")
+        << scan;
+    EXPECT_EQ(con.outputs["OLD.TXT"], "old");
+  }
+}
+
 TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   con.type("TAB\bC");
   con.type_key(0);

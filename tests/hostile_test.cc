@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "data/certificates.h"
 #include "data/register.h"
@@ -164,8 +165,13 @@ TEST(HostileEnvironment, UnwritableDestinationsAreToldAndTheMenuComesBack) {
   // A file that cannot be opened for writing: for root, whom file modes do not stop, one that
   // the kernel refuses.
   std::string read_only = geteuid() == 0 ? "\\sys\\kernel\\notes" : "LUKU.TXT";
-  for (const destination_case& c :
-       {destination_case{"EIOLE\\KUNNAT.TXT", false}, destination_case{read_only, true}}) {
+  std::vector<destination_case> cases = {{"EIOLE\\KUNNAT.TXT", false}, {read_only, true}};
+  // lpt2 is /dev/lp1, which most machines lack: it must not be created as a file.
+  bool no_second_printer = access("/dev/lp1", F_OK) != 0;
+  if (no_second_printer) {
+    cases.push_back({"lpt2", false});
+  }
+  for (const destination_case& c : cases) {
     sample_directory dir;
     if (c.typed == "LUKU.TXT") {
       std::ofstream(dir.path() + "/LUKU.TXT") << "vanha";
@@ -183,6 +189,9 @@ TEST(HostileEnvironment, UnwritableDestinationsAreToldAndTheMenuComesBack) {
     ASSERT_TRUE(run.wait_for(PROMPT, 2)) << c.typed;
     run.send("x");
     EXPECT_EQ(run.wait_exit(), 0);
+  }
+  if (no_second_printer) {
+    EXPECT_NE(access("/dev/lp1", F_OK), 0) << "no file was made in place of the device";
   }
 }
 

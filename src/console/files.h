@@ -19,5 +19,9 @@ bool output_file_exists(const char* name);
 // file; null when it cannot be opened. The title names the report for a print job.
 FILE* open_output_name(const char* name, const char* title, console& con);
 
+// A character device for binary writing, or null when the path is anything else or missing:
+// nothing is ever created, and the open does not wait for a carrier.
+FILE* open_device(const char* path);
+
 // The printer device, or null when there is no printer to print on.
 FILE* open_printer(const char* title);

@@ -1,5 +1,7 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -69,8 +71,34 @@ void dos_path(const char* name, char* path, size_t capacity) {
 bool output_file_exists(const char* name) {
   char path[PATH_CAPACITY];
   dos_path(name, path, sizeof path);
+  // Any directory entry counts, a dangling symbolic link too: writing would go through it.
   struct stat status;
-  return stat(path, &status) == 0;
+  return lstat(path, &status) == 0;
+}
+
+namespace {
+
+// O_NONBLOCK keeps the open itself from waiting (a serial port for its carrier, a FIFO for a
+// reader); the writes that follow block as usual.
+FILE* open_for_writing(const char* path, int flags, bool device) {
+  int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat status;
+  bool usable = fstat(fd, &status) == 0 && (!device || S_ISCHR(status.st_mode)) &&
+                fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+  FILE* stream = usable ? fdopen(fd, "wb") : nullptr;
+  if (stream == nullptr) {
+    close(fd);
+  }
+  return stream;
+}
+
+}  // namespace
+
+FILE* open_device(const char* path) {
+  return open_for_writing(path, 0, true);
 }
 
 FILE* open_output_name(const char* name, const char* title, console& con) {
@@ -79,10 +107,10 @@ FILE* open_output_name(const char* name, const char* title, console& con) {
     return open_console_stream(con);
   }
   if (device >= 0) {
-    return device_paths[device] != nullptr ? fopen(device_paths[device], "wb")
+    return device_paths[device] != nullptr ? open_device(device_paths[device])
                                            : open_printer(title);
   }
   char path[PATH_CAPACITY];
   dos_path(name, path, sizeof path);
-  return fopen(path, "wb");
+  return open_for_writing(path, O_CREAT | O_TRUNC, false);
 }

@@ -21,10 +21,15 @@ int read_answer(console& con, const char* answers) {
   for (;;) {
     int key = con.read_key();
     key = static_cast<unsigned char>(ascii_upper(static_cast<char>(key)));
-    if (key == KEY_ESC || (key != 0 && strchr(answers, key) != nullptr)) {
+    if (key == KEY_ESC || (key != KEY_EXTENDED && strchr(answers, key) != nullptr)) {
       return key;
     }
     beep(con);
+    if (key == KEY_EXTENDED) {
+      // A cursor key is no answer: its scan code (Left is 0x4B, the letter K) must not
+      // become one.
+      con.read_key();
+    }
   }
 }
 
