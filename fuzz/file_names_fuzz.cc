@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   name[length] = 0;
 
-  int device = find_device(name);
-  check(device >= -1 && device < DEVICE_COUNT, "a device index or -1");
-  if (device >= 0) {
+  const device* named = find_device(name);
+  check(named == nullptr || (named >= devices && named < devices + DEVICE_COUNT),
+        "a device of the table or none");
+  if (named != nullptr) {
     check(length <= 5, "device names are short");
   }
   if (acceptable_file_name(name)) {

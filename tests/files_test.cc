@@ -9,7 +9,6 @@
 
 #include "console/files.h"
 #include "program_run.h"
-#include "scripted_console.h"
 #include "support.h"
 
 namespace {
@@ -49,8 +48,7 @@ TEST_F(OutputFiles, ADeviceOpensOnlyWhenItIsACharacterDevice) {
 
 TEST_F(OutputFiles, AFifoWithoutAReaderFailsAtOnceInsteadOfWaiting) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-  scripted_console con;
-  FILE* stream = open_output_name(path("fifo").c_str(), "test", con);
+  FILE* stream = open_output_name(path("fifo").c_str(), "test");
   EXPECT_EQ(stream, nullptr);
   if (stream != nullptr) {
     fclose(stream);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -47,7 +48,7 @@ TEST(HostileFiles, DegenerateRegistersLoadAndPrint) {
   };
   const degenerate_case cases[] = {
       {"only Ctrl-Z", repeat('\x1a', 100000), 1, false},
-      {"only CR", repeat('\r', 100000), 500, true},
+      {"only CR", repeat('\r', 100000), 0, false},
       {"only LF CR pairs",
        [] {
          std::string s;
@@ -55,7 +56,7 @@ TEST(HostileFiles, DegenerateRegistersLoadAndPrint) {
            s += "\n\r";
          return s;
        }(),
-       500, true},
+       0, false},
       {"NUL bytes", std::string(100000, '\0'), 1, false},
       {"CR Ctrl-Z pairs",
        [] {
@@ -154,6 +155,51 @@ TEST(HostileFiles, HugeRegistersAreReadAndTheProgramEnds) {
     run.close_input();
     EXPECT_EQ(run.wait_exit(60000), 0) << c.what;
     EXPECT_NE(run.output.find(c.count_line), std::string::npos) << c.what;
+  }
+}
+
+TEST(HostileFiles, DataFilesThatAreNoRegularFilesCountAsMissing) {
+  struct special_case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const special_case cases[] = {
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const std::string& path) { symlink("/dev/zero", path.c_str()); }},
+      {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0700); }},
+  };
+  for (const special_case& c : cases) {
+    for (const char* name : {"OHCS.TXT", "OHCAS.TXT"}) {
+      sample_directory dir;
+      std::string path = dir.path() + "/" + name;
+      std::remove(path.c_str());
+      c.make(path);
+      program_run run(dir.path(), program_run::input::pipe);
+      run.close_input();
+      bool is_register = strcmp(name, "OHCS.TXT") == 0;
+      EXPECT_EQ(run.wait_exit(2000), is_register ? 3 : 0) << c.what << " as " << name;
+      EXPECT_NE(run.output.find(is_register ? "OHCS.TXT kateissa\n"
+                                            : "Luin 500 kuntaa\r\nTiedot todisteista puuttuvat\n\r"),
+                std::string::npos)
+          << c.what << " as " << name;
+    }
+  }
+}
+
+TEST(HostileEnvironment, ASignalEndsTheProgramWhileItLoads) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGQUIT}) {
+    sample_directory dir;
+    // 20 GB of one endless line, taking no disk: the load would go on for many seconds.
+    ASSERT_EQ(truncate((dir.path() + "/OHCS.TXT").c_str(), 20LL << 30), 0);
+    program_run run(dir.path());
+    termios before = run.settings();
+    usleep(300 * 1000);
+    kill(run.pid(), signal_number);
+    EXPECT_EQ(run.wait_exit(1000), signal_number == SIGINT ? 130 : 128 + signal_number)
+        << signal_number;
+    termios after = run.settings();
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << signal_number;
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << signal_number;
   }
 }
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "program_run.h"
 #include "support.h"
 

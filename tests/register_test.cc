@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "data/successors.h"
 #include "support.h"
 
@@ -11,13 +13,14 @@ TEST(Register, StoresCurrentAndFormerEntriesFromBothEnds) {
   load_register(
       "-5xy\r\n"
       "\r\n"
+      " \t \r\n"
       "125>091Huopalahti\r\n"
       "126>Vanha\r\n"
       "12\r\n"
       "091Helsinki\r\n"
       "127>\r\n"
       "2001 space\r\n");
-  ASSERT_EQ(current_count, 5);
+  ASSERT_EQ(current_count, 4) << "blank lines are no entries";
   ASSERT_EQ(former_count, 3);
 
   struct expected_entry {
@@ -27,8 +30,8 @@ TEST(Register, StoresCurrentAndFormerEntriesFromBothEnds) {
     int successor;
   };
   const expected_entry expected[] = {
-      {0, -5, "y", 0},         {1, 0, "", 0},          {2, 12, "", 0},
-      {3, 91, "Helsinki", 0},  {4, 200, "1 space", 0}, {499, 125, "Huopalahti", 91},
+      {0, -5, "y", 0},         {1, 12, "", 0},         {2, 91, "Helsinki", 0},
+      {3, 200, "1 space", 0},  {499, 125, "Huopalahti", 91},
       {498, 126, "Vanha", -1}, {497, 127, "", -1},
   };
   for (const expected_entry& e : expected) {
@@ -72,6 +75,20 @@ TEST(Register, KeepsTheFirstFiveHundredLinesInFileOrder) {
 
   load_register("101A\r\n");
   EXPECT_FALSE(municipalities_truncated);
+}
+
+TEST(Register, BlankLinesTakeNoSlotAndCountInNoDistrict) {
+  std::string sample = file_contents(KUNNAT_EXAMPLES_DIR "/OHCS.TXT");
+  load_register(sample);
+  int16_t counts[DISTRICT_TOTAL + 1];
+  memcpy(counts, district_counts, sizeof counts);
+  for (const char* blank : {"\r\n", "  \r\n", "\t\r\n", "\n\n\n"}) {
+    load_register(sample + blank + blank);
+    EXPECT_FALSE(municipalities_truncated) << "500 entries and blank lines";
+    EXPECT_EQ(current_count + former_count, 500);
+    EXPECT_EQ(memcmp(counts, district_counts, sizeof counts), 0);
+    EXPECT_EQ(district_counts[0], 16);
+  }
 }
 
 TEST(FormatEntry, PadsCutsAndZeroFills) {

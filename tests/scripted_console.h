@@ -21,6 +21,7 @@ class scripted_console : public console {
   void write(const char* bytes, size_t length) override { screen.append(bytes, length); }
   int next_key() override;
   bool key_waiting() override { return !keys_.empty() && keys_.front() != PAUSE; }
+  void write_error(const char* text) override { fputs(text, stderr); }
   void start_tone(int hertz) override { screen += "<tone " + std::to_string(hertz) + ">"; }
   void stop_tone() override { screen += "<stop>"; }
   void delay(int milliseconds) override {

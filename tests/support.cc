@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "data/certificates.h"
 #include "data/register.h"
 

@@ -1,6 +1,11 @@
 // The real program under a pseudo-terminal and on a pipe.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "program_run.h"
 #include "support.h"
@@ -32,17 +37,104 @@ TEST(Terminal, ShowsTheMenuAndFinnishLettersInUtf8) {
   EXPECT_EQ(run.output.find('\x84'), std::string::npos) << "no raw code page 437 bytes";
 }
 
-TEST(Terminal, LatinOneTerminalGetsCodePage437BytesAndQuestionMarks) {
+TEST(Terminal, TheCLocaleGetsAsciiAndQuestionMarks) {
   sample_directory dir;
   program_run run(dir.path(), program_run::input::terminal, "C");
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("a");
-  ASSERT_TRUE(run.wait_for("N\x84pp\x84\x84 jotain ..."));
+  ASSERT_TRUE(run.wait_for("N?pp?? jotain ..."));
   run.send(" ");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
   run.send("\x1b");
   EXPECT_EQ(run.wait_exit(), 0);
   EXPECT_NE(run.output.find("Valinta: ?\r\n"), std::string::npos) << "the echoed Esc";
+  for (unsigned char c : run.output) {
+    ASSERT_LT(c, 0x80);
+  }
+}
+
+TEST(Terminal, AnUninstalledUtf8LocaleStillMeansAUtf8Terminal) {
+  sample_directory dir;
+  program_run run(dir.path(), program_run::input::terminal, "fi_FI.UTF-8");
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  run.send("a");
+  EXPECT_TRUE(run.wait_for(WAIT_UTF8));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+}
+
+// A register whose names hold what a terminal would act on: C1 CSI (0x9B) with "2J", and
+// BS, BEL and ESC bytes.
+void write_hostile_names(const sample_directory& dir) {
+  std::ofstream(dir.path() + "/OHCS.TXT", std::ios::binary)
+      << "101H\x84meenlinna\r\n102X\x9B"
+         "2J\r\n103B\x08\x08\x08\x07\x1b[2J\r\n";
+}
+
+TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
+  char pattern[] = "/tmp/kunnat-locale-XXXXXX";
+  std::string locales = mkdtemp(pattern);
+  std::string make = "localedef -i fi_FI -f ISO-8859-15 '" + locales +
+                     "/fi_FI.ISO-8859-15' >/dev/null 2>&1";
+  if (system(make.c_str()) != 0) {
+    GTEST_SKIP() << "localedef cannot make fi_FI.ISO-8859-15 here";
+  }
+  sample_directory dir;
+  write_hostile_names(dir);
+  program_run run(dir.path(), program_run::input::terminal, "fi_FI.ISO-8859-15",
+                  {"LOCPATH=" + locales});
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  run.send("ktcon\r");
+  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  run.send("a");
+  EXPECT_TRUE(run.wait_for("N\xE4pp\xE4\xE4 jotain ..."));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT, 3));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_NE(run.output.find("101 H\xE4meenlinna"), std::string::npos);
+  EXPECT_NE(run.output.find("102 X\xA2" "2J"), std::string::npos) << "0x9B is a cent sign, no CSI";
+  for (unsigned char c : run.output) {
+    ASSERT_FALSE(c >= 0x80 && c <= 0x9F) << "a C1 control byte reached the terminal";
+  }
+  std::filesystem::remove_all(locales);
+}
+
+TEST(Terminal, AReportOnTheScreenLetsOnlyCrAndLfAct) {
+  sample_directory dir;
+  write_hostile_names(dir);
+  program_run run(dir.path());
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  run.send("ktcon\r");
+  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  size_t report = run.output.find("SUOMEN KUNNAT");
+  ASSERT_NE(report, std::string::npos);
+  std::string shown = run.output.substr(report, run.output.find("\x1b[H", report) - report);
+  // BS shows as its glyph U+25D8, BEL as U+2022, ESC as U+2190, the closing form feed as U+2640.
+  EXPECT_NE(shown.find("103 B\xE2\x97\x98\xE2\x97\x98\xE2\x97\x98\xE2\x80\xA2\xE2\x86\x90[2J"),
+            std::string::npos);
+  EXPECT_NE(shown.find("\r\xE2\x99\x80"), std::string::npos);
+  for (char c : {'\x08', '\x07', '\x0c', '\x1b'}) {
+    EXPECT_EQ(shown.find(c), std::string::npos) << static_cast<int>(c);
+  }
+}
+
+TEST(Terminal, ADumbTerminalGetsNoEscapeSequences) {
+  sample_directory dir;
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {"TERM=dumb"});
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  run.send("a");
+  ASSERT_TRUE(run.wait_for(WAIT_UTF8));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+  EXPECT_NE(run.output.find("kuntatodisteesta\r\n\n\r\n  A  Awardianomus"), std::string::npos);
 }
 
 TEST(Terminal, WritesTheMunicipalityListToAFileByteForByte) {
@@ -79,8 +171,11 @@ TEST(Terminal, SignalsEndTheProgramAndRestoreTheTerminal) {
     const char* what;
     int status;
   };
-  for (const signal_case& c : {signal_case{"Ctrl-C", 130}, signal_case{"SIGTERM", 128 + SIGTERM},
-                               signal_case{"SIGHUP", 128 + SIGHUP}}) {
+  for (const signal_case& c :
+       {signal_case{"Ctrl-C", 130}, signal_case{"SIGTERM", 128 + SIGTERM},
+        signal_case{"SIGHUP", 128 + SIGHUP}, signal_case{"Ctrl-\\", 128 + SIGQUIT},
+        signal_case{"SIGUSR1", 128 + SIGUSR1}, signal_case{"SIGALRM", 128 + SIGALRM},
+        signal_case{"SIGRTMIN", 128 + SIGRTMIN}}) {
     sample_directory dir;
     program_run run(dir.path());
     termios before = run.settings();
@@ -89,6 +184,8 @@ TEST(Terminal, SignalsEndTheProgramAndRestoreTheTerminal) {
     EXPECT_NE(run.settings().c_lflag & ISIG, 0u) << c.what << ": signals stay on";
     if (c.status == 130) {
       run.send("\x03");
+    } else if (c.status == 128 + SIGQUIT) {
+      run.send("\x1c");
     } else {
       kill(run.pid(), c.status - 128);
     }

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "console/devices.h"
+
 namespace {
 const int PRINT_BUFFER_SIZE = 512;
 }
@@ -19,6 +21,10 @@ void console::print(const char* format, ...) {
     length = sizeof text - 1;
   }
   write(text, static_cast<size_t>(length));
+}
+
+bool console::is_device(const char* name) const {
+  return find_device(name) != nullptr;
 }
 
 int console::read_key() {

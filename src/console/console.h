@@ -42,6 +42,9 @@ class console {
   virtual int next_key() = 0;
   virtual bool key_waiting() = 0;
 
+  // Text on the standard error stream, after everything written to the screen so far.
+  virtual void write_error(const char* text) = 0;
+
   virtual void start_tone(int hertz) = 0;
   virtual void stop_tone() = 0;
   virtual void delay(int milliseconds) = 0;
@@ -53,6 +56,9 @@ class console {
   // An output file or device for binary writing, or null; title names the report (the
   // printer shows it as the job's name).
   virtual FILE* open_output(const char* name, const char* title) = 0;
+
+  // Whether an output name stands for a DOS device (aux, con, prn, ...) rather than a file.
+  bool is_device(const char* name) const;
 
   // The next key without echo; Esc once the input has ended, so every prompt then gives up.
   int read_key();

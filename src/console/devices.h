@@ -1,16 +1,26 @@
 // The DOS character devices that an output name may stand for.
 #pragma once
 
-constexpr int DEVICE_COUNT = 8;
+#include "text/ascii.h"
 
-struct device_name {
-  const char* name;
-  int length;
+enum class device_kind {
+  console,  // this console
+  printer,  // the system's printer
+  port,     // a character device of this system, at path
 };
 
-// aux, con, prn, lpt1, lpt2, com1, com2, com3, in this order.
-extern const device_name device_names[DEVICE_COUNT];
+struct device {
+  const char* name;  // as DOS spells it, in lower case
+  int length;        // of name; one ':' may follow it
+  device_kind kind;
+  const char* path;  // for a port: the device file that stands for it here
+};
 
-// The index in device_names of the device that name stands for (ASCII case ignored, one
-// trailing ':' allowed), or -1 when it names a file.
-int find_device(const char* name);
+constexpr int DEVICE_COUNT = 8;
+
+// aux, con, prn, lpt1, lpt2, com1, com2, com3, in this order; defined by the platform layer.
+extern const device devices[DEVICE_COUNT];
+
+// The device that name stands for (ASCII case ignored, one trailing ':' allowed), or null when
+// it names a file.
+const device* find_device(const char* name);

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-class console;
-
 // The file of the current directory with this name, or failing that one whose name matches it
 // without regard to ASCII case (DOS names are case-insensitive); null when there is none.
 FILE* open_data_file_by_dos_name(const char* name);
@@ -15,9 +13,10 @@ void dos_path(const char* name, char* path, size_t capacity);
 // Whether a file of this output name exists, readable or not.
 bool output_file_exists(const char* name);
 
-// Opens an output name for binary writing: a DOS device (con writes to this console) or a
-// file; null when it cannot be opened. The title names the report for a print job.
-FILE* open_output_name(const char* name, const char* title, console& con);
+// Opens an output name for binary writing: a DOS device or a file; null when it cannot be
+// opened, and for con, whose stream the console opens itself. The title names the report for
+// a print job.
+FILE* open_output_name(const char* name, const char* title);
 
 // A character device for binary writing, or null when the path is anything else or missing:
 // nothing is ever created, and the open does not wait for a carrier.

@@ -8,42 +8,41 @@
 #include "console/console.h"
 #include "console/devices.h"
 #include "console/files.h"
-#include "data/line_reader.h"
+#include "text/ascii.h"
 
 namespace {
 
 const int PATH_CAPACITY = LINE_INPUT_MAX + 1;
 
-ssize_t write_to_console(void* cookie, const char* bytes, size_t length) {
-  static_cast<console*>(cookie)->write(bytes, length);
-  return static_cast<ssize_t>(length);
-}
+}  // namespace
 
-FILE* open_console_stream(console& con) {
-  cookie_io_functions_t functions{};
-  functions.write = write_to_console;
-  return fopencookie(&con, "wb", functions);
-}
+namespace {
 
-// What each entry of device_names stands for here, in the same order.
-const char* const device_paths[DEVICE_COUNT] = {
-    "/dev/ttyS0",  // aux
-    nullptr,       // con: this console
-    nullptr,       // prn: the printer
-    nullptr,       // lpt1: the printer
-    "/dev/lp1",    // lpt2
-    "/dev/ttyS0",  // com1
-    "/dev/ttyS1",  // com2
-    "/dev/ttyS2",  // com3
-};
-const int DEVICE_CON = 1;
+// Only a regular file is data: a FIFO, a device or a directory would hang the start-up or
+// never end, so it counts as missing. O_NONBLOCK keeps the open of a FIFO from waiting.
+FILE* open_regular_file(const char* name) {
+  int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat status;
+  FILE* file = nullptr;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    file = fdopen(fd, "rb");
+  }
+  if (file == nullptr) {
+    close(fd);
+  }
+  return file;
+}
 
 }  // namespace
 
 FILE* open_data_file_by_dos_name(const char* name) {
-  FILE* file = fopen(name, "rb");
-  if (file != nullptr) {
-    return file;
+  FILE* file = open_regular_file(name);
+  struct stat status;
+  if (file != nullptr || lstat(name, &status) == 0) {
+    return file;  // the name is there: no other spelling of it is looked for
   }
   DIR* directory = opendir(".");
   if (directory == nullptr) {
@@ -52,7 +51,7 @@ FILE* open_data_file_by_dos_name(const char* name) {
   while (const dirent* entry = readdir(directory)) {
     if (strlen(entry->d_name) == strlen(name) &&
         starts_with_ignoring_ascii_case(entry->d_name, name)) {
-      file = fopen(entry->d_name, "rb");
+      file = open_regular_file(entry->d_name);
       break;
     }
   }
@@ -101,14 +100,16 @@ FILE* open_device(const char* path) {
   return open_for_writing(path, 0, true);
 }
 
-FILE* open_output_name(const char* name, const char* title, console& con) {
-  int device = find_device(name);
-  if (device == DEVICE_CON) {
-    return open_console_stream(con);
-  }
-  if (device >= 0) {
-    return device_paths[device] != nullptr ? open_device(device_paths[device])
-                                           : open_printer(title);
+FILE* open_output_name(const char* name, const char* title) {
+  if (const device* named = find_device(name)) {
+    switch (named->kind) {
+      case device_kind::printer:
+        return open_printer(title);
+      case device_kind::port:
+        return open_device(named->path);
+      case device_kind::console:
+        return nullptr;  // the console opens its own stream
+    }
   }
   char path[PATH_CAPACITY];
   dos_path(name, path, sizeof path);

@@ -1,7 +1,8 @@
 #include "console/key_decoder.h"
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/ascii.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -100,13 +101,8 @@ void key_decoder::emit(int key) {
 }
 
 int key_decoder::first_parameter() const {
-  int value = 0;
-  for (int i = 0; i < parameter_length_ && parameters_[i] >= '0' && parameters_[i] <= '9'; i++) {
-    if (value < 1000) {
-      value = value * 10 + (parameters_[i] - '0');
-    }
-  }
-  return value;
+  return saturating_decimal(parameters_, static_cast<size_t>(parameter_length_), PARAMETER_LIMIT,
+                            nullptr);
 }
 
 void key_decoder::feed(unsigned char byte) {

@@ -27,6 +27,7 @@ class key_decoder {
   enum class state { ground, escape, csi, ss3, linux_function, utf8 };
   static constexpr int QUEUE_SIZE = 16;
   static constexpr int PARAMETER_MAX = 15;
+  static constexpr int PARAMETER_LIMIT = 1000;  // above every key number a terminal sends
 
   void emit(int key);
   void emit_extended(int scan) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/files.h"
 
 namespace {

@@ -3,11 +3,16 @@
 // Escape sequences this file writes, and nothing else in the program does:
 //   ESC [ H    cursor to the top left corner
 //   ESC [ 2 J  erase the whole screen
-// Every other byte goes through the code page 437 translation of write(), which shows control
-// bytes as glyphs, so no byte of a data file or of typed input reaches the terminal as a
-// control sequence.
+// (with TERM=dumb, which understands neither, a screen is "cleared" with CR LF). Every other
+// byte goes through the code page 437 translation of write(), which shows control bytes as
+// glyphs and turns the rest into the locale's codeset, so no byte of a data file or of typed
+// input reaches the terminal as a control sequence.
+//
+// Screen text is collected and written with one write() before the program waits for a key or
+// for anything slow, so a menu never appears half drawn.
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
@@ -16,30 +21,63 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
-#include "console/cp437.h"
+#include "console/devices.h"
 #include "console/files.h"
 #include "console/key_decoder.h"
 #include "console/system_console.h"
+#include "text/ascii.h"
+#include "text/cp437.h"
 
 namespace {
 
 const int INPUT_FD = 0;
 const int OUTPUT_FD = 1;
 const char CLEAR_SCREEN[] = "\x1b[H\x1b[2J";
+const char DUMB_CLEAR_SCREEN[] = "\r\n";
 const char BELL = 0x07;
+const int EXIT_INTERRUPTED = 130;
 
+// What the signal handler needs, and therefore process-wide: the signal flags, the wake pipe
+// of the key reader, and the terminal's settings from before raw mode, which the handler puts
+// back itself when it ends the program at once.
 volatile sig_atomic_t ending_signal = 0;
 volatile sig_atomic_t suspend_requested = 0;
+volatile sig_atomic_t key_reader_waiting = 0;
+volatile sig_atomic_t terminal_is_raw = 0;
+termios terminal_at_start{};
 int wake_pipe[2] = {-1, -1};
 
-// The signal handler only records the signal and wakes the key reader, which acts on it.
-void record_signal(int signal_number) {
+// Ends the program from the signal handler: only async-signal-safe calls.
+void end_at_once(int signal_number) {
+  if (terminal_is_raw != 0) {
+    tcsetattr(INPUT_FD, TCSANOW, &terminal_at_start);
+  }
+  if (signal_number == SIGINT) {
+    _exit(EXIT_INTERRUPTED);
+  }
+  signal(signal_number, SIG_DFL);
+  sigset_t only_this;
+  sigemptyset(&only_this);
+  sigaddset(&only_this, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only_this, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+// While the key reader waits, the handler only records the signal and wakes it, and the
+// reader ends the program the ordinary way. Anywhere else (loading a data file, writing a
+// report to a stuck device) nothing would look at the flag soon: the handler ends it at once.
+void on_signal(int signal_number) {
   int saved_errno = errno;
   if (signal_number == SIGTSTP) {
     suspend_requested = 1;
+  } else if (key_reader_waiting == 0) {
+    end_at_once(signal_number);
   } else if (ending_signal == 0) {
     ending_signal = signal_number;
   }
@@ -54,23 +92,59 @@ struct ended_by_signal {
   int signal_number;
 };
 
-const int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
-const int HANDLED_SIGNAL_COUNT = sizeof HANDLED_SIGNALS / sizeof HANDLED_SIGNALS[0];
+// The signals whose default action ends a program and that may come from outside; each
+// restores the terminal first. Faults (SIGSEGV and the like) keep their default.
+const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR};
+
+bool is_utf8_name(const char* codeset) {
+  for (const char* at = codeset; *at != 0; at++) {
+    if (starts_with_ignoring_ascii_case(at, "UTF-8") || starts_with_ignoring_ascii_case(at, "UTF8")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The terminal's codeset. When the locale named in the environment is not installed (a
+// common case with fi_FI.UTF-8), setlocale fails, yet the terminal is still UTF-8.
+const char* terminal_codeset() {
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    return nl_langinfo(CODESET);
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = getenv(variable);
+    if (value != nullptr && value[0] != 0) {
+      return is_utf8_name(value) ? "UTF-8" : nl_langinfo(CODESET);
+    }
+  }
+  return nl_langinfo(CODESET);
+}
+
+bool is_iso_8859(const char* codeset) {
+  return starts_with_ignoring_ascii_case(codeset, "ISO-8859") ||
+         starts_with_ignoring_ascii_case(codeset, "ISO8859") ||
+         starts_with_ignoring_ascii_case(codeset, "ISO_8859");
+}
 
 class terminal_console final : public console {
  public:
   terminal_console() {
-    setlocale(LC_CTYPE, "");
-    utf8_ = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &saved_settings_) == 0;
+    build_glyph_table(terminal_codeset());
+    const char* term = getenv("TERM");
+    dumb_ = term != nullptr && strcmp(term, "dumb") == 0;
+    is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &terminal_at_start) == 0;
   }
-  ~terminal_console() override { leave_raw_mode(); }
+  ~terminal_console() override {
+    flush();
+    leave_raw_mode();
+  }
 
   void enter_raw_mode() {
-    if (!is_terminal_ || raw_) {
+    if (!is_terminal_ || terminal_is_raw != 0) {
       return;
     }
-    termios raw = saved_settings_;
+    termios raw = terminal_at_start;
     raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
     raw.c_oflag &= ~OPOST;
     raw.c_cflag |= CS8;
@@ -78,41 +152,188 @@ class terminal_console final : public console {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // TCSANOW keeps keys typed before the program got here.
-    raw_ = tcsetattr(INPUT_FD, TCSANOW, &raw) == 0;
+    terminal_is_raw = tcsetattr(INPUT_FD, TCSANOW, &raw) == 0 ? 1 : 0;
   }
 
   void leave_raw_mode() {
-    if (raw_) {
-      tcsetattr(INPUT_FD, TCSADRAIN, &saved_settings_);
-      raw_ = false;
+    if (terminal_is_raw != 0) {
+      tcsetattr(INPUT_FD, TCSADRAIN, &terminal_at_start);
+      terminal_is_raw = 0;
     }
   }
 
   void select_text_mode() override {}  // a terminal has no video modes; the screen stays
 
-  void clear_screen() override { write_raw(CLEAR_SCREEN, sizeof CLEAR_SCREEN - 1); }
-
-  void write(const char* bytes, size_t length) override {
-    char out[1024];
-    size_t used = 0;
-    for (size_t i = 0; i < length; i++) {
-      if (used + 3 > sizeof out) {
-        write_raw(out, used);
-        used = 0;
-      }
-      used += translate(static_cast<unsigned char>(bytes[i]), out + used);
+  void clear_screen() override {
+    if (dumb_) {
+      queue(DUMB_CLEAR_SCREEN, sizeof DUMB_CLEAR_SCREEN - 1);
+    } else {
+      queue(CLEAR_SCREEN, sizeof CLEAR_SCREEN - 1);
     }
-    write_raw(out, used);
   }
 
+  // The program's own texts: CR, LF, BS and BEL act.
+  void write(const char* bytes, size_t length) override { write_text(bytes, length, true); }
+
   int next_key() override {
+    flush();
+    key_reader_waiting = 1;
+    int key = wait_for_key();
+    // A signal that came after the reader last looked is acted on now: either it was
+    // recorded, or (once the flag is down) its handler ends the program itself.
+    key_reader_waiting = 0;
+    act_on_signals();
+    return key;
+  }
+
+  bool key_waiting() override {
+    flush();
+    key_reader_waiting = 1;
+    act_on_signals();
+    bool waiting =
+        decoder_.has_key() || next_input_ < filled_ || (!input_ended_ && wait_for_input(0) > 0);
+    key_reader_waiting = 0;
+    act_on_signals();
+    return waiting;
+  }
+
+  void write_error(const char* text) override {
+    flush();
+    fputs(text, stderr);
+  }
+
+  void start_tone(int) override { queue(&BELL, 1); }
+  void stop_tone() override {}
+
+  void delay(int milliseconds) override {
+    flush();
+    timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    }
+  }
+
+  FILE* open_data_file(const char* name) override {
+    flush();
+    return open_data_file_by_dos_name(name);
+  }
+  bool output_exists(const char* name) override { return output_file_exists(name); }
+  FILE* open_output(const char* name, const char* title) override {
+    flush();
+    const device* named = find_device(name);
+    if (named != nullptr && named->kind == device_kind::console) {
+      return open_report_stream();
+    }
+    return open_output_name(name, title);
+  }
+
+ private:
+  static constexpr size_t OUTPUT_CAPACITY = 4096;
+  static constexpr size_t GLYPH_MAX = 4;
+
+  // What each code page 437 byte shows as in the terminal's codeset: its glyph, '?' where the
+  // codeset has none. Control bytes map to their glyphs too; write_text lets the few that
+  // act through as they are.
+  void build_glyph_table(const char* codeset) {
+    bool utf8 = is_utf8_name(codeset);
+    bool iso_8859 = is_iso_8859(codeset);
+    iconv_t to_codeset = utf8 ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset, "UTF-8");
+    for (int byte = 0; byte < 256; byte++) {
+      char utf8_glyph[GLYPH_MAX];
+      size_t utf8_length = utf8_encode(cp437_unicode[byte], utf8_glyph);
+      bool ascii = byte >= 0x20 && byte < 0x7F;
+      if (ascii || utf8) {
+        memcpy(glyph_[byte], utf8_glyph, utf8_length);
+        glyph_length_[byte] = static_cast<unsigned char>(utf8_length);
+        continue;
+      }
+      glyph_[byte][0] = '?';
+      glyph_length_[byte] = 1;
+      if (to_codeset == reinterpret_cast<iconv_t>(-1)) {
+        continue;
+      }
+      char* in = utf8_glyph;
+      size_t in_left = utf8_length;
+      char converted[GLYPH_MAX];
+      char* out = converted;
+      size_t out_left = sizeof converted;
+      iconv(to_codeset, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(to_codeset, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1) ||
+          in_left != 0) {
+        continue;
+      }
+      size_t length = sizeof converted - out_left;
+      bool c1_control = iso_8859 && length == 1 && static_cast<unsigned char>(converted[0]) >= 0x80 &&
+                        static_cast<unsigned char>(converted[0]) <= 0x9F;
+      if (length > 0 && !c1_control) {
+        memcpy(glyph_[byte], converted, length);
+        glyph_length_[byte] = static_cast<unsigned char>(length);
+      }
+    }
+    if (to_codeset != reinterpret_cast<iconv_t>(-1)) {
+      iconv_close(to_codeset);
+    }
+  }
+
+  // Report text on the screen comes from the data files: there only CR and LF act, and every
+  // other control byte (a BS that would erase the screen, a BEL) shows as its glyph.
+  void write_text(const char* bytes, size_t length, bool own_text) {
+    for (size_t i = 0; i < length; i++) {
+      unsigned char byte = static_cast<unsigned char>(bytes[i]);
+      bool acts = byte == '\r' || byte == '\n' || (own_text && (byte == '\b' || byte == BELL));
+      if (acts) {
+        char control = static_cast<char>(byte);
+        queue(&control, 1);
+      } else {
+        queue(glyph_[byte], glyph_length_[byte]);
+      }
+    }
+  }
+
+  static ssize_t write_report_text(void* cookie, const char* bytes, size_t length) {
+    static_cast<terminal_console*>(cookie)->write_text(bytes, length, false);
+    return static_cast<ssize_t>(length);
+  }
+
+  FILE* open_report_stream() {
+    cookie_io_functions_t functions{};
+    functions.write = write_report_text;
+    return fopencookie(this, "wb", functions);
+  }
+
+  void queue(const char* bytes, size_t length) {
+    if (used_ + length > sizeof output_) {
+      flush();
+    }
+    memcpy(output_ + used_, bytes, length);
+    used_ += length;
+  }
+
+  void flush() {
+    const char* bytes = output_;
+    size_t length = used_;
+    used_ = 0;
+    while (length > 0) {
+      ssize_t written = ::write(OUTPUT_FD, bytes, length);
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        return;  // output closed or gone: the program goes on without a screen
+      }
+      bytes += written;
+      length -= static_cast<size_t>(written);
+    }
+  }
+
+  // Ends the run by throwing ended_by_signal when a signal asked for it.
+  int wait_for_key() {
     for (;;) {
       act_on_signals();
       if (decoder_.has_key()) {
         return decoder_.take_key();
       }
-      if (buffered_ < filled_) {
-        decoder_.feed(input_[buffered_++]);
+      if (next_input_ < filled_) {
+        decoder_.feed(input_[next_input_++]);
         continue;
       }
       if (input_ended_) {
@@ -124,58 +345,6 @@ class terminal_console final : public console {
       } else if (ready > 0) {
         fill_input();
       }
-    }
-  }
-
-  bool key_waiting() override {
-    act_on_signals();
-    return decoder_.has_key() || buffered_ < filled_ || (!input_ended_ && wait_for_input(0) > 0);
-  }
-
-  void start_tone(int) override { write_raw(&BELL, 1); }
-  void stop_tone() override {}
-
-  void delay(int milliseconds) override {
-    timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
-  }
-
-  FILE* open_data_file(const char* name) override { return open_data_file_by_dos_name(name); }
-  bool output_exists(const char* name) override { return output_file_exists(name); }
-  FILE* open_output(const char* name, const char* title) override {
-    return open_output_name(name, title, *this);
-  }
-
- private:
-  size_t translate(unsigned char byte, char* out) const {
-    bool control = byte < 0x20 || byte == 0x7F;
-    if (byte == '\r' || byte == '\n' || byte == '\b' || byte == BELL) {
-      control = false;
-    } else if (control || byte >= 0x80) {
-      if (utf8_) {
-        return utf8_encode(cp437_unicode[byte], out);
-      }
-      if (control) {
-        out[0] = '?';
-        return 1;
-      }
-    }
-    out[0] = static_cast<char>(byte);
-    return 1;
-  }
-
-  static void write_raw(const char* bytes, size_t length) {
-    while (length > 0) {
-      ssize_t written = ::write(OUTPUT_FD, bytes, length);
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written <= 0) {
-        return;  // output closed or gone: the program goes on without a screen
-      }
-      bytes += written;
-      length -= static_cast<size_t>(written);
     }
   }
 
@@ -205,18 +374,19 @@ class terminal_console final : public console {
       decoder_.end_of_input();
       return;
     }
-    buffered_ = 0;
+    next_input_ = 0;
     filled_ = static_cast<size_t>(n);
   }
 
   void act_on_signals() {
     if (suspend_requested != 0) {
       suspend_requested = 0;
+      flush();
       leave_raw_mode();
       signal(SIGTSTP, SIG_DFL);
       raise(SIGTSTP);  // stops here until the job is continued
       struct sigaction action {};
-      action.sa_handler = record_signal;
+      action.sa_handler = on_signal;
       sigaction(SIGTSTP, &action, nullptr);
       enter_raw_mode();
     }
@@ -225,21 +395,31 @@ class terminal_console final : public console {
     }
   }
 
-  bool utf8_ = false;
+  char glyph_[256][GLYPH_MAX] = {};
+  unsigned char glyph_length_[256] = {};
+  bool dumb_ = false;
   bool is_terminal_ = false;
-  bool raw_ = false;
-  termios saved_settings_{};
+  char output_[OUTPUT_CAPACITY] = {};
+  size_t used_ = 0;
   key_decoder decoder_;
   unsigned char input_[256] = {};
-  size_t buffered_ = 0;
+  size_t next_input_ = 0;  // the first byte of input_ not yet fed to the decoder
   size_t filled_ = 0;
   bool input_ended_ = false;
 };
 
+// The previous action of every signal the program handles, by signal number.
 struct saved_signals {
-  struct sigaction actions[HANDLED_SIGNAL_COUNT];
-  struct sigaction pipe_action;
+  struct sigaction actions[NSIG];
+  bool saved[NSIG];
 };
+
+void handle_signal(int signal_number, void (*handler)(int), saved_signals& saved) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  saved.saved[signal_number] = sigaction(signal_number, &action, &saved.actions[signal_number]) == 0;
+}
 
 void install_signal_handlers(saved_signals& saved) {
   if (pipe(wake_pipe) == 0) {
@@ -248,23 +428,23 @@ void install_signal_handlers(saved_signals& saved) {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction action {};
-  action.sa_handler = record_signal;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < HANDLED_SIGNAL_COUNT; i++) {
-    sigaction(HANDLED_SIGNALS[i], &action, &saved.actions[i]);
+  for (int signal_number : ENDING_SIGNALS) {
+    handle_signal(signal_number, on_signal, saved);
   }
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; signal_number++) {
+    handle_signal(signal_number, on_signal, saved);
+  }
+  handle_signal(SIGTSTP, on_signal, saved);
   // A closed output or a printer pipe that goes away must give a write error, not end the run.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &saved.pipe_action);
+  handle_signal(SIGPIPE, SIG_IGN, saved);
 }
 
 void restore_signal_handlers(const saved_signals& saved) {
-  for (int i = 0; i < HANDLED_SIGNAL_COUNT; i++) {
-    sigaction(HANDLED_SIGNALS[i], &saved.actions[i], nullptr);
+  for (int signal_number = 1; signal_number < NSIG; signal_number++) {
+    if (saved.saved[signal_number]) {
+      sigaction(signal_number, &saved.actions[signal_number], nullptr);
+    }
   }
-  sigaction(SIGPIPE, &saved.pipe_action, nullptr);
 }
 
 // A closed standard stream would let the first file opened take its number, and the keys be
@@ -285,22 +465,22 @@ void open_missing_standard_streams() {
 
 int run_on_system_console(int (*program)(console&)) {
   open_missing_standard_streams();
-  saved_signals saved;
-  install_signal_handlers(saved);
+  saved_signals saved{};
   int status;
   int signal_number = 0;
   {
     terminal_console con;
+    install_signal_handlers(saved);
     con.enter_raw_mode();
     try {
       status = program(con);
     } catch (const ended_by_signal& ended) {
       signal_number = ended.signal_number;
-      status = 128 + signal_number;
+      status = signal_number == SIGINT ? EXIT_INTERRUPTED : 128 + signal_number;
     }
   }
   restore_signal_handlers(saved);
-  if (signal_number == SIGTERM || signal_number == SIGHUP) {
+  if (signal_number != 0 && signal_number != SIGINT) {
     // End the way such a signal ends a program, now that the terminal is as it was.
     signal(signal_number, SIG_DFL);
     raise(signal_number);

@@ -59,7 +59,7 @@ void store_minimums(certificate& record, int row, char* value) {
       memmove(value, value + all_length, strlen(value + all_length) + 1);
     } else {
       size_t digits;
-      number = leading_digits(value, MINIMUM_LIMIT, &digits);
+      number = saturating_decimal(value, strlen(value), MINIMUM_LIMIT, &digits);
       memmove(value, value + digits, strlen(value + digits) + 1);
       if (record.kind == 'K' && number > district_counts[row]) {
         number = district_counts[row];

@@ -141,49 +141,6 @@ int decimal_value(const char* text, size_t length) {
     negative = text[i] == '-';
     i++;
   }
-  long long value = 0;
-  while (i < length && is_ascii_digit(text[i])) {
-    if (value < INT_MAX) {
-      value = value * 10 + (text[i] - '0');
-    }
-    i++;
-  }
-  if (value > INT_MAX) {
-    value = INT_MAX;
-  }
-  return static_cast<int>(negative ? -value : value);
-}
-
-int leading_digits(const char* text, int limit, size_t* digits) {
-  size_t i = 0;
-  long long value = 0;
-  while (is_ascii_digit(text[i])) {
-    if (value < limit) {
-      value = value * 10 + (text[i] - '0');
-    }
-    i++;
-  }
-  *digits = i;
-  return static_cast<int>(value > limit ? limit : value);
-}
-
-bool starts_with_ignoring_ascii_case(const char* text, const char* prefix) {
-  for (size_t i = 0; prefix[i] != 0; i++) {
-    if (ascii_upper(text[i]) != ascii_upper(prefix[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void copy_bounded(char* target, size_t capacity, const char* source) {
-  if (capacity == 0) {
-    return;
-  }
-  size_t n = 0;
-  while (n + 1 < capacity && source[n] != 0) {
-    target[n] = source[n];
-    n++;
-  }
-  target[n] = 0;
+  int value = saturating_decimal(text + i, length - i, INT_MAX, nullptr);
+  return negative ? -value : value;
 }

@@ -17,6 +17,15 @@ const int ENTRY_TEXT_MAX = 35;
 
 char entry_text[ENTRY_TEXT_MAX + 1];
 
+bool is_blank(const char* line, int length) {
+  for (int i = 0; i < length; i++) {
+    if (line[i] != ' ' && line[i] != '\t') {
+      return false;
+    }
+  }
+  return true;
+}
+
 void store_entry(const char* line, int length) {
   municipality entry{};
   entry.number = static_cast<int16_t>(decimal_value(line, length < 3 ? length : 3));
@@ -54,6 +63,9 @@ int load_municipalities(FILE* in) {
   char line[REGISTER_LINE_MAX + 1];
   int length;
   while ((length = read_line(in, line, REGISTER_LINE_MAX)) >= 0) {
+    if (is_blank(line, length)) {
+      continue;  // an editor's stray empty line is no municipality 000
+    }
     if (current_count + former_count == MAX_MUNICIPALITIES) {
       municipalities_truncated = true;
       break;

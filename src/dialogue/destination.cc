@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/devices.h"
-#include "data/line_reader.h"
+#include "text/ascii.h"
 #include "dialogue/feedback.h"
 
 FILE* report_out = nullptr;
@@ -61,7 +60,7 @@ int choose_output(console& con, const char* title) {
     con.print("Anna tiedostolle nimi: ");
     con.read_edited_line(name, LINE_INPUT_MAX);
     con.print("\r\n");
-    if (find_device(name) < 0) {
+    if (!con.is_device(name)) {
       if (!acceptable_file_name(name)) {
         message_and_wait(con, "En kelpuuta tiedoston nime\x84!");
         return 0;

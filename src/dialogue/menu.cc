@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "data/line_reader.h"
+#include "text/ascii.h"
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
 #include "report/former_list.h"

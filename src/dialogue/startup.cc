@@ -45,7 +45,7 @@ int load_data(console& con) {
 int run_program(console& con) {
   int count = load_data(con);
   if (count < 0) {
-    fputs("Abnormal program termination\r\n", stderr);
+    con.write_error("Abnormal program termination\r\n");
     return EXIT_MISSING_REGISTER;
   }
   if (count > 0) {

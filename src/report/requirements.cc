@@ -1,7 +1,7 @@
 #include "report/requirements.h"
 
 #include "data/certificates.h"
-#include "data/line_reader.h"
+#include "text/ascii.h"
 #include "report/table_drawing.h"
 
 namespace {
