@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -165,7 +165,8 @@ TEST(HostileFiles, DataFilesThatAreNoRegularFilesCountAsMissing) {
   };
   const special_case cases[] = {
       {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
-      {"a link to /dev/zero", [](const std::string& path) { symlink("/dev/zero", path.c_str()); }},
+      {"a link to /dev/zero",
+       [](const std::string& path) { EXPECT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
       {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0700); }},
   };
   for (const special_case& c : cases) {
@@ -178,9 +179,10 @@ TEST(HostileFiles, DataFilesThatAreNoRegularFilesCountAsMissing) {
       run.close_input();
       bool is_register = strcmp(name, "OHCS.TXT") == 0;
       EXPECT_EQ(run.wait_exit(2000), is_register ? 3 : 0) << c.what << " as " << name;
-      EXPECT_NE(run.output.find(is_register ? "OHCS.TXT kateissa\n"
-                                            : "Luin 500 kuntaa\r\nTiedot todisteista puuttuvat\n\r"),
-                std::string::npos)
+      EXPECT_NE(
+          run.output.find(is_register ? "OHCS.TXT kateissa\n"
+                                      : "Luin 500 kuntaa\r\nTiedot todisteista puuttuvat\n\r"),
+          std::string::npos)
           << c.what << " as " << name;
     }
   }

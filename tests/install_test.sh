@@ -9,8 +9,9 @@ trap 'rm -rf "$stage"' EXIT
 
 DESTDIR=$stage/root cmake --install "$build" --prefix /usr >/dev/null
 root=$stage/root/usr
-for file in bin/kunnat share/man/man1/kunnat.1 share/kunnat/examples/OHCS.TXT \
-  share/kunnat/examples/OHCAS.TXT share/doc/kunnat/README.md share/doc/kunnat/data-source.md; do
+for file in bin/kunnat share/man/man1/kunnat.1.gz share/kunnat/examples/OHCS.TXT \
+  share/kunnat/examples/OHCAS.TXT share/doc/kunnat/README.md share/doc/kunnat/data-source.md \
+  share/doc/kunnat/copyright share/doc/kunnat/changelog.gz; do
   [[ -f $root/$file ]] || { echo "not installed: $file"; exit 1; }
 done
 
@@ -24,10 +25,16 @@ expected=$'Luin 500 kuntaa\r\nLuin tiedot 6 kuntatodisteesta\r\n'
 
 if command -v man >/dev/null 2>&1; then
   found=$(man -M "$root/share/man" -w kunnat)
-  [[ $found == "$root/share/man/man1/kunnat.1"* ]] || { echo "man finds $found"; exit 1; }
+  [[ $found == "$root/share/man/man1/kunnat.1.gz" ]] || { echo "man finds $found"; exit 1; }
 fi
 if command -v groff >/dev/null 2>&1; then
-  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$root/share/man/man1/kunnat.1" 2>&1)
+  warnings=$(gzip -dc "$root/share/man/man1/kunnat.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
   [[ -z $warnings ]] || { echo "manual page warnings: $warnings"; exit 1; }
+fi
+# Debian's own checks on the package, where lintian is installed: no error, no warning.
+if command -v lintian >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1; then
+  (cd "$build" && cpack -G DEB -B "$stage/package" >/dev/null)
+  findings=$(lintian --fail-on error,warning "$stage"/package/kunnat_*.deb 2>/dev/null) ||
+    { echo "lintian: $findings"; exit 1; }
 fi
 echo "installed program runs and its manual page is in place"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "text/cp437.h"
 #include "program_run.h"
 #include "support.h"
+#include "text/cp437.h"
 
 namespace fs = std::filesystem;
 

@@ -30,9 +30,13 @@ TEST(Register, StoresCurrentAndFormerEntriesFromBothEnds) {
     int successor;
   };
   const expected_entry expected[] = {
-      {0, -5, "y", 0},         {1, 12, "", 0},         {2, 91, "Helsinki", 0},
-      {3, 200, "1 space", 0},  {499, 125, "Huopalahti", 91},
-      {498, 126, "Vanha", -1}, {497, 127, "", -1},
+      {0, -5, "y", 0},
+      {1, 12, "", 0},
+      {2, 91, "Helsinki", 0},
+      {3, 200, "1 space", 0},
+      {499, 125, "Huopalahti", 91},
+      {498, 126, "Vanha", -1},
+      {497, 127, "", -1},
   };
   for (const expected_entry& e : expected) {
     const municipality& m = municipalities[e.slot];

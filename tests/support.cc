@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "text/cp437.h"
 #include "data/certificates.h"
 #include "data/register.h"
+#include "text/cp437.h"
 
 FILE* stream_of(const std::string& bytes) {
   FILE* stream = tmpfile();

@@ -76,8 +76,8 @@ void write_hostile_names(const sample_directory& dir) {
 TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
   char pattern[] = "/tmp/kunnat-locale-XXXXXX";
   std::string locales = mkdtemp(pattern);
-  std::string make = "localedef -i fi_FI -f ISO-8859-15 '" + locales +
-                     "/fi_FI.ISO-8859-15' >/dev/null 2>&1";
+  std::string make =
+      "localedef -i fi_FI -f ISO-8859-15 '" + locales + "/fi_FI.ISO-8859-15' >/dev/null 2>&1";
   if (system(make.c_str()) != 0) {
     GTEST_SKIP() << "localedef cannot make fi_FI.ISO-8859-15 here";
   }
@@ -95,7 +95,10 @@ TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
   EXPECT_NE(run.output.find("101 H\xE4meenlinna"), std::string::npos);
-  EXPECT_NE(run.output.find("102 X\xA2" "2J"), std::string::npos) << "0x9B is a cent sign, no CSI";
+  EXPECT_NE(run.output.find("102 X\xA2"
+                            "2J"),
+            std::string::npos)
+      << "0x9B is a cent sign, no CSI";
   for (unsigned char c : run.output) {
     ASSERT_FALSE(c >= 0x80 && c <= 0x9F) << "a C1 control byte reached the terminal";
   }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "text/cp437.h"
 #include "console/files.h"
+#include "text/cp437.h"
 
 namespace {
 

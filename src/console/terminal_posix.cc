@@ -40,6 +40,8 @@ const int OUTPUT_FD = 1;
 const char CLEAR_SCREEN[] = "\x1b[H\x1b[2J";
 const char DUMB_CLEAR_SCREEN[] = "\r\n";
 const char BELL = 0x07;
+// What iconv_open returns when it cannot convert.
+const iconv_t ICONV_FAILED = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 const int EXIT_INTERRUPTED = 130;
 
 // What the signal handler needs, and therefore process-wide: the signal flags, the wake pipe
@@ -94,12 +96,13 @@ struct ended_by_signal {
 
 // The signals whose default action ends a program and that may come from outside; each
 // restores the terminal first. Faults (SIGSEGV and the like) keep their default.
-const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+const int ENDING_SIGNALS[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR};
 
 bool is_utf8_name(const char* codeset) {
   for (const char* at = codeset; *at != 0; at++) {
-    if (starts_with_ignoring_ascii_case(at, "UTF-8") || starts_with_ignoring_ascii_case(at, "UTF8")) {
+    if (starts_with_ignoring_ascii_case(at, "UTF-8") ||
+        starts_with_ignoring_ascii_case(at, "UTF8")) {
       return true;
     }
   }
@@ -236,7 +239,7 @@ class terminal_console final : public console {
   void build_glyph_table(const char* codeset) {
     bool utf8 = is_utf8_name(codeset);
     bool iso_8859 = is_iso_8859(codeset);
-    iconv_t to_codeset = utf8 ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset, "UTF-8");
+    iconv_t to_codeset = utf8 ? ICONV_FAILED : iconv_open(codeset, "UTF-8");
     for (int byte = 0; byte < 256; byte++) {
       char utf8_glyph[GLYPH_MAX];
       size_t utf8_length = utf8_encode(cp437_unicode[byte], utf8_glyph);
@@ -248,7 +251,7 @@ class terminal_console final : public console {
       }
       glyph_[byte][0] = '?';
       glyph_length_[byte] = 1;
-      if (to_codeset == reinterpret_cast<iconv_t>(-1)) {
+      if (to_codeset == ICONV_FAILED) {
         continue;
       }
       char* in = utf8_glyph;
@@ -262,14 +265,15 @@ class terminal_console final : public console {
         continue;
       }
       size_t length = sizeof converted - out_left;
-      bool c1_control = iso_8859 && length == 1 && static_cast<unsigned char>(converted[0]) >= 0x80 &&
+      bool c1_control = iso_8859 && length == 1 &&
+                        static_cast<unsigned char>(converted[0]) >= 0x80 &&
                         static_cast<unsigned char>(converted[0]) <= 0x9F;
       if (length > 0 && !c1_control) {
         memcpy(glyph_[byte], converted, length);
         glyph_length_[byte] = static_cast<unsigned char>(length);
       }
     }
-    if (to_codeset != reinterpret_cast<iconv_t>(-1)) {
+    if (to_codeset != ICONV_FAILED) {
       iconv_close(to_codeset);
     }
   }
@@ -418,7 +422,8 @@ void handle_signal(int signal_number, void (*handler)(int), saved_signals& saved
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  saved.saved[signal_number] = sigaction(signal_number, &action, &saved.actions[signal_number]) == 0;
+  saved.saved[signal_number] =
+      sigaction(signal_number, &action, &saved.actions[signal_number]) == 0;
 }
 
 void install_signal_handlers(saved_signals& saved) {

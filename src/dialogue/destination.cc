@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "text/ascii.h"
 #include "dialogue/feedback.h"
+#include "text/ascii.h"
 
 FILE* report_out = nullptr;
 

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "text/ascii.h"
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
 #include "report/former_list.h"
 #include "report/municipality_list.h"
 #include "report/requirements.h"
+#include "text/ascii.h"
 
 namespace {
 

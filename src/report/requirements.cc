@@ -1,8 +1,8 @@
 #include "report/requirements.h"
 
 #include "data/certificates.h"
-#include "text/ascii.h"
 #include "report/table_drawing.h"
+#include "text/ascii.h"
 
 namespace {
 
