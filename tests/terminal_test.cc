@@ -84,7 +84,9 @@ TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
   sample_directory dir;
   write_hostile_names(dir);
   program_run run(dir.path(), program_run::input::terminal, "fi_FI.ISO-8859-15",
-                  {"LOCPATH=" + locales});
+                  // glibc keeps its parse of LOCPATH to the end, which LeakSanitizer would
+                  // report as a leak of the program's.
+                  {"LOCPATH=" + locales, "LSAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("ktcon\r");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
