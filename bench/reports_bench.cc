@@ -51,25 +51,33 @@ std::string six_certificates() {
   return file;
 }
 
-void load(std::string& ohcs, std::string& ohcas) {
+// A fresh register and certificate set each time, as the program's run has.
+struct loaded_data {
+  municipality_register registry;
+  certificate_set requirements;
+};
+
+void load(loaded_data& data, std::string& ohcs, std::string& ohcas) {
+  data = loaded_data{};
   FILE* in = fmemopen(ohcs.data(), ohcs.size(), "rb");
-  load_municipalities(in);
+  load_municipalities(data.registry, in);
   fclose(in);
   in = fmemopen(ohcas.data(), ohcas.size(), "rb");
-  load_certificates(in);
+  load_certificates(data.requirements, data.registry, in);
   fclose(in);
 }
 
 void BM_LoadBothFiles(benchmark::State& state) {
   std::string ohcs = full_register();
   std::string ohcas = six_certificates();
+  static loaded_data data;
   long before = allocations;
   for (auto _ : state) {
-    load(ohcs, ohcas);
-    benchmark::DoNotOptimize(municipalities);
+    load(data, ohcs, ohcas);
+    benchmark::DoNotOptimize(data);
   }
-  state.counters["entries"] = current_count + former_count;
-  state.counters["certificates"] = certificate_count;
+  state.counters["entries"] = data.registry.current_count + data.registry.former_count;
+  state.counters["certificates"] = data.requirements.certificate_count;
   state.counters["new_calls"] = static_cast<double>(allocations - before);
 }
 BENCHMARK(BM_LoadBothFiles);
@@ -77,17 +85,17 @@ BENCHMARK(BM_LoadBothFiles);
 void BM_ThreeReports(benchmark::State& state) {
   std::string ohcs = full_register();
   std::string ohcas = six_certificates();
-  load(ohcs, ohcas);
+  static loaded_data data;
+  load(data, ohcs, ohcas);
   static char output[256 * 1024];
   long before = allocations;
   size_t bytes = 0;
   for (auto _ : state) {
-    report_page = 0;
-    report_line = 0;
+    report_page_state page{};
     FILE* out = fmemopen(output, sizeof output, "wb");
-    print_municipality_list(out);
-    print_former_list(out);
-    print_requirements(out);
+    print_municipality_list(out, data.registry, page);
+    print_former_list(out, data.registry, page);
+    print_requirements(out, data.requirements);
     bytes = static_cast<size_t>(ftell(out));
     fclose(out);
     benchmark::DoNotOptimize(output);

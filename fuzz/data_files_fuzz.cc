@@ -27,7 +27,8 @@ FILE* stream_of(const uint8_t* data, size_t size) {
 }
 
 // Writes one report into memory and checks its last bytes.
-void print_ending_with(void (*report)(FILE*), const char* ending, const char* other_ending) {
+template <typename report_writer>
+void print_ending_with(report_writer report, const char* ending, const char* other_ending) {
   FILE* out = fmemopen(report_bytes, sizeof report_bytes, "wb");
   report(out);
   long length = ftell(out);
@@ -41,6 +42,13 @@ void print_ending_with(void (*report)(FILE*), const char* ending, const char* ot
         "a report ends with its closing bytes");
 }
 
+// What one run of the program holds, made afresh for every input.
+struct loaded_data {
+  municipality_register registry;
+  certificate_set requirements;
+  report_page_state page;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,28 +61,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 2;
     size -= 2;
   }
-  memset(certificates, 0, sizeof certificates);
+  static loaded_data loaded;
+  loaded = loaded_data{};
+  municipality_register& registry = loaded.registry;
+  certificate_set& set = loaded.requirements;
   FILE* in = stream_of(data, split);
-  load_municipalities(in);
+  load_municipalities(registry, in);
   fclose(in);
   in = stream_of(data + split, size - split);
-  load_certificates(in);
+  load_certificates(set, registry, in);
   fclose(in);
 
-  check(current_count >= 0 && former_count >= 0, "counts are not negative");
-  check(current_count + former_count <= MAX_MUNICIPALITIES, "the register stays in its array");
-  check(certificate_count >= 0 && certificate_count <= MAX_CERTIFICATES,
+  check(registry.current_count >= 0 && registry.former_count >= 0, "counts are not negative");
+  check(registry.current_count + registry.former_count <= MAX_MUNICIPALITIES,
+        "the register stays in its array");
+  check(set.certificate_count >= 0 && set.certificate_count <= MAX_CERTIFICATES,
         "the certificates stay in their array");
-  check(district_counts[DISTRICT_TOTAL] == current_count, "the total counts every current one");
-  for (int i = 0; i < certificate_count; i++) {
-    check(certificates[i].class_count == 1 || certificates[i].class_count == 3, "class count");
+  check(registry.district_counts[DISTRICT_TOTAL] == registry.current_count,
+        "the total counts every current one");
+  for (int i = 0; i < set.certificate_count; i++) {
+    check(set.certificates[i].class_count == 1 || set.certificates[i].class_count == 3,
+          "class count");
   }
 
-  report_page = 0;
-  report_line = 0;
-  print_ending_with(print_municipality_list, "\r\f", nullptr);
-  print_ending_with(print_former_list, "\f", nullptr);
-  print_ending_with([](FILE* out) { print_requirements(out); }, "\r\n\f",
+  report_page_state& page = loaded.page;
+  print_ending_with([&](FILE* out) { print_municipality_list(out, registry, page); }, "\r\f",
+                    nullptr);
+  print_ending_with([&](FILE* out) { print_former_list(out, registry, page); }, "\f", nullptr);
+  print_ending_with([&](FILE* out) { print_requirements(out, set); }, "\r\n\f",
                     "Tiedot todisteista puuttuvat!\r\n");
   return 0;
 }

@@ -14,7 +14,14 @@ const char REGISTER[] = "101A\r\n102B\r\n301C\r\n302D\r\n303E\r\n901F\r\n";
 
 class Certificates : public ::testing::Test {
  protected:
-  void SetUp() override { load_register(REGISTER); }
+  // Reads bytes into a fresh set, as the program's one load does.
+  int load(const std::string& bytes) {
+    int result;
+    certs = certificates_of(bytes, reg, &result);
+    return result;
+  }
+  municipality_register reg = register_of(REGISTER);
+  certificate_set certs{};
 };
 
 TEST_F(Certificates, KeywordsMatchWithoutAsciiCaseAndLoseTheirSeparator) {
@@ -70,19 +77,19 @@ TEST_F(Certificates, DatesAreDayMonthYearFrom1974) {
 }
 
 TEST_F(Certificates, ReadsEveryFieldOfACertificate) {
-  ASSERT_EQ(load_certificate_text("Todiste: OHCA-III  \r\n"
-                                  "Yhteydet alkaen: 1.1.1980\r\n"
-                                  "Ty\x94skentelyluokka: Perus\r\n"
-                                  "L\x84hetelaji: cw\r\n"
-                                  "Taajuusalue: \xF2 144 MHz\r\n"
-                                  "V\x84himm\x84ism\x84\x84r\x84t:\r\n"
-                                  "Luokka: III II I\r\n"
-                                  "OH1: 1 2 3\r\n"
-                                  "OH3 Kaikki Kaikki 1\r\n"
-                                  "Yht.: 999 4 Kaikki\r\n"),
+  ASSERT_EQ(load("Todiste: OHCA-III  \r\n"
+                 "Yhteydet alkaen: 1.1.1980\r\n"
+                 "Ty\x94skentelyluokka: Perus\r\n"
+                 "L\x84hetelaji: cw\r\n"
+                 "Taajuusalue: \xF2 144 MHz\r\n"
+                 "V\x84himm\x84ism\x84\x84r\x84t:\r\n"
+                 "Luokka: III II I\r\n"
+                 "OH1: 1 2 3\r\n"
+                 "OH3 Kaikki Kaikki 1\r\n"
+                 "Yht.: 999 4 Kaikki\r\n"),
             0);
-  ASSERT_EQ(certificate_count, 1);
-  const certificate& c = certificates[0];
+  ASSERT_EQ(certs.certificate_count, 1);
+  const certificate& c = certs.certificates[0];
   EXPECT_STREQ(c.name, "OHCA-III");
   EXPECT_EQ(c.kind, 'K');
   EXPECT_EQ(c.since_day, 1);
@@ -104,14 +111,14 @@ TEST_F(Certificates, ReadsEveryFieldOfACertificate) {
 }
 
 TEST_F(Certificates, MinimumsTakeThreeNumbersWhateverTheClasses) {
-  load_certificate_text(
+  load(
       "Todiste Revontuli\r\n"
       "OH1 10 20 30\r\n"
       "OH2 10\r\n"
       "OH3 Kaikki\r\n"
       "OH4 x 5\r\n"
       "Yht. 999\r\n");
-  const certificate& c = certificates[0];
+  const certificate& c = certs.certificates[0];
   EXPECT_EQ(c.kind, 'R');
   EXPECT_EQ(c.class_count, 1);
   const int16_t expected[][3] = {{10, 20, 30}, {10, 0, 0}, {3, 0, 0}, {0, 0, 0}};
@@ -122,8 +129,8 @@ TEST_F(Certificates, MinimumsTakeThreeNumbersWhateverTheClasses) {
   }
   EXPECT_EQ(c.minimums[10][0], 999) << "aurora minimums are not capped";
 
-  load_certificate_text("Todiste R\r\nOH1 99999999\r\n");
-  EXPECT_EQ(certificates[0].minimums[1][0], 32767) << "saturates instead of wrapping";
+  load("Todiste R\r\nOH1 99999999\r\n");
+  EXPECT_EQ(certs.certificates[0].minimums[1][0], 32767) << "saturates instead of wrapping";
 }
 
 TEST_F(Certificates, BandsAndDefaults) {
@@ -142,30 +149,30 @@ TEST_F(Certificates, BandsAndDefaults) {
       {"", '*'},
   };
   for (const band_case& c : cases) {
-    load_certificate_text(std::string("Todiste X\r\nTaajuusalue ") + c.value + "\r\n");
-    EXPECT_EQ(certificates[0].band, c.band) << c.value;
+    load(std::string("Todiste X\r\nTaajuusalue ") + c.value + "\r\n");
+    EXPECT_EQ(certs.certificates[0].band, c.band) << c.value;
   }
-  load_certificate_text("Todiste X\r\nTy\x94skentelyluokka\r\nL\x84hetelaji:\r\n");
-  EXPECT_EQ(certificates[0].op_class, 0);
-  EXPECT_EQ(certificates[0].mode, 0);
-  EXPECT_EQ(certificates[1].op_class, '*') << "cleared records";
-  EXPECT_EQ(certificates[1].class_count, 1);
+  load("Todiste X\r\nTy\x94skentelyluokka\r\nL\x84hetelaji:\r\n");
+  EXPECT_EQ(certs.certificates[0].op_class, 0);
+  EXPECT_EQ(certs.certificates[0].mode, 0);
+  EXPECT_EQ(certs.certificates[1].op_class, '*') << "cleared records";
+  EXPECT_EQ(certs.certificates[1].class_count, 1);
 }
 
 TEST_F(Certificates, NamesAreCutAndTheKindTestsTheCutName) {
-  load_certificate_text("Todiste 1234567890123456OHCA\r\nTodiste 1234567890123OHCA\r\n");
-  EXPECT_STREQ(certificates[0].name, "1234567890123456O");
-  EXPECT_EQ(certificates[0].kind, 'R');
-  EXPECT_EQ(certificates[1].kind, 'K');
+  load("Todiste 1234567890123456OHCA\r\nTodiste 1234567890123OHCA\r\n");
+  EXPECT_STREQ(certs.certificates[0].name, "1234567890123456O");
+  EXPECT_EQ(certs.certificates[0].kind, 'R');
+  EXPECT_EQ(certs.certificates[1].kind, 'K');
 }
 
 TEST_F(Certificates, LinesBeforeTheFirstCertificateGoToTheFirstUncapped) {
-  EXPECT_EQ(load_certificate_text("OH1 50\r\nTodiste OHCA\r\nOH3 50\r\n"), 0);
-  EXPECT_EQ(certificates[0].minimums[1][0], 50);
-  EXPECT_EQ(certificates[0].minimums[3][0], 3);
+  EXPECT_EQ(load("OH1 50\r\nTodiste OHCA\r\nOH3 50\r\n"), 0);
+  EXPECT_EQ(certs.certificates[0].minimums[1][0], 50);
+  EXPECT_EQ(certs.certificates[0].minimums[3][0], 3);
 
-  EXPECT_EQ(load_certificate_text("OH1 50\r\nLuokka x\r\n"), 1);
-  EXPECT_EQ(certificate_count, 0);
+  EXPECT_EQ(load("OH1 50\r\nLuokka x\r\n"), 1);
+  EXPECT_EQ(certs.certificate_count, 0);
 }
 
 TEST_F(Certificates, KeepsTheFirstSixAndIgnoresEverythingAfterTheSeventh) {
@@ -173,15 +180,15 @@ TEST_F(Certificates, KeepsTheFirstSixAndIgnoresEverythingAfterTheSeventh) {
   for (int i = 1; i <= 8; i++) {
     file += "Todiste T" + std::to_string(i) + "\r\nOH1 " + std::to_string(i) + "\r\n";
   }
-  load_certificate_text(file);
-  EXPECT_EQ(certificate_count, 6);
-  EXPECT_TRUE(certificates_truncated);
-  EXPECT_STREQ(certificates[5].name, "T6");
-  EXPECT_EQ(certificates[5].minimums[1][0], 6);
+  load(file);
+  EXPECT_EQ(certs.certificate_count, 6);
+  EXPECT_TRUE(certs.truncated);
+  EXPECT_STREQ(certs.certificates[5].name, "T6");
+  EXPECT_EQ(certs.certificates[5].minimums[1][0], 6);
 
-  load_certificate_text("Todiste A\r\n");
-  EXPECT_FALSE(certificates_truncated);
-  EXPECT_EQ(certificate_count, 1);
+  load("Todiste A\r\n");
+  EXPECT_FALSE(certs.truncated);
+  EXPECT_EQ(certs.certificate_count, 1);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "data/certificates.h"
-#include "data/register.h"
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
 #include "dialogue/menu.h"
-#include "report/paged_output.h"
+#include "dialogue/program_data.h"
 #include "scripted_console.h"
 #include "support.h"
 
@@ -43,23 +41,26 @@ TEST(Feedback, BeepAndMessageDrainingAnArrowKey) {
 }
 
 TEST(Menu, QuitsWithXOrEsc) {
+  program_data data{};
   for (const char* keys : {"x", "X", "\x1b"}) {
     scripted_console con;
     con.type(keys);
-    main_menu(con);
+    main_menu(con, data);
     std::string echo = keys[0] == 27 ? "\x1b" : "X";
     EXPECT_EQ(con.screen, MENU + echo + "\r\n") << keys;
   }
 }
 
 TEST(Menu, WrongKeysBeepWithoutRedrawing) {
+  program_data data{};
   scripted_console con;
   con.type("1qZ\txx");
-  main_menu(con);
+  main_menu(con, data);
   EXPECT_EQ(con.screen, MENU + BEEP + BEEP + BEEP + BEEP + "X\r\n");
 }
 
 TEST(Menu, NotProgrammedEntriesApologiseAndWait) {
+  program_data data{};
   scripted_console con;
   con.type("a");
   con.pause();
@@ -70,28 +71,27 @@ TEST(Menu, NotProgrammedEntriesApologiseAndWait) {
   con.type(" ");
   con.pause();
   con.type("X");
-  main_menu(con);
+  main_menu(con, data);
   const std::string sorry = "Valitan, ohjelmoija on laiskotellut!\r\n" + WAIT;
   EXPECT_EQ(con.screen, MENU + "A\r\n" + sorry + MENU + "W\r\n" + sorry + MENU + "X\r\n");
 }
 
 TEST(Menu, AnExtendedKeyIsCodeZeroThenItsScanCodeAsAKey) {
-  memset(municipalities, 0, sizeof municipalities);
-  load_register("101A\r\n");
+  program_data data{};
+  data.registry = register_of("101A\r\n");
   scripted_console con;
   con.type_key(0);
   con.type_key(0x4B);  // Left arrow: its scan code is the letter K
   con.type("\x1b");
   con.type("x");
-  main_menu(con);
+  main_menu(con, data);
   EXPECT_EQ(con.screen, MENU + std::string("\0\r\n", 3) + MENU + "K\r\n" + QUESTION + "\x1b\r\n" +
                             MENU + "X\r\n");
 }
 
 TEST(Menu, ReportEntriesWriteToTheChosenDestination) {
-  load_register("101A\r\n150>101B\r\n");
-  memset(certificates, 0, sizeof certificates);
-  certificate_count = 0;
+  program_data data{};
+  data.registry = register_of("101A\r\n150>101B\r\n");
   scripted_console con;
   con.type("kTLISTA.TXT\rEtENTISET.TXT\rttTODISTE.TXT\rkk");
   con.unopenable["prn"] = true;
@@ -99,9 +99,7 @@ TEST(Menu, ReportEntriesWriteToTheChosenDestination) {
   con.type(" ");
   con.pause();
   con.type("X");
-  report_page = 0;
-  report_line = 0;
-  main_menu(con);
+  main_menu(con, data);
   EXPECT_EQ(con.outputs["LISTA.TXT"].substr(0, 18), "     SUOMEN KUNNAT");
   EXPECT_NE(con.outputs["ENTISET.TXT"].find("150 B --> 101 A"), std::string::npos);
   EXPECT_EQ(con.outputs["TODISTE.TXT"], "Tiedot todisteista puuttuvat!\r\n");
@@ -112,7 +110,8 @@ TEST(Menu, ReportEntriesWriteToTheChosenDestination) {
 }
 
 TEST(Menu, AReportThatCannotBeWrittenIsReported) {
-  load_register("101A\r\n");
+  program_data data{};
+  data.registry = register_of("101A\r\n");
   scripted_console con;
   con.failing["FULL.TXT"] = true;
   con.type("KTFULL.TXT\r");
@@ -120,7 +119,7 @@ TEST(Menu, AReportThatCannotBeWrittenIsReported) {
   con.type("x");
   con.pause();
   con.type("X");
-  main_menu(con);
+  main_menu(con, data);
   EXPECT_EQ(con.screen, MENU + "K\r\n" + QUESTION + "T\r\n" + NAME_PROMPT + "FULL.TXT\r\n" +
                             "Raportin kirjoittaminen ei onnistunut!\r\n" + WAIT + MENU + "X\r\n");
 }
@@ -136,14 +135,15 @@ class Destination : public ::testing::Test {
   // Chooses a file with the typed name; returns what choose_output returned.
   int choose_file(const std::string& typed) {
     con.type("T" + typed + "\r");
-    return choose_output(con, "test");
+    return choose_output(con, "test", &report_out);
   }
   scripted_console con;
+  FILE* report_out = nullptr;
 };
 
 TEST_F(Destination, PrinterNeedsNoName) {
   con.type("k");
-  EXPECT_EQ(choose_output(con, "test"), 1);
+  EXPECT_EQ(choose_output(con, "test", &report_out), 1);
   EXPECT_EQ(con.screen, QUESTION + "K\r\n");
   fclose(report_out);
   report_out = nullptr;
@@ -152,7 +152,7 @@ TEST_F(Destination, PrinterNeedsNoName) {
 
 TEST_F(Destination, OnlyKTAndEscAnswerTheFirstQuestion) {
   con.type("x5\x1b");
-  EXPECT_EQ(choose_output(con, "test"), 0);
+  EXPECT_EQ(choose_output(con, "test", &report_out), 0);
   EXPECT_EQ(con.screen, QUESTION + BEEP + BEEP + "\x1b\r\n");
 }
 
@@ -209,15 +209,15 @@ TEST_F(Destination, AnExistingFileIsOverwrittenOnlyAfterK) {
       "Tiedosto 'OLD.TXT' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E ";
   con.outputs["OLD.TXT"] = "old";
   con.type("TOLD.TXT\re");
-  EXPECT_EQ(choose_output(con, "test"), 0);
+  EXPECT_EQ(choose_output(con, "test", &report_out), 0);
   EXPECT_EQ(con.take_screen(), ask + "E\r\n");
   con.type("TOLD.TXT\r\x1b");
-  EXPECT_EQ(choose_output(con, "test"), 0);
+  EXPECT_EQ(choose_output(con, "test", &report_out), 0);
   EXPECT_EQ(con.take_screen(), ask + "\x1b\r\n");
   EXPECT_EQ(con.outputs["OLD.TXT"], "old");
 
   con.type("TOLD.TXT\rxk");
-  EXPECT_EQ(choose_output(con, "test"), 1);
+  EXPECT_EQ(choose_output(con, "test", &report_out), 1);
   EXPECT_EQ(con.take_screen(), ask + BEEP + "K\r\n");
   fputs("new", report_out);
   fclose(report_out);
@@ -231,14 +231,14 @@ TEST_F(Destination, ACursorKeyAnswersNeitherQuestion) {
     con.type_key(0);
     con.type_key(scan);
     con.type("\x1b");
-    EXPECT_EQ(choose_output(con, "test"), 0) << scan;
+    EXPECT_EQ(choose_output(con, "test", &report_out), 0) << scan;
     EXPECT_EQ(con.take_screen(), QUESTION + BEEP + "\x1b\r\n") << scan;
 
     con.type("TOLD.TXT\r");
     con.type_key(0);
     con.type_key(scan);
     con.type("e");
-    EXPECT_EQ(choose_output(con, "test"), 0) << scan;
+    EXPECT_EQ(choose_output(con, "test", &report_out), 0) << scan;
     EXPECT_EQ(con.take_screen(), QUESTION + "T\r\n" + NAME_PROMPT + "OLD.TXT\r\n" +
                                      "Tiedosto 'OLD.TXT' ennest\x84\x84n! Saanko kirjoittaa "
                                      "p\x84\x84lle? K/E " +
@@ -257,7 +257,7 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   con.type(
       "D\x1b"
       "E\b\b\b\b\b\r");
-  EXPECT_EQ(choose_output(con, "test"), 1);
+  EXPECT_EQ(choose_output(con, "test", &report_out), 1);
   EXPECT_EQ(con.screen, QUESTION + "T\r\n" + NAME_PROMPT +
                             "AB\b \bC\b \bD\x1b"
                             "E" +
@@ -268,7 +268,7 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
 
   scripted_console longer;
   longer.type("T" + repeat('A', 70) + "\r");
-  EXPECT_EQ(choose_output(longer, "test"), 1);
+  EXPECT_EQ(choose_output(longer, "test", &report_out), 1);
   EXPECT_EQ(longer.screen, QUESTION + "T\r\n" + NAME_PROMPT + repeat('A', 63) + "\r\n");
   fclose(report_out);
   report_out = nullptr;
@@ -276,7 +276,7 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
 
 TEST_F(Destination, AnEndedInputEndsTheLineAsTyped) {
   con.type("TPART.TXT");
-  EXPECT_EQ(choose_output(con, "test"), 1);
+  EXPECT_EQ(choose_output(con, "test", &report_out), 1);
   fclose(report_out);
   report_out = nullptr;
   EXPECT_EQ(con.outputs.count("PART.TXT"), 1u);

@@ -15,10 +15,6 @@
 #include "data/certificates.h"
 #include "data/register.h"
 #include "program_run.h"
-#include "report/former_list.h"
-#include "report/municipality_list.h"
-#include "report/paged_output.h"
-#include "report/requirements.h"
 #include "support.h"
 
 namespace {
@@ -26,14 +22,12 @@ namespace {
 const std::string PROMPT = "Valinta: ";
 
 // Writes all three reports and checks each ends with its closing bytes.
-void expect_reports_close(const char* what) {
-  report_page = 0;
-  report_line = 0;
-  std::string list = written_by(print_municipality_list);
-  EXPECT_EQ(list.substr(list.size() - 2), "\r\f") << what;
-  std::string former = written_by(print_former_list);
-  EXPECT_EQ(former.back(), '\f') << what;
-  std::string requirements = written_by(print_requirements);
+void expect_reports_close(const municipality_register& reg, const certificate_set& certs,
+                          const char* what) {
+  three_reports reports = reports_of(reg, certs);
+  EXPECT_EQ(reports.list.substr(reports.list.size() - 2), "\r\f") << what;
+  EXPECT_EQ(reports.former.back(), '\f') << what;
+  const std::string& requirements = reports.requirements;
   EXPECT_TRUE(requirements == "Tiedot todisteista puuttuvat!\r\n" ||
               requirements.substr(requirements.size() - 3) == "\r\n\f")
       << what;
@@ -79,11 +73,11 @@ TEST(HostileFiles, DegenerateRegistersLoadAndPrint) {
        0, false},
   };
   for (const degenerate_case& c : cases) {
-    load_register(c.bytes);
-    EXPECT_EQ(current_count, c.current) << c.what;
-    EXPECT_EQ(municipalities_truncated, c.truncated) << c.what;
-    EXPECT_LE(current_count + former_count, MAX_MUNICIPALITIES) << c.what;
-    expect_reports_close(c.what);
+    municipality_register reg = register_of(c.bytes);
+    EXPECT_EQ(reg.current_count, c.current) << c.what;
+    EXPECT_EQ(reg.truncated, c.truncated) << c.what;
+    EXPECT_LE(reg.current_count + reg.former_count, MAX_MUNICIPALITIES) << c.what;
+    expect_reports_close(reg, certificate_set{}, c.what);
   }
 }
 
@@ -103,30 +97,32 @@ TEST(HostileFiles, NamesHoldingEveryByteAreStoredAndPrintedAsTheyAre) {
     names.push_back(name);
   }
   file += std::string("200\x1a\0zero\r\n", 11);
-  load_register(file);
-  ASSERT_EQ(current_count, 17);
+  municipality_register reg = register_of(file);
+  ASSERT_EQ(reg.current_count, 17);
   for (size_t i = 0; i < names.size(); i++) {
-    EXPECT_EQ(std::string(municipalities[i].name), names[i]) << i;
+    EXPECT_EQ(std::string(reg.municipalities[i].name), names[i]) << i;
   }
-  EXPECT_EQ(std::string(municipalities[16].name), "\x1a") << "a NUL ends the name";
-  std::string list = written_by(print_municipality_list);
+  EXPECT_EQ(std::string(reg.municipalities[16].name), "\x1a") << "a NUL ends the name";
+  std::string list = reports_of(reg, certificate_set{}).list;
   for (const std::string& name : names) {
     EXPECT_NE(list.find(name), std::string::npos);
   }
 }
 
 TEST(HostileFiles, TenThousandCertificatesKeepTheFirstSix) {
-  load_register("101A\r\n");
+  municipality_register reg = register_of("101A\r\n");
   std::string file;
   for (int i = 0; i < 10000; i++) {
     file += "Todiste OHCA-" + std::to_string(i) + "\r\nOH1 Kaikki 99999999999999999999 -5\r\n";
   }
-  EXPECT_EQ(load_certificate_text(file), 0);
-  EXPECT_EQ(certificate_count, MAX_CERTIFICATES);
-  EXPECT_TRUE(certificates_truncated);
-  EXPECT_STREQ(certificates[5].name, "OHCA-5");
-  EXPECT_EQ(certificates[5].minimums[1][1], 1) << "capped at the district";
-  expect_reports_close("six certificates");
+  int result;
+  certificate_set certs = certificates_of(file, reg, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(certs.certificate_count, MAX_CERTIFICATES);
+  EXPECT_TRUE(certs.truncated);
+  EXPECT_STREQ(certs.certificates[5].name, "OHCA-5");
+  EXPECT_EQ(certs.certificates[5].minimums[1][1], 1) << "capped at the district";
+  expect_reports_close(reg, certs, "six certificates");
 }
 
 // A 100 MB register loads in bounded time and memory; the figures are measured separately.

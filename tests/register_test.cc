@@ -10,7 +10,7 @@
 namespace {
 
 TEST(Register, StoresCurrentAndFormerEntriesFromBothEnds) {
-  load_register(
+  municipality_register reg = register_of(
       "-5xy\r\n"
       "\r\n"
       " \t \r\n"
@@ -20,8 +20,8 @@ TEST(Register, StoresCurrentAndFormerEntriesFromBothEnds) {
       "091Helsinki\r\n"
       "127>\r\n"
       "2001 space\r\n");
-  ASSERT_EQ(current_count, 4) << "blank lines are no entries";
-  ASSERT_EQ(former_count, 3);
+  ASSERT_EQ(reg.current_count, 4) << "blank lines are no entries";
+  ASSERT_EQ(reg.former_count, 3);
 
   struct expected_entry {
     int slot;
@@ -39,7 +39,7 @@ TEST(Register, StoresCurrentAndFormerEntriesFromBothEnds) {
       {497, 127, "", -1},
   };
   for (const expected_entry& e : expected) {
-    const municipality& m = municipalities[e.slot];
+    const municipality& m = reg.municipalities[e.slot];
     EXPECT_EQ(m.number, e.number) << "slot " << e.slot;
     EXPECT_STREQ(m.name, e.name) << "slot " << e.slot;
     EXPECT_EQ(m.successor, e.successor) << "slot " << e.slot;
@@ -47,18 +47,19 @@ TEST(Register, StoresCurrentAndFormerEntriesFromBothEnds) {
 }
 
 TEST(Register, FormerNameStartsAfterTheSuccessorEvenWhenShort) {
-  load_register("125>09\r\n130>1234Name\r\n");
-  EXPECT_EQ(municipalities[499].successor, 0);  // 9 is no municipality here
-  EXPECT_STREQ(municipalities[499].name, "");
-  EXPECT_STREQ(municipalities[498].name, "4Name");
+  municipality_register reg = register_of("125>09\r\n130>1234Name\r\n");
+  EXPECT_EQ(reg.municipalities[499].successor, 0);  // 9 is no municipality here
+  EXPECT_STREQ(reg.municipalities[499].name, "");
+  EXPECT_STREQ(reg.municipalities[498].name, "4Name");
 }
 
 TEST(Register, CutsNamesToNineteenBytes) {
-  load_register("101" + repeat('n', 30) + "\r\n");
-  EXPECT_STREQ(municipalities[0].name, repeat('n', 19).c_str());
+  municipality_register reg = register_of("101" + repeat('n', 30) + "\r\n");
+  EXPECT_STREQ(reg.municipalities[0].name, repeat('n', 19).c_str());
 }
 
 TEST(Register, KeepsTheFirstFiveHundredLinesInFileOrder) {
+  municipality_register reg{};
   std::string file;
   for (int i = 0; i < 460; i++) {
     char line[16];
@@ -70,38 +71,41 @@ TEST(Register, KeepsTheFirstFiveHundredLinesInFileOrder) {
     snprintf(line, sizeof line, "%03d>001F%d\r\n", 500 + i, i);
     file += line;
   }
-  load_register(file);
-  EXPECT_TRUE(municipalities_truncated);
-  EXPECT_EQ(current_count, 460);
-  EXPECT_EQ(former_count, 40);
-  EXPECT_STREQ(municipalities[460].name, "F39");
-  EXPECT_STREQ(municipalities[459].name, "C459");
+  reg = register_of(file);
+  EXPECT_TRUE(reg.truncated);
+  EXPECT_EQ(reg.current_count, 460);
+  EXPECT_EQ(reg.former_count, 40);
+  EXPECT_STREQ(reg.municipalities[460].name, "F39");
+  EXPECT_STREQ(reg.municipalities[459].name, "C459");
 
-  load_register("101A\r\n");
-  EXPECT_FALSE(municipalities_truncated);
+  reg = register_of("101A\r\n");
+  EXPECT_FALSE(reg.truncated);
 }
 
 TEST(Register, BlankLinesTakeNoSlotAndCountInNoDistrict) {
+  municipality_register reg{};
   std::string sample = file_contents(KUNNAT_EXAMPLES_DIR "/OHCS.TXT");
-  load_register(sample);
+  reg = register_of(sample);
   int16_t counts[DISTRICT_TOTAL + 1];
-  memcpy(counts, district_counts, sizeof counts);
+  memcpy(counts, reg.district_counts, sizeof counts);
   for (const char* blank : {"\r\n", "  \r\n", "\t\r\n", "\n\n\n"}) {
-    load_register(sample + blank + blank);
-    EXPECT_FALSE(municipalities_truncated) << "500 entries and blank lines";
-    EXPECT_EQ(current_count + former_count, 500);
-    EXPECT_EQ(memcmp(counts, district_counts, sizeof counts), 0);
-    EXPECT_EQ(district_counts[0], 16);
+    reg = register_of(sample + blank + blank);
+    EXPECT_FALSE(reg.truncated) << "500 entries and blank lines";
+    EXPECT_EQ(reg.current_count + reg.former_count, 500);
+    EXPECT_EQ(memcmp(counts, reg.district_counts, sizeof counts), 0);
+    EXPECT_EQ(reg.district_counts[0], 16);
   }
 }
 
 TEST(FormatEntry, PadsCutsAndZeroFills) {
-  load_register("091Helsinki\r\n-5xy\r\n999" + repeat('n', 19) + "\r\n");
-  EXPECT_EQ(std::string(format_entry(0, 23)), "091 Helsinki" + repeat(' ', 11));
-  EXPECT_EQ(std::string(format_entry(0, 6)), "091 He");
-  EXPECT_EQ(std::string(format_entry(1, 5)), "-05 y");
-  EXPECT_EQ(std::string(format_entry(2, 23)), "999 " + repeat('n', 19));
-  EXPECT_EQ(std::string(format_entry(2, 99)), "999 " + repeat('n', 19) + repeat(' ', 12));
+  municipality_register reg = register_of("091Helsinki\r\n-5xy\r\n999" + repeat('n', 19) + "\r\n");
+  entry_text text;
+  EXPECT_EQ(std::string(format_entry(reg, 0, 23, text)), "091 Helsinki" + repeat(' ', 11));
+  EXPECT_EQ(std::string(format_entry(reg, 0, 6, text)), "091 He");
+  EXPECT_EQ(std::string(format_entry(reg, 1, 5, text)), "-05 y");
+  EXPECT_EQ(std::string(format_entry(reg, 2, 23, text)), "999 " + repeat('n', 19));
+  EXPECT_EQ(std::string(format_entry(reg, 2, 99, text)),
+            "999 " + repeat('n', 19) + repeat(' ', 12));
 }
 
 struct chain_case {
@@ -111,6 +115,7 @@ struct chain_case {
 };
 
 TEST(Successors, FollowChainsToCurrentMunicipalities) {
+  municipality_register reg{};
   const chain_case cases[] = {
       {"two steps, later former first", "091H\r\n120>125A\r\n125>091B\r\n", {91, 91}},
       {"earlier former first", "091H\r\n120>091A\r\n125>120B\r\n", {91, 91}},
@@ -122,40 +127,42 @@ TEST(Successors, FollowChainsToCurrentMunicipalities) {
       {"cycle", "091H\r\n150>151A\r\n151>150B\r\n", {0, 0}},
   };
   for (const chain_case& c : cases) {
-    load_register(c.file);
+    reg = register_of(c.file);
     for (size_t i = 0; i < c.successors.size(); i++) {
-      EXPECT_EQ(municipalities[499 - i].successor, c.successors[i]) << c.what << ", former " << i;
+      EXPECT_EQ(reg.municipalities[499 - i].successor, c.successors[i])
+          << c.what << ", former " << i;
     }
   }
 }
 
 TEST(Successors, StopAfterAHundredPasses) {
+  municipality_register reg{};
   // 150 former entries numbered 150 that name themselves: each pass finds the next one down,
   // and the unresolved end moves back by one entry a pass, so 100 passes reach only 100 of them.
   std::string file = "001H\r\n";
   for (int i = 0; i < 150; i++) {
     file += "150>150F\r\n";
   }
-  load_register(file);
-  EXPECT_EQ(municipalities[350].successor, 0);
-  EXPECT_EQ(municipalities[449].successor, 0);
-  EXPECT_EQ(municipalities[450].successor, 150);
-  EXPECT_EQ(municipalities[499].successor, 150);
+  reg = register_of(file);
+  EXPECT_EQ(reg.municipalities[350].successor, 0);
+  EXPECT_EQ(reg.municipalities[449].successor, 0);
+  EXPECT_EQ(reg.municipalities[450].successor, 150);
+  EXPECT_EQ(reg.municipalities[499].successor, 150);
 }
 
 TEST(DistrictCounts, CountCurrentMunicipalitiesPerDistrict) {
-  load_register("101A\r\n102B\r\n205C\r\n901D\r\n950>101E\r\n");
+  municipality_register reg = register_of("101A\r\n102B\r\n205C\r\n901D\r\n950>101E\r\n");
   const int16_t expected[] = {0, 2, 1, 0, 0, 0, 0, 0, 0, 1, 4};
   for (int d = 0; d <= DISTRICT_TOTAL; d++) {
-    EXPECT_EQ(district_counts[d], expected[d]) << "district " << d;
+    EXPECT_EQ(reg.district_counts[d], expected[d]) << "district " << d;
   }
 
-  load_register("101A\r\n205C\r\n102B\r\n103B\r\n");
-  EXPECT_EQ(district_counts[1], 2) << "the last run of a district counts";
-  EXPECT_EQ(district_counts[DISTRICT_TOTAL], 4);
+  reg = register_of("101A\r\n205C\r\n102B\r\n103B\r\n");
+  EXPECT_EQ(reg.district_counts[1], 2) << "the last run of a district counts";
+  EXPECT_EQ(reg.district_counts[DISTRICT_TOTAL], 4);
 
-  load_register("950>101E\r\n");
-  for (int16_t count : district_counts) {
+  reg = register_of("950>101E\r\n");
+  for (int16_t count : reg.district_counts) {
     EXPECT_EQ(count, 0);
   }
 }

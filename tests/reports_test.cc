@@ -35,47 +35,57 @@ std::string district_lines(int first, int count) {
 
 class Reports : public ::testing::Test {
  protected:
-  void SetUp() override {
-    report_page = 0;
-    report_line = 0;
+  std::string list() {
+    return written_by([this](FILE* out) { print_municipality_list(out, reg, page); });
   }
+  std::string former() {
+    return written_by([this](FILE* out) { print_former_list(out, reg, page); });
+  }
+  std::string requirements() {
+    return written_by([this](FILE* out) { print_requirements(out, certs); });
+  }
+  municipality_register reg{};
+  report_page_state page{};
+  certificate_set certs{};
+  table_layout layout{};
 };
 
 TEST_F(Reports, PageHeadersPlaceThePageNumberAtColumn71) {
-  EXPECT_EQ(written_by([](FILE* out) { page_header(out, "SUOMEN KUNNAT", false); }), LIST_HEADER);
-  EXPECT_EQ(report_line, 3);
-  EXPECT_EQ(written_by([](FILE* out) { page_header(out, "OH1", true); }),
+  EXPECT_EQ(written_by([&](FILE* out) { page_header(out, page, "SUOMEN KUNNAT", false); }),
+            LIST_HEADER);
+  EXPECT_EQ(page.report_line, 3);
+  EXPECT_EQ(written_by([&](FILE* out) { page_header(out, page, "OH1", true); }),
             "\f" + MARGIN + "OH1 (jatkuu)" + repeat(' ', 54) + "sivu 2\r\n\r\n");
 
   const std::string long_title = repeat('T', 66);
-  EXPECT_EQ(written_by([&](FILE* out) { page_header(out, long_title.c_str(), false); }),
+  EXPECT_EQ(written_by([&](FILE* out) { page_header(out, page, long_title.c_str(), false); }),
             "\f" + MARGIN + long_title + "sivu 3\r\n\r\n");
   const std::string long_continued = repeat('T', 57);
-  EXPECT_EQ(written_by([&](FILE* out) { page_header(out, long_continued.c_str(), true); }),
+  EXPECT_EQ(written_by([&](FILE* out) { page_header(out, page, long_continued.c_str(), true); }),
             "\f" + MARGIN + long_continued + " (jatkuu)sivu 4\r\n\r\n");
-  EXPECT_EQ(written_by([](FILE* out) { page_header(out, repeat('T', 56).c_str(), true); }),
+  EXPECT_EQ(written_by([&](FILE* out) { page_header(out, page, repeat('T', 56).c_str(), true); }),
             "\f" + MARGIN + repeat('T', 56) + " (jatkuu) sivu 5\r\n\r\n");
 }
 
 TEST_F(Reports, TheSixtySecondNewlineStartsTheNextPage) {
   FILE* discarded = tmpfile();
-  page_header(discarded, "X", false);
+  page_header(discarded, page, "X", false);
   fclose(discarded);
   std::string line_ends;
   for (int i = 0; i < 61; i++) {
     line_ends += "\r\n";
   }
-  EXPECT_EQ(written_by([](FILE* out) {
+  EXPECT_EQ(written_by([&](FILE* out) {
               for (int i = 0; i < 61; i++) {
-                report_newline(out, "X");
+                report_newline(out, page, "X");
               }
             }),
             line_ends);
-  EXPECT_EQ(report_line, 64);
-  EXPECT_EQ(written_by([](FILE* out) { report_newline(out, "X"); }),
+  EXPECT_EQ(page.report_line, 64);
+  EXPECT_EQ(written_by([&](FILE* out) { report_newline(out, page, "X"); }),
             "\r\n\f" + MARGIN + "X (jatkuu)" + repeat(' ', 56) + "sivu 2\r\n\r\n");
-  EXPECT_EQ(report_line, 3);
-  EXPECT_EQ(written_by([](FILE* out) { print_spaces(out, -3); }), "");
+  EXPECT_EQ(page.report_line, 3);
+  EXPECT_EQ(written_by([&](FILE* out) { print_spaces(out, -3); }), "");
 }
 
 TEST_F(Reports, SmallDistrictsFillColumnsTopToBottom) {
@@ -96,27 +106,25 @@ TEST_F(Reports, SmallDistrictsFillColumnsTopToBottom) {
               MARGIN + entry("103", "C") + "  " + entry("106", "F") + "  \r\n"},
   };
   for (const district_case& c : cases) {
-    load_register(district_lines(101, c.count));
-    EXPECT_EQ(written_by(print_municipality_list),
-              LIST_HEADER + "\r\n" + MARGIN + "OH1\r\n\r\n" + c.rows + "\r\f")
+    reg = register_of(district_lines(101, c.count));
+    EXPECT_EQ(list(), LIST_HEADER + "\r\n" + MARGIN + "OH1\r\n\r\n" + c.rows + "\r\f")
         << c.count << " entries";
   }
 }
 
 TEST_F(Reports, DistrictsFollowInFileOrderAndFullEntriesHaveNoFill) {
-  load_register("015" + repeat('n', 19) + "\r\n901Utsjoki\r\n");
-  EXPECT_EQ(written_by(print_municipality_list), LIST_HEADER + "\r\n" + MARGIN + "OH0\r\n\r\n" +
-                                                     MARGIN + "015 " + repeat('n', 19) + "  \r\n" +
-                                                     "\r\n" + MARGIN + "OH9\r\n\r\n" + MARGIN +
-                                                     entry("901", "Utsjoki") + "  \r\n\r\f");
-  EXPECT_EQ(report_line, 12);
+  reg = register_of("015" + repeat('n', 19) + "\r\n901Utsjoki\r\n");
+  EXPECT_EQ(list(), LIST_HEADER + "\r\n" + MARGIN + "OH0\r\n\r\n" + MARGIN + "015 " +
+                        repeat('n', 19) + "  \r\n" + "\r\n" + MARGIN + "OH9\r\n\r\n" + MARGIN +
+                        entry("901", "Utsjoki") + "  \r\n\r\f");
+  EXPECT_EQ(page.report_line, 12);
 }
 
 TEST_F(Reports, AtLineSixtyFiveRowsStartANewPageAndFourRowsAreSplit) {
-  load_register(district_lines(101, 13));
-  report_page = 1;
-  report_line = 60;
-  std::string five_rows = written_by([](FILE* out) { print_district_group(out, 0); });
+  reg = register_of(district_lines(101, 13));
+  page.report_page = 1;
+  page.report_line = 60;
+  std::string five_rows = written_by([&](FILE* out) { print_district_group(out, reg, page, 0); });
   EXPECT_EQ(five_rows, "\f" + MARGIN + "OH1" + repeat(' ', 63) + "sivu 2\r\n\r\n" +            //
                            MARGIN + entry("101", "A") + "  " + entry("106", "F") + "  " +      //
                            entry("111", "K") + "\r\n" +                                        //
@@ -126,12 +134,12 @@ TEST_F(Reports, AtLineSixtyFiveRowsStartANewPageAndFourRowsAreSplit) {
                            entry("113", "M") + "\r\n" +                                        //
                            MARGIN + entry("104", "D") + "  " + entry("109", "I") + "  \r\n" +  //
                            MARGIN + entry("105", "E") + "  " + entry("110", "J") + "  \r\n");
-  EXPECT_EQ(report_line, 8);
+  EXPECT_EQ(page.report_line, 8);
 
-  load_register(district_lines(101, 12));
-  report_page = 1;
-  report_line = 60;
-  std::string four_rows = written_by([](FILE* out) { print_district_group(out, 0); });
+  reg = register_of(district_lines(101, 12));
+  page.report_page = 1;
+  page.report_line = 60;
+  std::string four_rows = written_by([&](FILE* out) { print_district_group(out, reg, page, 0); });
   EXPECT_EQ(four_rows,
             "\r\n" + MARGIN + "OH1\r\n\r\n" +  //
                 MARGIN + entry("101", "A") + "  " + entry("105", "E") + "  " + entry("109", "I") +
@@ -143,18 +151,18 @@ TEST_F(Reports, AtLineSixtyFiveRowsStartANewPageAndFourRowsAreSplit) {
                 "\r\n" +  //
                 MARGIN + entry("104", "D") + "  " + entry("108", "H") + "  " + entry("112", "L") +
                 "\r\n");
-  EXPECT_EQ(report_line, 5);
+  EXPECT_EQ(page.report_line, 5);
 }
 
 TEST_F(Reports, ADistrictWhoseLastRowEndsThePageLeavesAContinuedHeader) {
-  load_register(district_lines(101, 4) + district_lines(201, 1));
-  report_page = 1;
-  report_line = 60;
-  std::string out = written_by([](FILE* out) {
-    int next = print_district_group(out, 0);
+  reg = register_of(district_lines(101, 4) + district_lines(201, 1));
+  page.report_page = 1;
+  page.report_line = 60;
+  std::string out = written_by([&](FILE* out) {
+    int next = print_district_group(out, reg, page, 0);
     EXPECT_EQ(next, 4);
-    EXPECT_EQ(print_district_group(out, next), 5);
-    EXPECT_EQ(print_district_group(out, 5), 5);
+    EXPECT_EQ(print_district_group(out, reg, page, next), 5);
+    EXPECT_EQ(print_district_group(out, reg, page, 5), 5);
   });
   EXPECT_EQ(out, "\r\n" + MARGIN + "OH1\r\n\r\n" +                                          //
                      MARGIN + entry("101", "A") + "  " + entry("103", "C") + "  \r\n" +     //
@@ -165,8 +173,8 @@ TEST_F(Reports, ADistrictWhoseLastRowEndsThePageLeavesAContinuedHeader) {
 
 TEST_F(Reports, AReportWhoseLastRowFillsThePageEndsAfterAnEmptyContinuedPage) {
   // 34 rows (line 40), 34 rows on a new page (line 37), then 25 rows headed in place end at 65.
-  load_register(district_lines(100, 100) + district_lines(200, 100) + district_lines(300, 75));
-  std::string out = written_by(print_municipality_list);
+  reg = register_of(district_lines(100, 100) + district_lines(200, 100) + district_lines(300, 75));
+  std::string out = list();
   const std::string ending =
       "\r\n\f" + MARGIN + "OH3 (jatkuu)" + repeat(' ', 54) + "sivu 3\r\n\r\n\r\f";
   ASSERT_GE(out.size(), ending.size());
@@ -185,26 +193,23 @@ const std::string FORMER_TITLE_BLOCK =
     "\r\n" + MARGIN + "ENTISET KUNNAT HYV\x8EKSYT\x8E\x8EN SEURAAVASTI\r\n\r\n";
 
 TEST_F(Reports, FormerListShowsWhatEachFormerMunicipalityCountsAs) {
-  load_register(FORMER_REGISTER);
-  EXPECT_EQ(written_by(print_former_list),
-            FORMER_TITLE_BLOCK + repeat(' ', 16) + "Entinen" + repeat(' ', 7) +
-                " --> Nykyinen\r\n\r\n" +                                    //
-                repeat(' ', 16) + "125 Huopalahti --> 091 Helsinki  \r\n" +  //
-                repeat(' ', 16) + "126 Vanha      --> ???\r\n" + "\f");
-  EXPECT_EQ(report_line, 7);
+  reg = register_of(FORMER_REGISTER);
+  EXPECT_EQ(former(), FORMER_TITLE_BLOCK + repeat(' ', 16) + "Entinen" + repeat(' ', 7) +
+                          " --> Nykyinen\r\n\r\n" +                                    //
+                          repeat(' ', 16) + "125 Huopalahti --> 091 Helsinki  \r\n" +  //
+                          repeat(' ', 16) + "126 Vanha      --> ???\r\n" + "\f");
+  EXPECT_EQ(page.report_line, 7);
 }
 
 TEST_F(Reports, FormerListWithoutFormerEntriesOrWithALostCurrentOne) {
-  load_register("091Helsinki\r\n");
-  EXPECT_EQ(written_by(print_former_list),
-            FORMER_TITLE_BLOCK + repeat(' ', 16) + "Entinen --> Nykyinen\r\n\r\n\f");
+  reg = register_of("091Helsinki\r\n");
+  EXPECT_EQ(former(), FORMER_TITLE_BLOCK + repeat(' ', 16) + "Entinen --> Nykyinen\r\n\r\n\f");
 
   // Out of order: the binary search finds 050, the scan from the start stops at 091.
-  load_register("091H\r\n050X\r\n120Y\r\n130>050Z\r\n");
-  report_line = 0;
-  EXPECT_EQ(written_by(print_former_list), FORMER_TITLE_BLOCK + repeat(' ', 16) +
-                                               "Entinen --> Nykyinen\r\n\r\n" + repeat(' ', 16) +
-                                               "130 Z --> 050 ???\r\n\f");
+  reg = register_of("091H\r\n050X\r\n120Y\r\n130>050Z\r\n");
+  page.report_line = 0;
+  EXPECT_EQ(former(), FORMER_TITLE_BLOCK + repeat(' ', 16) + "Entinen --> Nykyinen\r\n\r\n" +
+                          repeat(' ', 16) + "130 Z --> 050 ???\r\n\f");
 }
 
 TEST_F(Reports, FormerListContinuesThePagesOfTheRun) {
@@ -212,68 +217,70 @@ TEST_F(Reports, FormerListContinuesThePagesOfTheRun) {
   for (int n = 150; n < 200; n++) {
     file += std::to_string(n) + ">101F\r\n";
   }
-  load_register(file);
-  written_by(print_municipality_list);
-  EXPECT_EQ(report_line, 8);
-  std::string out = written_by(print_former_list);
+  reg = register_of(file);
+  list();
+  EXPECT_EQ(page.report_line, 8);
+  std::string out = former();
   const std::string header = "\f" + MARGIN + "ENTISET KUNNAT HYV\x8EKSYT\x8E\x8EN SEURAAVASTI" +
                              repeat(' ', 28) + "sivu 2\r\n\r\n";
   EXPECT_EQ(out.substr(0, header.size()), header);
-  EXPECT_EQ(report_line, 3 + 2 + 50);
+  EXPECT_EQ(page.report_line, 3 + 2 + 50);
 
   // Chosen twice in a fresh run: the lines counted the first time stay counted.
-  report_page = 0;
-  report_line = 0;
-  std::string first = written_by(print_former_list);
+  page.report_page = 0;
+  page.report_line = 0;
+  std::string first = former();
   EXPECT_EQ(first.substr(0, FORMER_TITLE_BLOCK.size()), FORMER_TITLE_BLOCK);
-  std::string second = written_by(print_former_list);
+  std::string second = former();
   EXPECT_EQ(second.substr(0, 5), MARGIN) << "a first page header has no form feed";
   EXPECT_NE(second.find("sivu 1\r\n"), std::string::npos);
 }
 
 // Certificates for the table tests: kinds and class counts as given, names as given.
-void set_certificates(const std::vector<std::pair<char, std::string>>& kinds_and_names,
-                      int class_count = 1) {
-  memset(certificates, 0, sizeof certificates);
-  certificate_count = static_cast<int>(kinds_and_names.size());
-  for (int i = 0; i < certificate_count; i++) {
-    certificate& c = certificates[i];
+certificate_set certificates_with(const std::vector<std::pair<char, std::string>>& kinds_and_names,
+                                  int class_count = 1) {
+  certificate_set set{};
+  set.certificate_count = static_cast<int>(kinds_and_names.size());
+  for (int i = 0; i < set.certificate_count; i++) {
+    certificate& c = set.certificates[i];
     snprintf(c.name, sizeof c.name, "%s", kinds_and_names[i].second.c_str());
-    c.kind = kinds_and_names[i].first;
-    c.band = '*';
-    c.mode = '*';
-    c.op_class = '*';
+    c.kind = static_cast<certificate_kind>(kinds_and_names[i].first);
+    c.band = BAND_ANY;
+    c.mode = NOT_GIVEN;
+    c.op_class = NOT_GIVEN;
     c.class_count = static_cast<uint8_t>(class_count);
   }
+  return set;
 }
 
 TEST_F(Reports, TableWidthsAndBorders) {
-  set_certificates({{'K', "OHCA-ABC"}, {'K', "OHCA-DEF"}});
-  EXPECT_EQ(column_widths(0, 2), 41);
-  EXPECT_EQ(label_width, 17);
-  EXPECT_EQ(column_width[0], 10);
-  EXPECT_EQ(column_width[1], 10);
-  table_indent = 0;
-  EXPECT_EQ(written_by([](FILE* out) { table_border(out, '\xC9', '\xD1', '\xBB', 2); }),
+  certs = certificates_with({{'K', "OHCA-ABC"}, {'K', "OHCA-DEF"}});
+  EXPECT_EQ(column_widths(layout, certs, 0, 2), 41);
+  EXPECT_EQ(layout.label_width, 17);
+  EXPECT_EQ(layout.column_width[0], 10);
+  EXPECT_EQ(layout.column_width[1], 10);
+  layout.table_indent = 0;
+  EXPECT_EQ(written_by([&](FILE* out) { table_border(out, layout, '\xC9', '\xD1', '\xBB', 2); }),
             "\r\n\xC9" + repeat('\xCD', 17) + "\xD1" + repeat('\xCD', 10) + "\xD1" +
                 repeat('\xCD', 10) + "\xBB");
-  EXPECT_EQ(written_by([](FILE* out) { table_border(out, '\xC9', '\xD1', '\xBB', 0); }), "");
-  EXPECT_EQ(written_by([](FILE* out) {
+  EXPECT_EQ(written_by([&](FILE* out) { table_border(out, layout, '\xC9', '\xD1', '\xBB', 0); }),
+            "");
+  EXPECT_EQ(written_by([&](FILE* out) {
               table_cell(out, "Mik\x84 tahansa", 10, 0, 2);
               table_cell(out, "CW", 10, 1, 2);
             }),
             "Mik\x84 tahan\xB3"
             "CW" +
                 repeat(' ', 8) + "\xBA");
-  table_indent = -5;
-  EXPECT_EQ(written_by(table_row_start), "\r\n");
+  layout.table_indent = -5;
+  EXPECT_EQ(written_by([&](FILE* out) { table_row_start(out, layout); }), "\r\n");
 
-  set_certificates({{'K', "12345678901234567"}}, 3);
-  EXPECT_EQ(column_widths(0, 1), 17 + 2 + 18);
-  EXPECT_EQ(column_width[0], 17);
-  set_certificates({{'K', "OHCA"}}, 3);
-  column_widths(0, 1);
-  EXPECT_EQ(column_width[0], 12);
+  certs = certificates_with({{'K', "12345678901234567"}}, 3);
+  EXPECT_EQ(column_widths(layout, certs, 0, 1), 17 + 2 + 18);
+  EXPECT_EQ(layout.column_width[0], 17);
+  certs = certificates_with({{'K', "OHCA"}}, 3);
+  column_widths(layout, certs, 0, 1);
+  EXPECT_EQ(layout.column_width[0], 12);
 }
 
 // One table line: CR LF, the indent, the label cell and the given cells.
@@ -283,8 +290,8 @@ std::string table_line(int indent, const std::string& label, const std::string& 
 }
 
 TEST_F(Reports, RequirementTableOfOneMunicipalityCertificate) {
-  set_certificates({{'K', "OHCA"}});
-  certificate& c = certificates[0];
+  certs = certificates_with({{'K', "OHCA"}});
+  certificate& c = certs.certificates[0];
   c.since_day = 1;
   c.since_month = 1;
   c.since_year = 1980;
@@ -315,18 +322,18 @@ TEST_F(Reports, RequirementTableOfOneMunicipalityCertificate) {
   expected += "\r\n" + repeat(' ', indent) + "\xC8" + repeat('\xCD', 17) + "\xCF" +
               repeat('\xCD', 10) + "\xBC";
   expected += "\r\n\r\nKaikki yhteydet on pidett\x84v\x84 samasta OH-piirist\x84.\r\n\f";
-  EXPECT_EQ(written_by([](FILE* out) { EXPECT_EQ(print_requirements(out), 1); }), expected);
+  EXPECT_EQ(written_by([&](FILE* out) { EXPECT_EQ(print_requirements(out, certs), 1); }), expected);
 }
 
 TEST_F(Reports, RequirementTableOfAThreeClassAndAnAuroraCertificate) {
-  set_certificates({{'K', "OHCA-III"}}, 3);
-  certificates[0].op_class = 'P';
-  certificates[0].mode = 'c';
-  certificates[0].band = 'U';
-  certificates[0].minimums[0][0] = 10;
-  certificates[0].minimums[0][1] = 20;
-  certificates[0].minimums[0][2] = 30;
-  std::string three = written_by(print_requirements);
+  certs = certificates_with({{'K', "OHCA-III"}}, 3);
+  certs.certificates[0].op_class = 'P';
+  certs.certificates[0].mode = 'c';
+  certs.certificates[0].band = BAND_432_MHZ_UP;
+  certs.certificates[0].minimums[0][0] = 10;
+  certs.certificates[0].minimums[0][1] = 20;
+  certs.certificates[0].minimums[0][2] = 30;
+  std::string three = requirements();
   const int indent = 79 - (17 + 2 + 13);
   EXPECT_NE(three.find(table_line(indent, "Ty\x94skentelyluokka", "Perusluokka \xBA")),
             std::string::npos);
@@ -338,9 +345,9 @@ TEST_F(Reports, RequirementTableOfAThreeClassAndAnAuroraCertificate) {
   EXPECT_NE(three.find(table_line(indent, "OH0", " 10  20  30 \xBA")), std::string::npos);
   EXPECT_NE(three.find(table_line(indent, "OH1", "  0   0   0 \xBA")), std::string::npos);
 
-  set_certificates({{'R', "Revontuli"}});
-  certificates[0].band = 'V';
-  std::string aurora = written_by(print_requirements);
+  certs = certificates_with({{'R', "Revontuli"}});
+  certs.certificates[0].band = BAND_144_MHZ_UP;
+  std::string aurora = requirements();
   const int r_indent = 49;
   const std::string blank = repeat(' ', 10) + "\xBA";
   EXPECT_NE(
@@ -374,19 +381,20 @@ std::vector<int> table_columns(const std::string& report) {
 }
 
 TEST_F(Reports, CertificatesAreGroupedByKindUpToFourATable) {
-  set_certificates({{'K', "A"}, {'K', "B"}, {'K', "C"}, {'K', "D"}, {'K', "E"}, {'R', "F"}});
-  std::string report = written_by([](FILE* out) { EXPECT_EQ(print_requirements(out), 6); });
+  certs =
+      certificates_with({{'K', "A"}, {'K', "B"}, {'K', "C"}, {'K', "D"}, {'K', "E"}, {'R', "F"}});
+  std::string report = written_by([&](FILE* out) { EXPECT_EQ(print_requirements(out, certs), 6); });
   EXPECT_EQ(table_columns(report), (std::vector<int>{4, 1, 1}));
   EXPECT_EQ(std::count(report.begin(), report.end(), '\f'), 3);
   EXPECT_EQ(report.find("\r\n" + repeat(' ', 79 - 63) + "\xC9"), 0u) << "four 10-wide columns";
 
-  set_certificates({{'K', "A"}, {'R', "B"}, {'K', "C"}});
-  EXPECT_EQ(table_columns(written_by(print_requirements)), (std::vector<int>{1, 1, 1}));
+  certs = certificates_with({{'K', "A"}, {'R', "B"}, {'K', "C"}});
+  EXPECT_EQ(table_columns(requirements()), (std::vector<int>{1, 1, 1}));
 
-  set_certificates({});
-  EXPECT_EQ(written_by([](FILE* out) { EXPECT_EQ(print_requirements(out), 0); }),
+  certs = certificates_with({});
+  EXPECT_EQ(written_by([&](FILE* out) { EXPECT_EQ(print_requirements(out, certs), 0); }),
             "Tiedot todisteista puuttuvat!\r\n");
-  EXPECT_EQ(report_line, 0) << "the requirements leave the page state alone";
+  EXPECT_EQ(page.report_line, 0) << "the requirements leave the page state alone";
 }
 
 }  // namespace

@@ -1,14 +1,6 @@
 // The bundled sample files are what the program expects to find.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "data/certificates.h"
-#include "data/register.h"
-#include "report/former_list.h"
-#include "report/municipality_list.h"
-#include "report/paged_output.h"
-#include "report/requirements.h"
 #include "support.h"
 
 namespace {
@@ -37,23 +29,25 @@ TEST(SampleData, IsCodePage437WithCrLfAndLoadsWithoutOverflow) {
   expect_cp437_with_cr_lf(ohcas, "OHCAS.TXT");
   EXPECT_NE(ohcs.find("Hyvink\x84\x84"), std::string::npos);
 
-  load_register(ohcs);
-  EXPECT_FALSE(municipalities_truncated);
-  EXPECT_EQ(current_count, 308);
-  EXPECT_LE(current_count + former_count, MAX_MUNICIPALITIES);
+  municipality_register reg = register_of(ohcs);
+  EXPECT_FALSE(reg.truncated);
+  EXPECT_EQ(reg.current_count, 308);
+  EXPECT_LE(reg.current_count + reg.former_count, MAX_MUNICIPALITIES);
   int unknown = 0;
-  for (int slot = first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
-    EXPECT_NE(municipalities[slot].successor, 0) << municipalities[slot].name;
-    unknown += municipalities[slot].successor == -1;
+  for (int slot = reg.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
+    EXPECT_NE(reg.municipalities[slot].successor, 0) << reg.municipalities[slot].name;
+    unknown += reg.municipalities[slot].successor == -1;
   }
   EXPECT_GE(unknown, 1);
-  for (int slot = 1; slot < current_count; slot++) {
-    EXPECT_LT(municipalities[slot - 1].number, municipalities[slot].number);
+  for (int slot = 1; slot < reg.current_count; slot++) {
+    EXPECT_LT(reg.municipalities[slot - 1].number, reg.municipalities[slot].number);
   }
 
-  EXPECT_EQ(load_certificate_text(ohcas), 0);
-  EXPECT_FALSE(certificates_truncated);
-  EXPECT_EQ(certificate_count, 6);
+  int result;
+  certificate_set certs = certificates_of(ohcas, reg, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(certs.truncated);
+  EXPECT_EQ(certs.certificate_count, 6);
 }
 
 }  // namespace
@@ -63,14 +57,11 @@ namespace {
 // The three reports of the sample data, chosen in the order K, E, T in one run, as read
 // through against what the reports must show.
 TEST(SampleData, ReportsMatchTheReviewedCopies) {
-  load_register(file_contents(KUNNAT_EXAMPLES_DIR "/OHCS.TXT"));
-  load_certificate_text(file_contents(KUNNAT_EXAMPLES_DIR "/OHCAS.TXT"));
-  report_page = 0;
-  report_line = 0;
-  EXPECT_EQ(written_by(print_municipality_list),
-            file_contents(KUNNAT_TESTS_DIR "/golden/KUNNAT.TXT"));
-  EXPECT_EQ(written_by(print_former_list), file_contents(KUNNAT_TESTS_DIR "/golden/ENTISET.TXT"));
-  EXPECT_EQ(written_by(print_requirements), file_contents(KUNNAT_TESTS_DIR "/golden/TODISTE.TXT"));
+  three_reports reports = reports_of(file_contents(KUNNAT_EXAMPLES_DIR "/OHCS.TXT"),
+                                     file_contents(KUNNAT_EXAMPLES_DIR "/OHCAS.TXT"));
+  EXPECT_EQ(reports.list, file_contents(KUNNAT_TESTS_DIR "/golden/KUNNAT.TXT"));
+  EXPECT_EQ(reports.former, file_contents(KUNNAT_TESTS_DIR "/golden/ENTISET.TXT"));
+  EXPECT_EQ(reports.requirements, file_contents(KUNNAT_TESTS_DIR "/golden/TODISTE.TXT"));
 }
 
 }  // namespace

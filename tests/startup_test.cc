@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "data/certificates.h"
-#include "data/register.h"
 #include "scripted_console.h"
 #include "support.h"
 
@@ -15,25 +11,21 @@ const char WAIT_TEXT[] = "N\x84pp\x84\x84 jotain ...";
 
 class Startup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    memset(municipalities, 0, sizeof municipalities);
-    memset(certificates, 0, sizeof certificates);
-    certificate_count = 0;
-  }
   scripted_console con;
+  program_data data{};
 };
 
 TEST_F(Startup, ReadsBothFilesAndCountsFormerEntriesToo) {
   con.data_files["OHCS.TXT"] = "101A\r\n102B\r\n150>101C\r\n";
   con.data_files["OHCAS.TXT"] = "Todiste OHCA\r\nTodiste R\r\n";
-  EXPECT_EQ(load_data(con), 2);
+  EXPECT_EQ(load_data(con, data), 2);
   EXPECT_EQ(con.screen,
             "<delay 1><mode 3>Luin 3 kuntaa\r\n"
             "Luin tiedot 2 kuntatodisteesta\r\n\n");
 }
 
 TEST_F(Startup, MissingRegisterStopsWithStatusThree) {
-  EXPECT_EQ(load_data(con), -1);
+  EXPECT_EQ(load_data(con, data), -1);
   EXPECT_EQ(con.screen, "<delay 1><mode 3>OHCS.TXT kateissa\n");
   scripted_console again;
   testing::internal::CaptureStderr();
@@ -43,7 +35,7 @@ TEST_F(Startup, MissingRegisterStopsWithStatusThree) {
 
 TEST_F(Startup, MissingCertificatesAreReportedAndCountedAsNone) {
   con.data_files["OHCS.TXT"] = "101A\r\n";
-  EXPECT_EQ(load_data(con), 1);
+  EXPECT_EQ(load_data(con, data), 1);
   EXPECT_EQ(con.screen,
             "<delay 1><mode 3>Luin 1 kuntaa\r\n"
             "Tiedot todisteista puuttuvat\n\r"
@@ -69,7 +61,7 @@ TEST_F(Startup, OverflowsAreShownAndWaitForAKey) {
   con.data_files["OHCS.TXT"] = big;
   con.data_files["OHCAS.TXT"] = many;
   con.type("xy");
-  load_data(con);
+  load_data(con, data);
   EXPECT_EQ(con.screen, std::string("<delay 1><mode 3>") +
                             "Luin vain 500 kuntaa, loput j\x84iv\x84t pois!\r\n" + WAIT_TEXT +
                             "Luin 500 kuntaa\r\n" +

@@ -4,8 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/certificates.h"
-#include "data/register.h"
+#include "report/former_list.h"
+#include "report/municipality_list.h"
+#include "report/requirements.h"
 #include "text/cp437.h"
 
 FILE* stream_of(const std::string& bytes) {
@@ -26,19 +27,38 @@ std::string written_by(const std::function<void(FILE*)>& write) {
   return result;
 }
 
-void load_register(const std::string& bytes) {
-  memset(municipalities, 0, sizeof municipalities);
+municipality_register register_of(const std::string& bytes) {
+  municipality_register registry{};
   FILE* in = stream_of(bytes);
-  load_municipalities(in);
+  load_municipalities(registry, in);
   fclose(in);
+  return registry;
 }
 
-int load_certificate_text(const std::string& bytes) {
-  memset(certificates, 0, sizeof certificates);
+certificate_set certificates_of(const std::string& bytes, const municipality_register& registry,
+                                int* result) {
+  certificate_set set{};
   FILE* in = stream_of(bytes);
-  int result = load_certificates(in);
+  int loaded = load_certificates(set, registry, in);
   fclose(in);
-  return result;
+  if (result != nullptr) {
+    *result = loaded;
+  }
+  return set;
+}
+
+three_reports reports_of(const municipality_register& registry, const certificate_set& set) {
+  report_page_state page{};
+  three_reports reports;
+  reports.list = written_by([&](FILE* out) { print_municipality_list(out, registry, page); });
+  reports.former = written_by([&](FILE* out) { print_former_list(out, registry, page); });
+  reports.requirements = written_by([&](FILE* out) { print_requirements(out, set); });
+  return reports;
+}
+
+three_reports reports_of(const std::string& ohcs, const std::string& ohcas) {
+  municipality_register registry = register_of(ohcs);
+  return reports_of(registry, certificates_of(ohcas, registry));
 }
 
 std::string file_contents(const std::string& path) {

@@ -5,17 +5,31 @@
 #include <functional>
 #include <string>
 
+#include "data/certificates.h"
+#include "data/register.h"
+
 // A readable binary stream holding bytes; the caller closes it.
 FILE* stream_of(const std::string& bytes);
 
 // Everything that write puts into a memory stream.
 std::string written_by(const std::function<void(FILE*)>& write);
 
-// Loads a register from bytes (zeroing the previous one first).
-void load_register(const std::string& bytes);
+// A register read from bytes into a fresh structure.
+municipality_register register_of(const std::string& bytes);
 
-// Loads certificates from bytes after zeroing the records.
-int load_certificate_text(const std::string& bytes);
+// Certificates read from bytes into a fresh structure, against a register's district counts;
+// *result, when given, gets what the loader returned.
+certificate_set certificates_of(const std::string& bytes, const municipality_register& registry,
+                                int* result = nullptr);
+
+// The three reports of one run on these data files, chosen in the order K, E, T.
+struct three_reports {
+  std::string list;
+  std::string former;
+  std::string requirements;
+};
+three_reports reports_of(const municipality_register& registry, const certificate_set& set);
+three_reports reports_of(const std::string& ohcs, const std::string& ohcas);
 
 // The whole content of a file; empty when it cannot be read.
 std::string file_contents(const std::string& path);

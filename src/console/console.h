@@ -6,6 +6,14 @@
 #include <cstddef>
 #include <cstdio>
 
+// The compiler's check of printf formats, where it has one.
+#if defined(__GNUC__)
+#define KUNNAT_PRINTF_FORMAT(format_index, first_argument) \
+  __attribute__((format(printf, format_index, first_argument)))
+#else
+#define KUNNAT_PRINTF_FORMAT(format_index, first_argument)
+#endif
+
 // Key codes as DOS getch delivers them; an extended key arrives as 0, then its scan code.
 constexpr int KEY_EXTENDED = 0;
 constexpr int KEY_BACKSPACE = 8;
@@ -38,8 +46,11 @@ class console {
   virtual void clear_screen() = 0;
   // Code page 437 bytes, written as they stand: the caller writes its own CR LF.
   virtual void write(const char* bytes, size_t length) = 0;
-  // The next key without echo, or -1 once the keyboard can deliver nothing more.
+  // The next key without echo, or -1 once the keyboard can deliver nothing more. Waiting for a
+  // key is where a signal that ends the program (Ctrl-C, SIGTERM, ...) takes effect: then this
+  // does not return, and the run ends with the console put back as it was.
   virtual int next_key() = 0;
+  // Whether a key can be read without waiting; may end the run on a signal, as next_key.
   virtual bool key_waiting() = 0;
 
   // Text on the standard error stream, after everything written to the screen so far.
@@ -64,7 +75,7 @@ class console {
   int read_key();
 
   // Formatted console output through a fixed buffer; longer results are cut.
-  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void print(const char* format, ...) KUNNAT_PRINTF_FORMAT(2, 3);
 
   // An edited line of at most max characters, echoed as it is typed. Returns its length.
   int read_edited_line(char* buffer, int max);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/ascii.h"
+
 const device* find_device(const char* name) {
   size_t length = strlen(name);
   for (const device& candidate : devices) {

@@ -1,7 +1,6 @@
 // The DOS character devices that an output name may stand for.
 #pragma once
 
-#include "text/ascii.h"
 
 enum class device_kind {
   console,  // this console

@@ -116,61 +116,77 @@ void key_decoder::feed(unsigned char byte) {
       ground(byte);
       return;
     case state::escape:
-      if (byte == '[') {
-        state_ = state::csi;
-        parameter_length_ = 0;
-      } else if (byte == 'O') {
-        state_ = state::ss3;
-        parameter_length_ = 0;
-      } else {
-        // Esc followed by an ordinary byte: the Esc key, then that byte as a key of its own.
-        emit(KEY_ESC);
-        state_ = state::ground;
-        ground(byte);
-      }
+      after_escape(byte);
       return;
     case state::csi:
     case state::ss3:
-      if (byte == '[' && state_ == state::csi && parameter_length_ == 0) {
-        state_ = state::linux_function;  // the Linux console's F1..F5: ESC [ [ A..E
-      } else if (is_parameter_byte(byte)) {
-        if (parameter_length_ < PARAMETER_MAX) {
-          parameters_[parameter_length_++] = static_cast<char>(byte);
-        }
-      } else if (is_final_byte(byte)) {
-        if (state_ == state::csi) {
-          finish_csi(byte);
-        } else {
-          finish_ss3(byte);
-        }
-        state_ = state::ground;
-      } else {
-        // A control byte cannot belong to the sequence: drop the sequence, keep the byte.
-        state_ = state::ground;
-        ground(byte);
-      }
+      in_sequence(byte);
       return;
     case state::linux_function:
-      state_ = state::ground;
-      if (byte >= 'A' && byte <= 'E') {
-        emit_extended(SCAN_F1 + (byte - 'A'));
-      } else if (!is_final_byte(byte)) {
-        ground(byte);
-      }
+      after_linux_function_prefix(byte);
       return;
     case state::utf8:
-      if ((byte & 0xC0) != 0x80) {
-        emit('?');
-        state_ = state::ground;
-        ground(byte);
-        return;
-      }
-      code_point_ = (code_point_ << 6) | (byte & 0x3F);
-      if (--utf8_remaining_ == 0) {
-        state_ = state::ground;
-        emit(static_cast<unsigned char>(cp437_from_unicode(code_point_)));
-      }
+      in_utf8(byte);
       return;
+  }
+}
+
+void key_decoder::after_escape(unsigned char byte) {
+  if (byte == '[') {
+    state_ = state::csi;
+    parameter_length_ = 0;
+  } else if (byte == 'O') {
+    state_ = state::ss3;
+    parameter_length_ = 0;
+  } else {
+    // Esc followed by an ordinary byte: the Esc key, then that byte as a key of its own.
+    emit(KEY_ESC);
+    state_ = state::ground;
+    ground(byte);
+  }
+}
+
+void key_decoder::in_sequence(unsigned char byte) {
+  if (byte == '[' && state_ == state::csi && parameter_length_ == 0) {
+    state_ = state::linux_function;  // the Linux console's F1..F5: ESC [ [ A..E
+  } else if (is_parameter_byte(byte)) {
+    if (parameter_length_ < PARAMETER_MAX) {
+      parameters_[parameter_length_++] = static_cast<char>(byte);
+    }
+  } else if (is_final_byte(byte)) {
+    if (state_ == state::csi) {
+      finish_csi(byte);
+    } else {
+      finish_ss3(byte);
+    }
+    state_ = state::ground;
+  } else {
+    // A control byte cannot belong to the sequence: drop the sequence, keep the byte.
+    state_ = state::ground;
+    ground(byte);
+  }
+}
+
+void key_decoder::after_linux_function_prefix(unsigned char byte) {
+  state_ = state::ground;
+  if (byte >= 'A' && byte <= 'E') {
+    emit_extended(SCAN_F1 + (byte - 'A'));
+  } else if (!is_final_byte(byte)) {
+    ground(byte);
+  }
+}
+
+void key_decoder::in_utf8(unsigned char byte) {
+  if ((byte & 0xC0) != 0x80) {
+    emit('?');  // the character broke off: it has no code page 437 byte
+    state_ = state::ground;
+    ground(byte);
+    return;
+  }
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  if (--utf8_remaining_ == 0) {
+    state_ = state::ground;
+    emit(static_cast<unsigned char>(cp437_from_unicode(code_point_)));
   }
 }
 

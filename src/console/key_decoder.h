@@ -34,7 +34,12 @@ class key_decoder {
     emit(0);
     emit(scan);
   }
+  // One step of feed for each state.
   void ground(unsigned char byte);
+  void after_escape(unsigned char byte);
+  void in_sequence(unsigned char byte);
+  void after_linux_function_prefix(unsigned char byte);
+  void in_utf8(unsigned char byte);
   void finish_csi(unsigned char final_byte);
   void finish_ss3(unsigned char final_byte);
   int first_parameter() const;

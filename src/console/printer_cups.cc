@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "console/files.h"
 #include "text/cp437.h"
@@ -29,16 +30,15 @@ const char* const JOB_OPTIONS[][2] = {
     {"job-sheets", "none"},
 };
 
+// One print job, the cookie of its stream: made when the printer is opened, ended when the
+// stream is closed.
 struct printer_job {
   http_t* http = nullptr;
   char destination[128] = {};
   char title[64] = {};
   char report[REPORT_CAPACITY];
   size_t length = 0;
-  bool in_use = false;
 };
-
-printer_job job;
 
 // Gives up on a print service that does not answer.
 int give_up(http_t*, void*) {
@@ -51,15 +51,15 @@ void sleep_ms(int milliseconds) {
   }
 }
 
-void end_job() {
-  if (job.http != nullptr) {
-    httpClose(job.http);
-    job.http = nullptr;
+void end_job(printer_job* job) {
+  if (job->http != nullptr) {
+    httpClose(job->http);
   }
-  job.in_use = false;
+  delete job;
 }
 
-ssize_t collect(void*, const char* bytes, size_t length) {
+ssize_t collect(void* cookie, const char* bytes, size_t length) {
+  printer_job& job = *static_cast<printer_job*>(cookie);
   if (length > REPORT_CAPACITY - job.length) {
     errno = EFBIG;
     return -1;
@@ -70,7 +70,7 @@ ssize_t collect(void*, const char* bytes, size_t length) {
 }
 
 // The report as the text filter wants it: UTF-8, with CR, LF and form feeds as they are.
-bool send_report_text() {
+bool send_report_text(printer_job& job) {
   char chunk[4096];
   size_t used = 0;
   for (size_t i = 0; i < job.length; i++) {
@@ -90,7 +90,7 @@ bool send_report_text() {
   return used == 0 || cupsWriteRequestData(job.http, chunk, used) == HTTP_STATUS_CONTINUE;
 }
 
-int job_state(int job_id) {
+int job_state(printer_job& job, int job_id) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d",
@@ -106,9 +106,9 @@ int job_state(int job_id) {
 }
 
 // Whether the job goes through: refused jobs and jobs that end badly at once do not.
-bool watch_job(int job_id) {
+bool watch_job(printer_job& job, int job_id) {
   for (int waited = 0; waited < JOB_WATCH_MS; waited += JOB_POLL_MS) {
-    int state = job_state(job_id);
+    int state = job_state(job, job_id);
     if (state == IPP_JSTATE_COMPLETED) {
       return true;
     }
@@ -121,7 +121,7 @@ bool watch_job(int job_id) {
   return true;
 }
 
-bool submit() {
+bool submit(printer_job& job) {
   cups_option_t* options = nullptr;
   int option_count = 0;
   for (const auto& option : JOB_OPTIONS) {
@@ -136,16 +136,17 @@ bool submit() {
       HTTP_STATUS_CONTINUE) {
     return false;
   }
-  bool sent = send_report_text();
+  bool sent = send_report_text(job);
   if (cupsFinishDocument(job.http, job.destination) != IPP_STATUS_OK || !sent) {
     return false;
   }
-  return watch_job(job_id);
+  return watch_job(job, job_id);
 }
 
-int submit_and_close(void*) {
-  bool printed = submit();
-  end_job();
+int submit_and_close(void* cookie) {
+  auto* job = static_cast<printer_job*>(cookie);
+  bool printed = submit(*job);
+  end_job(job);
   if (!printed) {
     errno = EIO;
     return -1;
@@ -156,38 +157,41 @@ int submit_and_close(void*) {
 }  // namespace
 
 FILE* open_printer(const char* title) {
-  if (job.in_use) {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              CONNECT_TIMEOUT_MS, nullptr);
+  if (http == nullptr) {
     return nullptr;
   }
-  job.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                          CONNECT_TIMEOUT_MS, nullptr);
-  if (job.http == nullptr) {
+  // The job lives on the heap, owned by its stream: its report buffer is too big for the stack
+  // and must outlive this call.
+  auto* job = new (std::nothrow) printer_job;
+  if (job == nullptr) {
+    httpClose(http);
     return nullptr;
   }
-  job.in_use = true;
-  httpSetTimeout(job.http, ANSWER_TIMEOUT_S, give_up, nullptr);
-  cups_dest_t* destination = cupsGetNamedDest(job.http, nullptr, nullptr);
+  job->http = http;
+  httpSetTimeout(http, ANSWER_TIMEOUT_S, give_up, nullptr);
+  cups_dest_t* destination = cupsGetNamedDest(http, nullptr, nullptr);
   const char* accepting = destination != nullptr
                               ? cupsGetOption("printer-is-accepting-jobs", destination->num_options,
                                               destination->options)
                               : nullptr;
   bool usable = accepting != nullptr && strcmp(accepting, "true") == 0;
   if (usable) {
-    snprintf(job.destination, sizeof job.destination, "%s", destination->name);
-    snprintf(job.title, sizeof job.title, "%s", title);
+    snprintf(job->destination, sizeof job->destination, "%s", destination->name);
+    snprintf(job->title, sizeof job->title, "%s", title);
   }
   cupsFreeDests(destination != nullptr ? 1 : 0, destination);
   if (!usable) {
-    end_job();
+    end_job(job);
     return nullptr;
   }
-  job.length = 0;
   cookie_io_functions_t functions{};
   functions.write = collect;
   functions.close = submit_and_close;
-  FILE* stream = fopencookie(&job, "wb", functions);
+  FILE* stream = fopencookie(job, "wb", functions);
   if (stream == nullptr) {
-    end_job();
+    end_job(job);
   }
   return stream;
 }

@@ -4,10 +4,6 @@
 
 #include "data/line_reader.h"
 
-certificate certificates[MAX_CERTIFICATES];
-int certificate_count = 0;
-bool certificates_truncated = false;
-
 const char* const cert_keywords[KEYWORD_COUNT + 1] = {
     "Todiste",
     "Yhteydet alkaen",
@@ -36,33 +32,34 @@ const int CERTIFICATE_LINE_MAX = 80;
 const int FIRST_VALID_YEAR = 1974;
 const int LOWEST_UHF_MHZ = 432;
 const char GREATER_OR_EQUAL = '\xF2';
-const char* const ALL = "Kaikki";
+const char ALL[] = "Kaikki";
+const size_t ALL_LENGTH = sizeof ALL - 1;
 const int16_t MINIMUM_LIMIT = INT16_MAX;
 
-void store_band(certificate& record, const char* value) {
+band_code band_of(const char* value) {
   if (value[0] != GREATER_OR_EQUAL) {
-    record.band = '*';
-    return;
+    return BAND_ANY;
   }
   while (*value != 0 && !is_ascii_digit(*value)) {
     value++;
   }
-  record.band = decimal_value(value, strlen(value)) < LOWEST_UHF_MHZ ? 'V' : 'U';
+  return decimal_value(value, strlen(value)) < LOWEST_UHF_MHZ ? BAND_144_MHZ_UP : BAND_432_MHZ_UP;
 }
 
-void store_minimums(certificate& record, int row, char* value) {
-  size_t all_length = strlen(ALL);
+// Three numbers, whatever the class count; "Kaikki" means every current municipality of the
+// row, and a municipality certificate cannot ask for more than there are.
+void store_minimums(certificate& record, int row, int16_t available, char* value) {
   for (int column = 0; column < MAX_CLASSES; column++) {
     int number;
     if (starts_with_ignoring_ascii_case(value, ALL)) {
-      number = district_counts[row];
-      memmove(value, value + all_length, strlen(value + all_length) + 1);
+      number = available;
+      remove_prefix(value, ALL_LENGTH);
     } else {
       size_t digits;
       number = saturating_decimal(value, strlen(value), MINIMUM_LIMIT, &digits);
-      memmove(value, value + digits, strlen(value + digits) + 1);
-      if (record.kind == 'K' && number > district_counts[row]) {
-        number = district_counts[row];
+      remove_prefix(value, digits);
+      if (record.kind == KIND_MUNICIPALITY && number > available) {
+        number = available;
       }
     }
     record.minimums[row][column] = static_cast<int16_t>(number);
@@ -70,21 +67,67 @@ void store_minimums(certificate& record, int row, char* value) {
   }
 }
 
+void store_since(certificate& record, char* value) {
+  date since = parse_date(value);
+  record.since_day = static_cast<int8_t>(since.day);
+  record.since_month = static_cast<int8_t>(since.month);
+  record.since_year = static_cast<int16_t>(since.year);
+}
+
+void start_certificate(certificate& record, const char* value) {
+  copy_bounded(record.name, sizeof record.name, value);
+  record.kind = strstr(record.name, "OHCA") != nullptr ? KIND_MUNICIPALITY : KIND_AURORA;
+}
+
+// What one keyword's line says about the record it belongs to.
+void apply_keyword(certificate& record, int keyword, const municipality_register& registry,
+                   char* value) {
+  switch (keyword) {
+    case KEYWORD_CERTIFICATE:
+      start_certificate(record, value);
+      break;
+    case KEYWORD_SINCE:
+      store_since(record, value);
+      break;
+    case KEYWORD_OP_CLASS:
+      record.op_class = value[0];
+      break;
+    case KEYWORD_MODE:
+      record.mode = value[0];
+      break;
+    case KEYWORD_BAND:
+      record.band = band_of(value);
+      break;
+    case KEYWORD_MINIMUMS:
+      break;
+    case KEYWORD_CLASSES:
+      if (value[0] != 0) {
+        record.class_count = MAX_CLASSES;
+      }
+      break;
+    default: {
+      int row = keyword - KEYWORD_FIRST_DISTRICT;
+      store_minimums(record, row, registry.district_counts[row], value);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
-void clear_certificates() {
-  for (certificate& record : certificates) {
+void clear_certificates(certificate_set& set) {
+  for (certificate& record : set.certificates) {
     record.name[0] = 0;
     record.since_year = 0;
     record.since_day = 0;
     record.since_month = 0;
-    record.band = '*';
-    record.mode = '*';
-    record.op_class = '*';
+    record.band = BAND_ANY;
+    record.mode = NOT_GIVEN;
+    record.op_class = NOT_GIVEN;
     record.class_count = 1;
     memset(record.minimums, 0, sizeof record.minimums);
   }
-  certificate_count = 0;
+  set.certificate_count = 0;
 }
 
 int match_keyword(const char* const* table, char* text) {
@@ -94,11 +137,10 @@ int match_keyword(const char* const* table, char* text) {
     if (!starts_with_ignoring_ascii_case(text, table[index])) {
       continue;
     }
-    size_t length = strlen(table[index]);
-    memmove(text, text + length, strlen(text + length) + 1);
+    remove_prefix(text, strlen(table[index]));
     trim_left(text);
     if (text[0] == ':') {
-      memmove(text, text + 1, strlen(text + 1) + 1);
+      remove_prefix(text, 1);
       trim_left(text);
     }
     return index;
@@ -138,69 +180,32 @@ date parse_date(char* text) {
   return result;
 }
 
-int load_certificates(FILE* in) {
-  clear_certificates();
-  certificates_truncated = false;
+int load_certificates(certificate_set& set, const municipality_register& registry, FILE* in) {
+  clear_certificates(set);
+  set.truncated = false;
   bool started = false;
   char line[CERTIFICATE_LINE_MAX + 1];
   while (read_line(in, line, CERTIFICATE_LINE_MAX) >= 0) {
     trim_right(line);
     trim_left(line);
-    if (line[0] == 0) {
-      continue;
-    }
-    int keyword = match_keyword(cert_keywords, line);
+    int keyword = line[0] == 0 ? -1 : match_keyword(cert_keywords, line);
     if (keyword < 0) {
       continue;
     }
-    if (keyword == KEYWORD_CERTIFICATE) {
-      if (started) {
-        if (certificate_count + 1 == MAX_CERTIFICATES) {
-          certificates_truncated = true;
-          break;
-        }
-        certificate_count++;
-      }
-      started = true;
-    }
-    certificate& record = certificates[certificate_count];
-    const char* value = line;
-    switch (keyword) {
-      case KEYWORD_CERTIFICATE:
-        copy_bounded(record.name, sizeof record.name, value);
-        record.kind = strstr(record.name, "OHCA") != nullptr ? 'K' : 'R';
-        break;
-      case KEYWORD_SINCE: {
-        date since = parse_date(line);
-        record.since_day = static_cast<int8_t>(since.day);
-        record.since_month = static_cast<int8_t>(since.month);
-        record.since_year = static_cast<int16_t>(since.year);
+    // Lines before the first "Todiste" line go to the first record.
+    if (keyword == KEYWORD_CERTIFICATE && started) {
+      if (set.certificate_count + 1 == MAX_CERTIFICATES) {
+        set.truncated = true;  // the seventh and all after it are left out
         break;
       }
-      case KEYWORD_OP_CLASS:
-        record.op_class = value[0];
-        break;
-      case KEYWORD_MODE:
-        record.mode = value[0];
-        break;
-      case KEYWORD_BAND:
-        store_band(record, value);
-        break;
-      case KEYWORD_MINIMUMS:
-        break;
-      case KEYWORD_CLASSES:
-        if (value[0] != 0) {
-          record.class_count = MAX_CLASSES;
-        }
-        break;
-      default:
-        store_minimums(record, keyword - KEYWORD_FIRST_DISTRICT, line);
-        break;
+      set.certificate_count++;
     }
+    started = started || keyword == KEYWORD_CERTIFICATE;
+    apply_keyword(set.certificates[set.certificate_count], keyword, registry, line);
   }
   if (!started) {
     return 1;
   }
-  certificate_count++;
+  set.certificate_count++;
   return 0;
 }

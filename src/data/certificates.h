@@ -4,31 +4,49 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "data/successors.h"
+#include "data/register.h"
 
 constexpr int MAX_CERTIFICATES = 6;
 constexpr int MAX_CERTIFICATE_NAME = 17;
 constexpr int MINIMUM_ROWS = DISTRICT_TOTAL + 1;
 constexpr int MAX_CLASSES = 3;
 
+// The stored bytes of a certificate's kind and band, by what they mean.
+enum certificate_kind : char {
+  KIND_NONE = 0,  // before its "Todiste" line
+  KIND_MUNICIPALITY = 'K',
+  KIND_AURORA = 'R',
+};
+enum band_code : char {
+  BAND_ANY = '*',
+  BAND_144_MHZ_UP = 'V',
+  BAND_432_MHZ_UP = 'U',
+};
+// mode and op_class hold the first byte of what the file says; these are the bytes that mean
+// something, and the one stored when the file says nothing.
+constexpr char NOT_GIVEN = '*';
+constexpr char MODE_CW = 'C';
+constexpr char OP_CLASS_BASIC = 'P';
+
 struct certificate {
   char name[MAX_CERTIFICATE_NAME + 1];
   int16_t since_year;  // 0 when no valid date was given
   int8_t since_day;
   int8_t since_month;
-  char kind;      // 'K' municipality certificate, 'R' aurora certificate, 0 before its "Todiste"
-  char band;      // '*' any, 'V' 144 MHz and up, 'U' 432 MHz and up
-  char mode;      // first byte of the mode value
-  char op_class;  // first byte of the operating-class value
+  certificate_kind kind;
+  band_code band;
+  char mode;
+  char op_class;
   uint8_t class_count;                          // 1, or 3 for the classes III, II and I
   int16_t minimums[MINIMUM_ROWS][MAX_CLASSES];  // rows: OH0..OH9, then the total
 };
 
-extern certificate certificates[MAX_CERTIFICATES];
-extern int certificate_count;
-
-// Set by load_certificates when the file named more certificates than there are records.
-extern bool certificates_truncated;
+struct certificate_set {
+  certificate certificates[MAX_CERTIFICATES];
+  int certificate_count;
+  // The file named more certificates than there are records.
+  bool truncated;
+};
 
 enum cert_keyword_index {
   KEYWORD_CERTIFICATE = 0,
@@ -52,7 +70,9 @@ struct date {
   int year;
 };
 
-void clear_certificates();
+// Empties every record but its kind, which stays as it is: a record's kind is KIND_NONE until
+// its "Todiste" line sets it, so minimums before the first "Todiste" line are not capped.
+void clear_certificates(certificate_set& set);
 
 // Index of the keyword that text begins with, or -1. On a match the keyword and its separator
 // (blanks, one colon) are removed from text in place.
@@ -61,6 +81,7 @@ int match_keyword(const char* const* table, char* text);
 // day.month.year after any leading non-digits; all 0 when invalid. May change text.
 date parse_date(char* text);
 
-// Reads an OHCAS.TXT stream (district_counts must be filled). Returns 0 when at least one
-// certificate was read, 1 when the stream names none.
-int load_certificates(FILE* in);
+// Fills set from an OHCAS.TXT stream; "Kaikki" and the caps of the municipality certificates
+// come from the register's district counts. Returns 0 when at least one certificate was read,
+// 1 when the stream names none.
+int load_certificates(certificate_set& set, const municipality_register& registry, FILE* in);

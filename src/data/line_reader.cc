@@ -48,70 +48,105 @@ bool is_white_space(char c) {
 
 }  // namespace
 
+namespace {
+
+struct line_state {
+  bool cr_seen = false;
+  bool lf_seen = false;
+  int n = 0;  // bytes stored
+  bool ended() const { return cr_seen || lf_seen; }
+};
+
+enum class step { keep_reading, line_complete, text_ended };
+
+// CR LF and LF CR end one line; a second CR or LF ends an empty one, so it starts the next.
+step take_line_end(FILE* stream, int c, bool& seen, const line_state& line) {
+  if (seen) {
+    ungetc(c, stream);
+    return step::line_complete;
+  }
+  seen = true;
+  return line.cr_seen && line.lf_seen ? step::line_complete : step::keep_reading;
+}
+
+// Ctrl-Z ends the text when it is the file's last byte, and is an ordinary byte elsewhere.
+step take_ctrl_z(FILE* stream, const line_state& line) {
+  if (line.ended()) {
+    // After a line end the line is complete whatever the Ctrl-Z is. Only a line that is
+    // empty so far needs to know whether the Ctrl-Z ends the text; a pushed-back final
+    // Ctrl-Z gives the same -1 on the next call.
+    if (line.n == 0 && at_last_byte(stream)) {
+      return step::text_ended;
+    }
+    ungetc(CTRL_Z, stream);
+    return step::line_complete;
+  }
+  return line.n == 0 ? step::text_ended : step::line_complete;
+}
+
+bool is_line_text(int c) {
+  return c != CR && c != LF && c != CTRL_Z && c != EOF;
+}
+
+void store_byte(int c, line_state& line, char* buffer, int max) {
+  if (line.n < max) {
+    buffer[line.n++] = static_cast<char>(c);  // beyond max: dropped, the line is cut
+  }
+}
+
+// Every byte but the plain text of a line: the end of the file, a line end, Ctrl-Z, and the
+// byte after a line end.
+step take_other_byte(FILE* stream, int c, line_state& line, char* buffer, int max) {
+  if (c == EOF) {
+    // A read error ends the line as the end of the file does, so the caller cannot loop on it.
+    return line.n == 0 && !line.ended() ? step::text_ended : step::line_complete;
+  }
+  if (c == CR) {
+    return take_line_end(stream, c, line.cr_seen, line);
+  }
+  if (c == LF) {
+    return take_line_end(stream, c, line.lf_seen, line);
+  }
+  if (c == CTRL_Z && (line.ended() || nothing_follows(stream))) {
+    return take_ctrl_z(stream, line);
+  }
+  if (!line.ended()) {
+    store_byte(c, line, buffer, max);  // a Ctrl-Z inside the text is text
+    return step::keep_reading;
+  }
+  ungetc(c, stream);  // after a line end: the first byte of the next line
+  return step::line_complete;
+}
+
+}  // namespace
+
 int read_line(FILE* stream, char* buffer, int max) {
-  if (end_of_file(stream)) {
+  line_state line;
+  step next = end_of_file(stream) ? step::text_ended : step::keep_reading;
+  while (next == step::keep_reading && !end_of_file(stream)) {
+    int c = getc_unlocked(stream);
+    if (is_line_text(c) && !line.ended()) {
+      store_byte(c, line, buffer, max);  // the common case, kept in this loop for speed
+      continue;
+    }
+    next = take_other_byte(stream, c, line, buffer, max);
+  }
+  if (next == step::text_ended) {
     buffer[0] = 0;
     return -1;
   }
-  bool cr_seen = false;
-  bool lf_seen = false;
-  int n = 0;
-  for (;;) {
-    if (end_of_file(stream)) {
-      break;
-    }
-    int c = getc_unlocked(stream);
-    if (c == EOF) {
-      // A read error ends the line as the end of the file does, so the caller cannot loop on it.
-      if (n == 0 && !cr_seen && !lf_seen) {
-        buffer[0] = 0;
-        return -1;
-      }
-      break;
-    }
-    if (c == CR) {
-      if (cr_seen) {
-        ungetc(c, stream);
-        break;
-      }
-      cr_seen = true;
-    } else if (c == LF) {
-      if (lf_seen) {
-        ungetc(c, stream);
-        break;
-      }
-      lf_seen = true;
-    } else if (c == CTRL_Z && (cr_seen || lf_seen)) {
-      // After a line end the line is complete whatever the Ctrl-Z is. Only a line that is
-      // empty so far needs to know whether the Ctrl-Z ends the text; a pushed-back final
-      // Ctrl-Z gives the same -1 on the next call.
-      if (n == 0 && at_last_byte(stream)) {
-        buffer[0] = 0;
-        return -1;
-      }
-      ungetc(c, stream);
-      break;
-    } else if (c == CTRL_Z && nothing_follows(stream)) {
-      if (n == 0) {
-        buffer[0] = 0;
-        return -1;
-      }
-      break;
-    } else {
-      if (cr_seen || lf_seen) {
-        ungetc(c, stream);
-        break;
-      }
-      if (n < max) {
-        buffer[n++] = static_cast<char>(c);
-      }
-    }
-    if (cr_seen && lf_seen) {
-      break;
-    }
+  buffer[line.n] = 0;
+  return line.n;
+}
+
+void remove_prefix(char* text, size_t count) {
+  size_t length = strlen(text);
+  if (count > length) {
+    count = length;
   }
-  buffer[n] = 0;
-  return n;
+  if (count > 0) {
+    memmove(text, text + count, length - count + 1);
+  }
 }
 
 void trim_left(char* text) {
@@ -119,9 +154,7 @@ void trim_left(char* text) {
   while (text[skip] == ' ' || text[skip] == '\t') {
     skip++;
   }
-  if (skip > 0) {
-    memmove(text, text + skip, strlen(text + skip) + 1);
-  }
+  remove_prefix(text, skip);
 }
 
 void trim_right(char* text) {

@@ -14,6 +14,9 @@ int read_line(FILE* stream, char* buffer, int max);
 // Removes leading spaces and tabs, moving the rest of the text to its start.
 void trim_left(char* text);
 
+// Removes the first count bytes (at most the whole text), moving the rest to the start.
+void remove_prefix(char* text, size_t count);
+
 // Removes trailing spaces (tabs stay).
 void trim_right(char* text);
 

@@ -5,17 +5,13 @@
 #include "data/line_reader.h"
 #include "data/successors.h"
 
-municipality municipalities[MAX_MUNICIPALITIES];
-int current_count = 0;
-int former_count = 0;
-bool municipalities_truncated = false;
-
 namespace {
 
 const int REGISTER_LINE_MAX = 55;
-const int ENTRY_TEXT_MAX = 35;
-
-char entry_text[ENTRY_TEXT_MAX + 1];
+const int NUMBER_LENGTH = 3;
+const int FORMER_MARK_AT = 3;
+const int SUCCESSOR_AT = 4;
+const int FORMER_NAME_AT = 7;
 
 bool is_blank(const char* line, int length) {
   for (int i = 0; i < length; i++) {
@@ -26,72 +22,72 @@ bool is_blank(const char* line, int length) {
   return true;
 }
 
-void store_entry(const char* line, int length) {
+void store_entry(municipality_register& registry, const char* line, int length) {
   municipality entry{};
-  entry.number = static_cast<int16_t>(decimal_value(line, length < 3 ? length : 3));
+  entry.number =
+      static_cast<int16_t>(decimal_value(line, length < NUMBER_LENGTH ? length : NUMBER_LENGTH));
+  bool former = length > NUMBER_LENGTH && line[FORMER_MARK_AT] == '>';
   const char* name = "";
-  if (length <= 3) {
-    entry.successor = 0;
-  } else if (line[3] == '>') {
-    if (is_ascii_digit(line[4])) {
-      entry.successor = static_cast<int16_t>(decimal_value(line + 4, 3));
-      name = length > 7 ? line + 7 : "";
+  if (former) {
+    if (is_ascii_digit(line[SUCCESSOR_AT])) {
+      entry.successor = static_cast<int16_t>(decimal_value(line + SUCCESSOR_AT, NUMBER_LENGTH));
+      name = length > FORMER_NAME_AT ? line + FORMER_NAME_AT : "";
     } else {
       entry.successor = -1;
-      name = line + 4;
+      name = line + SUCCESSOR_AT;
     }
-  } else {
-    entry.successor = 0;
-    name = line + 3;
+  } else if (length > NUMBER_LENGTH) {
+    name = line + NUMBER_LENGTH;
   }
   copy_bounded(entry.name, sizeof entry.name, name);
-  if (length > 3 && line[3] == '>') {
-    municipalities[MAX_MUNICIPALITIES - 1 - former_count] = entry;
-    former_count++;
+  if (former) {
+    registry.municipalities[MAX_MUNICIPALITIES - 1 - registry.former_count] = entry;
+    registry.former_count++;
   } else {
-    municipalities[current_count] = entry;
-    current_count++;
+    registry.municipalities[registry.current_count] = entry;
+    registry.current_count++;
   }
 }
 
 }  // namespace
 
-int load_municipalities(FILE* in) {
-  current_count = 0;
-  former_count = 0;
-  municipalities_truncated = false;
+int load_municipalities(municipality_register& registry, FILE* in) {
+  registry.current_count = 0;
+  registry.former_count = 0;
+  registry.truncated = false;
   char line[REGISTER_LINE_MAX + 1];
   int length;
   while ((length = read_line(in, line, REGISTER_LINE_MAX)) >= 0) {
     if (is_blank(line, length)) {
       continue;  // an editor's stray empty line is no municipality 000
     }
-    if (current_count + former_count == MAX_MUNICIPALITIES) {
-      municipalities_truncated = true;
+    if (registry.current_count + registry.former_count == MAX_MUNICIPALITIES) {
+      registry.truncated = true;
       break;
     }
-    store_entry(line, length);
+    store_entry(registry, line, length);
   }
-  resolve_successors();
-  count_districts();
-  return current_count;
+  resolve_successors(registry);
+  count_districts(registry);
+  return registry.current_count;
 }
 
-const char* format_entry(int slot, int width) {
+const char* format_entry(const municipality_register& registry, int slot, int width,
+                         entry_text& text) {
   if (width > ENTRY_TEXT_MAX) {
     width = ENTRY_TEXT_MAX;
   }
   if (width < 0) {
     width = 0;
   }
-  const municipality& entry = municipalities[slot];
-  int length = snprintf(entry_text, sizeof entry_text, "%03d %s", entry.number, entry.name);
+  const municipality& entry = registry.municipalities[slot];
+  int length = snprintf(text.bytes, sizeof text.bytes, "%03d %s", entry.number, entry.name);
   if (length > ENTRY_TEXT_MAX) {
     length = ENTRY_TEXT_MAX;
   }
   if (length < width) {
-    memset(entry_text + length, ' ', width - length);
+    memset(text.bytes + length, ' ', static_cast<size_t>(width - length));
   }
-  entry_text[width] = 0;
-  return entry_text;
+  text.bytes[width] = 0;
+  return text.bytes;
 }

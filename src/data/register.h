@@ -1,35 +1,46 @@
-// The municipality register: current and former municipalities in one array filled from both ends.
+// The municipality register: current and former municipalities in one array filled from both
+// ends, and what is derived from it once it is loaded.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-struct municipality {
-  int16_t number;     // the hundreds digit is the OH call district
-  char name[20];      // at most 19 bytes of code page 437 text
-  int16_t successor;  // 0 for a current municipality; for a former one what it was merged into
-};
-
 constexpr int MAX_MUNICIPALITIES = 500;
 constexpr int MAX_NAME_LENGTH = 19;
+constexpr int DISTRICT_TOTAL = 10;
+constexpr int ENTRY_TEXT_MAX = 35;
 
-// Current municipalities in slots 0 .. current_count - 1, former ones in slots 499 downwards,
-// both in file order.
-extern municipality municipalities[MAX_MUNICIPALITIES];
-extern int current_count;
-extern int former_count;
+struct municipality {
+  int16_t number;                  // the hundreds digit is the OH call district
+  char name[MAX_NAME_LENGTH + 1];  // code page 437 text
+  int16_t successor;               // 0 for a current municipality; for a former one what it was
+                                   // merged into (-1 not known, 0 unresolvable)
+};
 
-// Set by load_municipalities when the file held more lines than the register has slots.
-extern bool municipalities_truncated;
+struct municipality_register {
+  // Current municipalities in slots 0 .. current_count - 1, former ones in slots 499
+  // downwards, both in file order.
+  municipality municipalities[MAX_MUNICIPALITIES];
+  int current_count;
+  int former_count;
+  // Index 0..9: current municipalities of OH district 0..9; index DISTRICT_TOTAL: all of them.
+  int16_t district_counts[DISTRICT_TOTAL + 1];
+  // The file held more entries than the register has slots.
+  bool truncated;
 
-inline int first_former_slot() {
-  return MAX_MUNICIPALITIES - former_count;
-}
+  int first_former_slot() const { return MAX_MUNICIPALITIES - former_count; }
+};
 
-// Reads the register from an OHCS.TXT stream, then resolves successors and counts districts.
+// Fills the register from an OHCS.TXT stream, then resolves successors and counts districts.
 // Returns current_count.
-int load_municipalities(FILE* in);
+int load_municipalities(municipality_register& registry, FILE* in);
 
-// "%03d %s" of the slot's number and name, cut or filled with spaces to width (at most 35).
-// The text lives in one shared buffer that the next call overwrites.
-const char* format_entry(int slot, int width);
+// The text of one register entry, for the reports.
+struct entry_text {
+  char bytes[ENTRY_TEXT_MAX + 1];
+};
+
+// "%03d %s" of the slot's number and name, cut or filled with spaces to width (at most 35),
+// in text. Returns text's bytes.
+const char* format_entry(const municipality_register& registry, int slot, int width,
+                         entry_text& text);

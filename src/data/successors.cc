@@ -1,41 +1,41 @@
 #include "data/successors.h"
 
-#include "data/register.h"
-
-int16_t district_counts[DISTRICT_TOTAL + 1];
-
 namespace {
 
 const int MAX_RESOLUTION_PASSES = 100;
+const int LAST_SLOT = MAX_MUNICIPALITIES - 1;
 
-// The former slot holding number k, searched from the neighbour of slot s in the direction
-// where k must lie if the former entries ascend in the file; -1 when it is not there.
-int find_former_near(int s, int k) {
-  int first = first_former_slot();
-  int t = s;
-  if (k < municipalities[s].number) {
+// The former slot holding number wanted, searched from the neighbour of slot from in the
+// direction where it must lie if the former entries ascend in the file (numbers fall as the
+// slot rises); -1 when it is not there. A successor is usually the next step of a chain and
+// lies close by, so the walk is short.
+int find_former_near(const municipality_register& registry, int from, int wanted) {
+  const municipality* entries = registry.municipalities;
+  int first = registry.first_former_slot();
+  int slot = from;
+  if (wanted < entries[from].number) {
     do {
-      t++;
-    } while (t <= MAX_MUNICIPALITIES - 1 && municipalities[t].number > k);
+      slot++;
+    } while (slot <= LAST_SLOT && entries[slot].number > wanted);
   } else {
     do {
-      t--;
-    } while (t >= first && municipalities[t].number < k);
+      slot--;
+    } while (slot >= first && entries[slot].number < wanted);
   }
-  if (t >= first && t <= MAX_MUNICIPALITIES - 1 && municipalities[t].number == k) {
-    return t;
+  if (slot >= first && slot <= LAST_SLOT && entries[slot].number == wanted) {
+    return slot;
   }
   return -1;
 }
 
 }  // namespace
 
-int find_current(int number) {
+int find_current(const municipality_register& registry, int number) {
   int low = 0;
-  int high = current_count - 1;
+  int high = registry.current_count - 1;
   while (low <= high) {
     int middle = low + (high - low) / 2;
-    int here = municipalities[middle].number;
+    int here = registry.municipalities[middle].number;
     if (here == number) {
       return middle;
     }
@@ -48,20 +48,21 @@ int find_current(int number) {
   return -1;
 }
 
-void resolve_successors() {
+void resolve_successors(municipality_register& registry) {
+  municipality* entries = registry.municipalities;
   for (int pass = 0; pass < MAX_RESOLUTION_PASSES; pass++) {
     bool followed = false;
-    for (int s = MAX_MUNICIPALITIES - 1; s >= first_former_slot(); s--) {
-      int k = municipalities[s].successor;
-      if (k == -1 || find_current(k) >= 0) {
+    for (int slot = LAST_SLOT; slot >= registry.first_former_slot(); slot--) {
+      int successor = entries[slot].successor;
+      if (successor == -1 || find_current(registry, successor) >= 0) {
         continue;
       }
-      int t = find_former_near(s, k);
-      if (t >= 0) {
-        municipalities[s].successor = municipalities[t].successor;
+      int next_step = find_former_near(registry, slot, successor);
+      if (next_step >= 0) {
+        entries[slot].successor = entries[next_step].successor;
         followed = true;
       } else {
-        municipalities[s].successor = 0;
+        entries[slot].successor = 0;
       }
     }
     if (!followed) {
@@ -70,28 +71,30 @@ void resolve_successors() {
   }
 }
 
-void count_districts() {
-  for (int16_t& count : district_counts) {
-    count = 0;
+void count_districts(municipality_register& registry) {
+  int16_t* counts = registry.district_counts;
+  for (int district = 0; district <= DISTRICT_TOTAL; district++) {
+    counts[district] = 0;
   }
-  if (current_count == 0) {
+  if (registry.current_count == 0) {
     return;
   }
+  // A district that occurs in several runs (an unsorted file) keeps the count of its last.
   int district = 0;
   int count = 0;
   int total = 0;
-  for (int slot = 0; slot < current_count; slot++) {
-    int here = municipalities[slot].number / 100;
+  for (int slot = 0; slot < registry.current_count; slot++) {
+    int here = registry.municipalities[slot].number / 100;
     if (here == district) {
       count++;
     } else {
-      district_counts[district] = static_cast<int16_t>(count);
+      counts[district] = static_cast<int16_t>(count);
       total += count;
       count = 1;
       district = here;
     }
   }
-  district_counts[district] = static_cast<int16_t>(count);
+  counts[district] = static_cast<int16_t>(count);
   total += count;
-  district_counts[DISTRICT_TOTAL] = static_cast<int16_t>(total);
+  counts[DISTRICT_TOTAL] = static_cast<int16_t>(total);
 }

@@ -2,18 +2,13 @@
 // many current municipalities each OH district has.
 #pragma once
 
-#include <cstdint>
-
-constexpr int DISTRICT_TOTAL = 10;
-
-// Index 0..9: current municipalities of OH district 0..9; index DISTRICT_TOTAL: all of them.
-extern int16_t district_counts[DISTRICT_TOTAL + 1];
+#include "data/register.h"
 
 // Follows every former municipality's chain of mergers to a current municipality (-1 when the
 // chain ends where the file names no successor, 0 when it cannot be resolved).
-void resolve_successors();
+void resolve_successors(municipality_register& registry);
 
-void count_districts();
+void count_districts(municipality_register& registry);
 
 // The slot of the current municipality with this number, or -1 (the current entries ascend).
-int find_current(int number);
+int find_current(const municipality_register& registry, int number);

@@ -6,8 +6,6 @@
 #include "dialogue/feedback.h"
 #include "text/ascii.h"
 
-FILE* report_out = nullptr;
-
 namespace {
 
 const char FORBIDDEN_CHARACTERS[] = "\"*+,/;<=>?[]_";
@@ -16,18 +14,18 @@ const char PRINTER[] = "prn";
 
 }  // namespace
 
-int read_answer(console& con, const char* answers) {
+int read_answer(console& con, const char* answers, extended_key extended) {
   for (;;) {
-    int key = con.read_key();
-    key = static_cast<unsigned char>(ascii_upper(static_cast<char>(key)));
-    if (key == KEY_ESC || (key != KEY_EXTENDED && strchr(answers, key) != nullptr)) {
+    int key = static_cast<unsigned char>(ascii_upper(static_cast<char>(con.read_key())));
+    bool answer = key == KEY_EXTENDED ? extended == extended_key::is_an_answer
+                                      : key == KEY_ESC || strchr(answers, key) != nullptr;
+    if (answer) {
+      con.print("%c\r\n", key);
       return key;
     }
     beep(con);
     if (key == KEY_EXTENDED) {
-      // A cursor key is no answer: its scan code (Left is 0x4B, the letter K) must not
-      // become one.
-      con.read_key();
+      con.read_key();  // Left is 0x4B, the letter K: the scan code must not become an answer
     }
   }
 }
@@ -46,10 +44,10 @@ bool acceptable_file_name(const char* name) {
   return strpbrk(name, FORBIDDEN_CHARACTERS) == nullptr;
 }
 
-int choose_output(console& con, const char* title) {
+int choose_output(console& con, const char* title, FILE** report_out) {
+  *report_out = nullptr;
   con.print("\r\nKirjoittimelle vai Tiedostoksi? K/T ");
-  int answer = read_answer(con, "KT");
-  con.print("%c\r\n", answer);
+  int answer = read_answer(con, "KT", extended_key::is_no_answer);
   if (answer == KEY_ESC) {
     return 0;
   }
@@ -67,16 +65,14 @@ int choose_output(console& con, const char* title) {
       }
       if (con.output_exists(name)) {
         con.print("Tiedosto '%s' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E ", name);
-        answer = read_answer(con, "KE");
-        con.print("%c\r\n", answer);
-        if (answer != 'K') {
+        if (read_answer(con, "KE", extended_key::is_no_answer) != 'K') {
           return 0;
         }
       }
     }
   }
-  report_out = con.open_output(name, title);
-  if (report_out != nullptr) {
+  *report_out = con.open_output(name, title);
+  if (*report_out != nullptr) {
     return 1;
   }
   if (strcmp(name, PRINTER) == 0) {

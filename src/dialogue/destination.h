@@ -5,17 +5,20 @@
 
 class console;
 
-// The stream of the report being written; open from a successful choose_output until the
-// menu closes it after the report.
-extern FILE* report_out;
-
-// Asks for the destination and opens report_out for binary writing. Returns 1 when it is
-// open, 0 when the user gave up or it could not be opened (the user has been told why).
-// The title names the report for a print job.
-int choose_output(console& con, const char* title);
+// Asks for the destination and opens *report_out for binary writing. Returns 1 when it is
+// open (the caller closes it after the report), 0 when the user gave up or it could not be
+// opened (the user has been told why). The title names the report for a print job.
+int choose_output(console& con, const char* title, FILE** report_out);
 
 // Whether a typed name is an acceptable DOS file name (devices are tested before this).
 bool acceptable_file_name(const char* name);
 
-// Reads keys, folded to upper case, until one of answers or Esc; other keys beep.
-int read_answer(console& con, const char* answers);
+// What the first code (0) of an extended key is at a prompt.
+enum class extended_key {
+  is_an_answer,  // as at the menu: the scan code follows as a key of its own
+  is_no_answer,  // it beeps, and its scan code is dropped
+};
+
+// Reads keys, folded to upper case, until Esc or one of answers; every other key beeps. The
+// answer is echoed with its line end and returned.
+int read_answer(console& con, const char* answers, extended_key extended);

@@ -1,7 +1,6 @@
 #include "dialogue/menu.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "console/console.h"
 #include "dialogue/destination.h"
@@ -9,92 +8,87 @@
 #include "report/former_list.h"
 #include "report/municipality_list.h"
 #include "report/requirements.h"
-#include "text/ascii.h"
 
 namespace {
 
-const char* const menu_texts[] = {
-    "Awardianomus (ohjelmoimatta)",
-    "Entisten kuntien kelpoisuus nykykuntina",
-    "Kuntaluettelo (nykyiset kunnat)",
-    "Oman aseman tiedot (ohjelmoimatta)",
-    "Todistevaatimukset (Kunta- ja Revontulitodisteet)",
-    "Workkimistiedot (ohjelmoimatta)",
-    "Lopeta",
-    nullptr,
-};
-const char MENU_KEYS[] = "AEKOTWX";
-
-void not_programmed(console& con) {
-  message_and_wait(con, "Valitan, ohjelmoija on laiskotellut!");
+void print_former(FILE* out, program_data& data) {
+  print_former_list(out, data.registry, data.page);
+}
+void print_list(FILE* out, program_data& data) {
+  print_municipality_list(out, data.registry, data.page);
+}
+void print_tables(FILE* out, program_data& data) {
+  print_requirements(out, data.requirements);
 }
 
+enum class menu_action { not_programmed, report, quit };
+
+struct menu_entry {
+  char key;
+  const char* text;
+  menu_action action;
+  void (*print)(FILE* out, program_data& data);  // for a report
+};
+
+const menu_entry MENU[] = {
+    {'A', "Awardianomus (ohjelmoimatta)", menu_action::not_programmed, nullptr},
+    {'E', "Entisten kuntien kelpoisuus nykykuntina", menu_action::report, print_former},
+    {'K', "Kuntaluettelo (nykyiset kunnat)", menu_action::report, print_list},
+    {'O', "Oman aseman tiedot (ohjelmoimatta)", menu_action::not_programmed, nullptr},
+    {'T', "Todistevaatimukset (Kunta- ja Revontulitodisteet)", menu_action::report, print_tables},
+    {'W', "Workkimistiedot (ohjelmoimatta)", menu_action::not_programmed, nullptr},
+    {'X', "Lopeta", menu_action::quit, nullptr},
+};
+const int MENU_SIZE = sizeof MENU / sizeof MENU[0];
+
 // Writes one report to the chosen destination; a report that could not be written in full is
-// not passed over in silence.
-void write_report(console& con, void (*report)(FILE*), const char* title) {
-  if (choose_output(con, title) != 1) {
+// not passed over in silence. The menu text names the report, for a print job.
+void write_report(console& con, const menu_entry& entry, program_data& data) {
+  FILE* report_out = nullptr;
+  if (choose_output(con, entry.text, &report_out) != 1) {
     return;
   }
-  report(report_out);
+  entry.print(report_out, data);
   bool failed = ferror(report_out) != 0;
   if (fclose(report_out) != 0) {
     failed = true;
   }
-  report_out = nullptr;
   if (failed) {
     message_and_wait(con, "Raportin kirjoittaminen ei onnistunut!");
   }
 }
 
-void former_list(console& con) {
-  write_report(con, print_former_list, menu_texts[1]);
-}
-void municipality_list(console& con) {
-  write_report(con, print_municipality_list, menu_texts[2]);
-}
-void requirements(console& con) {
-  write_report(
-      con, [](FILE* out) { print_requirements(out); }, menu_texts[4]);
-}
-
-struct menu_action {
-  char key;
-  void (*run)(console&);
-};
-
-const menu_action menu_actions[] = {
-    {'A', not_programmed}, {'E', former_list},    {'K', municipality_list}, {'O', not_programmed},
-    {'T', requirements},   {'W', not_programmed}, {'X', nullptr},
-};
-
 }  // namespace
 
-int main_menu(console& con) {
+int main_menu(console& con, program_data& data) {
+  char keys[MENU_SIZE + 1];
+  for (int i = 0; i < MENU_SIZE; i++) {
+    keys[i] = MENU[i].key;
+  }
+  keys[MENU_SIZE] = 0;
   for (;;) {
     con.clear_screen();
-    for (int i = 0; menu_texts[i] != nullptr; i++) {
-      con.print(" %2c  %s\r\n", MENU_KEYS[i], menu_texts[i]);
+    for (const menu_entry& entry : MENU) {
+      con.print(" %2c  %s\r\n", entry.key, entry.text);
     }
     con.print("\r\n    Valinta: ");
-    int key;
-    for (;;) {
-      key = static_cast<unsigned char>(ascii_upper(static_cast<char>(con.read_key())));
-      // The key string's terminating 0 counts as one of its keys: the first code of an
-      // extended key is accepted and its scan code is then read as a key of its own.
-      if (key == KEY_ESC || memchr(MENU_KEYS, key, sizeof MENU_KEYS) != nullptr) {
-        break;
+    // The first code of an extended key is an answer of its own here: the menu is drawn again
+    // and the scan code is then read as a key (Left is 0x4B, the letter K).
+    int key = read_answer(con, keys, extended_key::is_an_answer);
+    for (const menu_entry& entry : MENU) {
+      if (entry.key != key) {
+        continue;
       }
-      beep(con);
-    }
-    con.print("%c\r\n", key);
-    for (const menu_action& action : menu_actions) {
-      if (action.key == key) {
-        if (action.run == nullptr) {
+      switch (entry.action) {
+        case menu_action::not_programmed:
+          message_and_wait(con, "Valitan, ohjelmoija on laiskotellut!");
+          break;
+        case menu_action::report:
+          write_report(con, entry, data);
+          break;
+        case menu_action::quit:
           key = KEY_ESC;
-        } else {
-          action.run(con);
-        }
-        break;
+          break;
       }
     }
     if (key == KEY_ESC) {

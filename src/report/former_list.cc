@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "data/register.h"
-#include "report/paged_output.h"
-
 namespace {
 
 const char TITLE[] = "ENTISET KUNNAT HYV\x8EKSYT\x8E\x8EN SEURAAVASTI";
@@ -14,21 +11,24 @@ const char FORMER_HEADING[] = "Entinen";
 const int FORMER_HEADING_LENGTH = sizeof FORMER_HEADING - 1;
 
 // Wide enough for the longest former name that the report shows.
-int entry_width() {
+int entry_width(const municipality_register& registry) {
   int longest = 0;
-  for (int slot = MAX_MUNICIPALITIES - 1; slot >= first_former_slot(); slot--) {
-    int length = static_cast<int>(strlen(municipalities[slot].name));
-    if (municipalities[slot].successor != 0 && length > longest) {
+  for (int slot = MAX_MUNICIPALITIES - 1; slot >= registry.first_former_slot(); slot--) {
+    const municipality& entry = registry.municipalities[slot];
+    int length = static_cast<int>(strlen(entry.name));
+    if (entry.successor != 0 && length > longest) {
       longest = length;
     }
   }
   return 4 + longest;
 }
 
-// The first current slot whose number is at least number, or current_count.
-int first_current_from(int number) {
+// The first current slot whose number is at least number, or current_count. A walk from slot 0,
+// not find_current's bisection: in a register that is not sorted, or that holds a number
+// twice, the two can find different slots, and the report has always shown the first.
+int first_current_from(const municipality_register& registry, int number) {
   int slot = 0;
-  while (slot < current_count && municipalities[slot].number < number) {
+  while (slot < registry.current_count && registry.municipalities[slot].number < number) {
     slot++;
   }
   return slot;
@@ -36,39 +36,40 @@ int first_current_from(int number) {
 
 }  // namespace
 
-void print_former_list(FILE* out) {
-  if (report_line + former_count + HEADING_LINES > PAGE_LINES) {
-    page_header(out, TITLE, false);
+void print_former_list(FILE* out, const municipality_register& registry, report_page_state& page) {
+  if (page.report_line + registry.former_count + HEADING_LINES > PAGE_LINES) {
+    page_header(out, page, TITLE, false);
   } else {
     fprintf(out, "\r\n%s%s\r\n\r\n", margin, TITLE);
-    report_line += 3;
+    page.report_line += 3;
   }
-  int width = entry_width();
+  int width = entry_width(registry);
   print_spaces(out, INDENT);
   fputs(FORMER_HEADING, out);
   print_spaces(out, width - FORMER_HEADING_LENGTH);
   fputs(" --> Nykyinen\r\n\r\n", out);
-  report_line += 2;
+  page.report_line += 2;
 
-  for (int slot = MAX_MUNICIPALITIES - 1; slot >= first_former_slot(); slot--) {
-    int successor = municipalities[slot].successor;
+  entry_text former;
+  entry_text current;
+  for (int slot = MAX_MUNICIPALITIES - 1; slot >= registry.first_former_slot(); slot--) {
+    int successor = registry.municipalities[slot].successor;
     if (successor == 0) {
       continue;
     }
     print_spaces(out, INDENT);
+    format_entry(registry, slot, width, former);
     if (successor == -1) {
-      fprintf(out, "%s --> ???\r\n", format_entry(slot, width));
+      fprintf(out, "%s --> ???\r\n", former.bytes);
     } else {
-      int current = first_current_from(successor);
-      if (current < current_count && municipalities[current].number == successor) {
-        // Both texts come from one shared buffer: the first must be written before the second.
-        fprintf(out, "%s --> ", format_entry(slot, width));
-        fprintf(out, "%s\r\n", format_entry(current, width));
+      int found = first_current_from(registry, successor);
+      if (found < registry.current_count && registry.municipalities[found].number == successor) {
+        fprintf(out, "%s --> %s\r\n", former.bytes, format_entry(registry, found, width, current));
       } else {
-        fprintf(out, "%s --> %03d %s\r\n", format_entry(slot, width), successor, "???");
+        fprintf(out, "%s --> %03d %s\r\n", former.bytes, successor, "???");
       }
     }
-    report_line++;
+    page.report_line++;
   }
   fputc('\f', out);
 }

@@ -3,4 +3,7 @@
 
 #include <cstdio>
 
-void print_former_list(FILE* out);
+#include "data/register.h"
+#include "report/paged_output.h"
+
+void print_former_list(FILE* out, const municipality_register& registry, report_page_state& page);

@@ -3,8 +3,6 @@
 #include <cstring>
 
 const char margin[MARGIN_LENGTH + 1] = "     ";
-int16_t report_page = 0;
-int16_t report_line = 0;
 
 namespace {
 const char CONTINUED[] = " (jatkuu)";
@@ -12,26 +10,26 @@ const int CONTINUED_LENGTH = sizeof CONTINUED - 1;
 const int PAGE_NUMBER_COLUMN = 71;
 }  // namespace
 
-void page_header(FILE* out, const char* title, bool continued) {
-  if (report_page != 0) {
+void page_header(FILE* out, report_page_state& page, const char* title, bool continued) {
+  if (page.report_page != 0) {
     fputc('\f', out);
   }
-  report_page++;
+  page.report_page++;
   fprintf(out, "%s%s", margin, title);
   if (continued) {
     fputs(CONTINUED, out);
   }
   print_spaces(out, PAGE_NUMBER_COLUMN - MARGIN_LENGTH - static_cast<int>(strlen(title)) -
                         (continued ? CONTINUED_LENGTH : 0));
-  fprintf(out, "sivu %d\r\n\r\n", report_page);
-  report_line = 3;
+  fprintf(out, "sivu %d\r\n\r\n", page.report_page);
+  page.report_line = 3;
 }
 
-void report_newline(FILE* out, const char* title) {
+void report_newline(FILE* out, report_page_state& page, const char* title) {
   fputs("\r\n", out);
-  report_line++;
-  if (report_line > PAGE_LINES) {
-    page_header(out, title, true);
+  page.report_line++;
+  if (page.report_line > PAGE_LINES) {
+    page_header(out, page, title, true);
   }
 }
 

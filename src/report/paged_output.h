@@ -1,5 +1,4 @@
 // Pages of the list reports: 64 lines each, opened by a header with a title and a page number.
-// The page state is process-wide and carries over from one report to the next in a run.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +8,19 @@ constexpr int PAGE_LINES = 64;
 constexpr int MARGIN_LENGTH = 5;
 
 extern const char margin[MARGIN_LENGTH + 1];
-extern int16_t report_page;  // 0 until a page has been started
-extern int16_t report_line;  // the line about to be written on the current page, from 1
+
+// Carries over from one report to the next in a run: the former list continues the page that
+// a municipality list left.
+struct report_page_state {
+  int16_t report_page;  // 0 until a page has been started
+  int16_t report_line;  // the line about to be written on the current page, from 1
+};
 
 // Starts a new page (with a form feed unless it is the first) headed by title and page number.
-void page_header(FILE* out, const char* title, bool continued);
+void page_header(FILE* out, report_page_state& page, const char* title, bool continued);
 
 // Ends a line; starts a continued page titled title when the page is full.
-void report_newline(FILE* out, const char* title);
+void report_newline(FILE* out, report_page_state& page, const char* title);
 
 // Writes n spaces; nothing when n <= 0.
 void print_spaces(FILE* out, int n);

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "data/certificates.h"
+
 // Returns the number of certificates printed (0 when there are none).
-int print_requirements(FILE* out);
+int print_requirements(FILE* out, const certificate_set& set);
 
 // One table for certificates first .. end - 1; returns their number.
-int print_requirement_table(FILE* out, int first, int end);
+int print_requirement_table(FILE* out, const certificate_set& set, int first, int end);

@@ -2,12 +2,7 @@
 
 #include <cstring>
 
-#include "data/certificates.h"
 #include "report/paged_output.h"
-
-int label_width = 0;
-int column_width[MAX_TABLE_COLUMNS] = {};
-int table_indent = 0;
 
 namespace {
 
@@ -20,40 +15,41 @@ void close_cell(FILE* out, int col, int ncols) {
 
 }  // namespace
 
-int column_widths(int first, int end) {
-  label_width = 0;
+int column_widths(table_layout& layout, const certificate_set& set, int first, int end) {
+  layout.label_width = 0;
   for (int index = 0; cert_keywords[index] != nullptr; index++) {
     int length = static_cast<int>(strlen(cert_keywords[index]));
-    if (length > label_width) {
-      label_width = length;
+    if (length > layout.label_width) {
+      layout.label_width = length;
     }
   }
-  int total = label_width + 2;
+  int total = layout.label_width + 2;
   for (int i = first; i < end && i - first < MAX_TABLE_COLUMNS; i++) {
-    int width = certificates[i].class_count == 3 ? THREE_CLASS_WIDTH : ONE_CLASS_WIDTH;
-    int name_length = static_cast<int>(strlen(certificates[i].name));
+    const certificate& record = set.certificates[i];
+    int width = record.class_count == MAX_CLASSES ? THREE_CLASS_WIDTH : ONE_CLASS_WIDTH;
+    int name_length = static_cast<int>(strlen(record.name));
     if (name_length > width) {
       width = name_length;
     }
-    column_width[i - first] = width;
+    layout.column_width[i - first] = width;
     total += width + 1;
   }
   return total;
 }
 
-void table_row_start(FILE* out) {
+void table_row_start(FILE* out, const table_layout& layout) {
   fputs("\r\n", out);
-  print_spaces(out, table_indent);
+  print_spaces(out, layout.table_indent);
 }
 
-void table_border(FILE* out, char left, char join, char right, int n) {
+void table_border(FILE* out, const table_layout& layout, char left, char join, char right, int n) {
   if (n <= 0) {
     return;
   }
-  table_row_start(out);
+  table_row_start(out, layout);
   fputc(left, out);
   for (int i = 0; i <= n; i++) {
-    int width = i == 0 ? label_width : column_width[i - 1];
+    int width = i == 0 ? layout.label_width : layout.column_width[i - 1];
     for (int k = 0; k < width; k++) {
       fputc(BOX_HORIZONTAL, out);
     }
@@ -61,8 +57,8 @@ void table_border(FILE* out, char left, char join, char right, int n) {
   }
 }
 
-void table_label(FILE* out, const char* label) {
-  fprintf(out, "%c%-*s%c", BOX_OUTER_VERTICAL, label_width, label, BOX_INNER_VERTICAL);
+void table_label(FILE* out, const table_layout& layout, const char* label) {
+  fprintf(out, "%c%-*s%c", BOX_OUTER_VERTICAL, layout.label_width, label, BOX_INNER_VERTICAL);
 }
 
 void table_cell(FILE* out, const char* text, int width, int col, int ncols) {
@@ -76,7 +72,7 @@ void table_cell(FILE* out, const char* text, int width, int col, int ncols) {
   close_cell(out, col, ncols);
 }
 
-void table_blank_cell(FILE* out, int col, int ncols) {
-  print_spaces(out, column_width[col]);
+void table_blank_cell(FILE* out, const table_layout& layout, int col, int ncols) {
+  print_spaces(out, layout.column_width[col]);
   close_cell(out, col, ncols);
 }

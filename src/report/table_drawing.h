@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "data/certificates.h"
+
 constexpr int MAX_TABLE_COLUMNS = 4;
 
 constexpr char BOX_TOP_LEFT = '\xC9';
@@ -16,17 +18,19 @@ constexpr char BOX_HORIZONTAL = '\xCD';
 constexpr char BOX_OUTER_VERTICAL = '\xBA';
 constexpr char BOX_INNER_VERTICAL = '\xB3';
 
-// The table being drawn.
-extern int label_width;
-extern int column_width[MAX_TABLE_COLUMNS];
-extern int table_indent;
+// The layout of the table being drawn.
+struct table_layout {
+  int label_width;
+  int column_width[MAX_TABLE_COLUMNS];
+  int table_indent;
+};
 
 // Sets the widths for certificates first .. end - 1 (at most four); returns the table's width.
-int column_widths(int first, int end);
+int column_widths(table_layout& layout, const certificate_set& set, int first, int end);
 
-void table_row_start(FILE* out);
-void table_border(FILE* out, char left, char join, char right, int n);
+void table_row_start(FILE* out, const table_layout& layout);
+void table_border(FILE* out, const table_layout& layout, char left, char join, char right, int n);
 // The row's label cell: the outer line, the label filled to label_width, an inner line.
-void table_label(FILE* out, const char* label);
+void table_label(FILE* out, const table_layout& layout, const char* label);
 void table_cell(FILE* out, const char* text, int width, int col, int ncols);
-void table_blank_cell(FILE* out, int col, int ncols);
+void table_blank_cell(FILE* out, const table_layout& layout, int col, int ncols);

@@ -1,0 +1,13 @@
+// Everything the program reads at start and carries through the menu: one of each, owned by
+// the program's run.
+#pragma once
+
+#include "data/certificates.h"
+#include "data/register.h"
+#include "report/paged_output.h"
+
+struct program_data {
+  municipality_register registry;
+  certificate_set requirements;
+  report_page_state page;
+};
