@@ -43,23 +43,9 @@ TEST(HostileFiles, DegenerateRegistersLoadAndPrint) {
   const degenerate_case cases[] = {
       {"only Ctrl-Z", repeat('\x1a', 100000), 1, false},
       {"only CR", repeat('\r', 100000), 0, false},
-      {"only LF CR pairs",
-       [] {
-         std::string s;
-         for (int i = 0; i < 1000; i++)
-           s += "\n\r";
-         return s;
-       }(),
-       0, false},
+      {"only LF CR pairs", repeat("\n\r", 1000), 0, false},
       {"NUL bytes", std::string(100000, '\0'), 1, false},
-      {"CR Ctrl-Z pairs",
-       [] {
-         std::string s;
-         for (int i = 0; i < 1000; i++)
-           s += "\r\x1a";
-         return s;
-       }(),
-       500, true},
+      {"CR Ctrl-Z pairs", repeat("\r\x1a", 1000), 500, true},
       {"former lines only, far chains",
        [] {
          std::string s;

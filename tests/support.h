@@ -41,3 +41,12 @@ std::string cp437_from_utf8(const std::string& utf8);
 inline std::string repeat(char c, int n) {
   return std::string(n > 0 ? n : 0, c);
 }
+
+// n copies of a text.
+inline std::string repeat(const std::string& text, int n) {
+  std::string copies;
+  for (int i = 0; i < n; i++) {
+    copies += text;
+  }
+  return copies;
+}

@@ -20,6 +20,22 @@ bool same_settings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
+// At the menu: shows A's message, acknowledges it, waits for the menu again and quits with
+// quit. Returns the exit status.
+int menu_round_trip(program_run& run, const std::string& wait_text, const char* quit = "x") {
+  int prompts = 0;
+  for (size_t at = run.output.find(PROMPT); at != std::string::npos;
+       at = run.output.find(PROMPT, at + 1)) {
+    prompts++;
+  }
+  run.send("a");
+  EXPECT_TRUE(run.wait_for(wait_text));
+  run.send(" ");
+  EXPECT_TRUE(run.wait_for(PROMPT, prompts + 1));
+  run.send(quit);
+  return run.wait_exit();
+}
+
 TEST(Terminal, ShowsTheMenuAndFinnishLettersInUtf8) {
   sample_directory dir;
   program_run run(dir.path());
@@ -28,12 +44,7 @@ TEST(Terminal, ShowsTheMenuAndFinnishLettersInUtf8) {
             std::string::npos);
   EXPECT_NE(run.output.find("\x1b[H\x1b[2J  A  Awardianomus (ohjelmoimatta)\r\n"),
             std::string::npos);
-  run.send("a");
-  ASSERT_TRUE(run.wait_for(WAIT_UTF8));
-  run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT, 2));
-  run.send("x");
-  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(menu_round_trip(run, WAIT_UTF8), 0);
   EXPECT_EQ(run.output.find('\x84'), std::string::npos) << "no raw code page 437 bytes";
 }
 
@@ -41,12 +52,7 @@ TEST(Terminal, TheCLocaleGetsAsciiAndQuestionMarks) {
   sample_directory dir;
   program_run run(dir.path(), program_run::input::terminal, "C");
   ASSERT_TRUE(run.wait_for(PROMPT));
-  run.send("a");
-  ASSERT_TRUE(run.wait_for("N?pp?? jotain ..."));
-  run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT, 2));
-  run.send("\x1b");
-  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(menu_round_trip(run, "N?pp?? jotain ...", "\x1b"), 0);
   EXPECT_NE(run.output.find("Valinta: ?\r\n"), std::string::npos) << "the echoed Esc";
   for (unsigned char c : run.output) {
     ASSERT_LT(c, 0x80);
@@ -57,12 +63,7 @@ TEST(Terminal, AnUninstalledUtf8LocaleStillMeansAUtf8Terminal) {
   sample_directory dir;
   program_run run(dir.path(), program_run::input::terminal, "fi_FI.UTF-8");
   ASSERT_TRUE(run.wait_for(PROMPT));
-  run.send("a");
-  EXPECT_TRUE(run.wait_for(WAIT_UTF8));
-  run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT, 2));
-  run.send("x");
-  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(menu_round_trip(run, WAIT_UTF8), 0);
 }
 
 // A register whose names hold what a terminal would act on: C1 CSI (0x9B) with "2J", and
@@ -90,12 +91,7 @@ TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("ktcon\r");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
-  run.send("a");
-  EXPECT_TRUE(run.wait_for("N\xE4pp\xE4\xE4 jotain ..."));
-  run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT, 3));
-  run.send("x");
-  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(menu_round_trip(run, "N\xE4pp\xE4\xE4 jotain ..."), 0);
   EXPECT_NE(run.output.find("101 H\xE4meenlinna"), std::string::npos);
   EXPECT_NE(run.output.find("102 X\xA2"
                             "2J"),
@@ -132,29 +128,29 @@ TEST(Terminal, ADumbTerminalGetsNoEscapeSequences) {
   sample_directory dir;
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {"TERM=dumb"});
   ASSERT_TRUE(run.wait_for(PROMPT));
-  run.send("a");
-  ASSERT_TRUE(run.wait_for(WAIT_UTF8));
-  run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT, 2));
-  run.send("x");
-  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(menu_round_trip(run, WAIT_UTF8), 0);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
   EXPECT_NE(run.output.find("kuntatodisteesta\r\n\n\r\n  A  Awardianomus"), std::string::npos);
 }
 
-TEST(Terminal, WritesTheMunicipalityListToAFileByteForByte) {
+TEST(Terminal, WritesAReportToAFileByteForByteAndTellsWhenItCannot) {
   sample_directory dir;
   program_run run(dir.path());
   ASSERT_TRUE(run.wait_for(PROMPT));
-  run.send("k");
-  ASSERT_TRUE(run.wait_for("K/T "));
-  run.send("t");
-  ASSERT_TRUE(run.wait_for("nimi: "));
+  run.send("kt");
+  ASSERT_TRUE(run.wait_for("K/T T\r\nAnna tiedostolle nimi: "));
   run.send("kunnat.txt\r");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  EXPECT_EQ(dir.file("kunnat.txt"), file_contents(KUNNAT_TESTS_DIR "/golden/KUNNAT.TXT"));
+
+  run.send("kt\\dev\\full\r");
+  ASSERT_TRUE(run.wait_for("Tiedosto '\\dev\\full' ennest\xC3\xA4\xC3\xA4n!"));
+  run.send("k");
+  ASSERT_TRUE(run.wait_for("Raportin kirjoittaminen ei onnistunut!\r\n" + WAIT_UTF8));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT, 3));
   run.send("X");
   EXPECT_EQ(run.wait_exit(), 0);
-  EXPECT_EQ(dir.file("kunnat.txt"), file_contents(KUNNAT_TESTS_DIR "/golden/KUNNAT.TXT"));
 }
 
 TEST(Terminal, AnArrowKeyIsCodeZeroAndItsScanCodeALoneEscIsEsc) {
@@ -199,19 +195,6 @@ TEST(Terminal, SignalsEndTheProgramAndRestoreTheTerminal) {
   }
 }
 
-TEST(Terminal, AReportToAFullDeviceIsReported) {
-  sample_directory dir;
-  program_run run(dir.path());
-  ASSERT_TRUE(run.wait_for(PROMPT));
-  run.send("kt\\dev\\full\r");
-  ASSERT_TRUE(run.wait_for("Tiedosto '\\dev\\full' ennest\xC3\xA4\xC3\xA4n!"));
-  run.send("k");
-  ASSERT_TRUE(run.wait_for("Raportin kirjoittaminen ei onnistunut!\r\n" + WAIT_UTF8));
-  run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT, 2));
-  run.send("x");
-  EXPECT_EQ(run.wait_exit(), 0);
-}
 
 TEST(Pipe, TheProgramCanBeDrivenThroughAPipeAndEndsWithItsInput) {
   sample_directory dir;

@@ -1,7 +1,6 @@
 // The DOS character devices that an output name may stand for.
 #pragma once
 
-
 enum class device_kind {
   console,  // this console
   printer,  // the system's printer
