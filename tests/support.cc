@@ -68,7 +68,7 @@ std::string file_contents(const std::string& path) {
   return contents.str();
 }
 
-std::string cp437_from_utf8(const std::string& utf8) {
+std::string cp437_of_utf8(const std::string& utf8) {
   std::string text;
   for (size_t i = 0; i < utf8.size();) {
     unsigned char lead = static_cast<unsigned char>(utf8[i]);

@@ -35,7 +35,7 @@ three_reports reports_of(const std::string& ohcs, const std::string& ohcas);
 std::string file_contents(const std::string& path);
 
 // UTF-8 text as code page 437 bytes (ASCII stays as it is).
-std::string cp437_from_utf8(const std::string& utf8);
+std::string cp437_of_utf8(const std::string& utf8);
 
 // n copies of a byte.
 inline std::string repeat(char c, int n) {

@@ -195,7 +195,6 @@ TEST(Terminal, SignalsEndTheProgramAndRestoreTheTerminal) {
   }
 }
 
-
 TEST(Pipe, TheProgramCanBeDrivenThroughAPipeAndEndsWithItsInput) {
   sample_directory dir;
   program_run run(dir.path(), program_run::input::pipe);

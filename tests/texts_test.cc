@@ -15,7 +15,7 @@ namespace {
 // printf into code page 437: the format is UTF-8 as written below, the arguments ASCII.
 std::string cp437_format(const char* utf8_format, ...) __attribute__((format(printf, 1, 2)));
 std::string cp437_format(const char* utf8_format, ...) {
-  std::string format = cp437_from_utf8(utf8_format);
+  std::string format = cp437_of_utf8(utf8_format);
   char text[256];
   va_list arguments;
   va_start(arguments, utf8_format);
@@ -25,7 +25,7 @@ std::string cp437_format(const char* utf8_format, ...) {
 }
 
 std::string cp437_text(const char* utf8) {
-  return cp437_from_utf8(utf8);
+  return cp437_of_utf8(utf8);
 }
 
 const char MARGIN[] = "     ";

@@ -184,8 +184,9 @@ int load_certificates(certificate_set& set, const municipality_register& registr
   clear_certificates(set);
   set.truncated = false;
   bool started = false;
-  char line[CERTIFICATE_LINE_MAX + 1];
-  while (read_line(in, line, CERTIFICATE_LINE_MAX) >= 0) {
+  char line[data_line_capacity(CERTIFICATE_LINE_MAX)];
+  for (bool first_line = true; read_data_line(in, line, CERTIFICATE_LINE_MAX, first_line) >= 0;
+       first_line = false) {
     trim_right(line);
     trim_left(line);
     int keyword = line[0] == 0 ? -1 : match_keyword(cert_keywords, line);

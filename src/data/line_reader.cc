@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "text/utf8.h"
+
 namespace {
 
 const int CR = 0x0D;
@@ -53,7 +55,8 @@ namespace {
 struct line_state {
   bool cr_seen = false;
   bool lf_seen = false;
-  int n = 0;  // bytes stored
+  int n = 0;                   // bytes stored
+  unsigned char any_bits = 0;  // of all stored bytes: without 0x80 the line is ASCII
   bool ended() const { return cr_seen || lf_seen; }
 };
 
@@ -91,6 +94,7 @@ bool is_line_text(int c) {
 void store_byte(int c, line_state& line, char* buffer, int max) {
   if (line.n < max) {
     buffer[line.n++] = static_cast<char>(c);  // beyond max: dropped, the line is cut
+    line.any_bits |= static_cast<unsigned char>(c);
   }
 }
 
@@ -118,9 +122,8 @@ step take_other_byte(FILE* stream, int c, line_state& line, char* buffer, int ma
   return step::line_complete;
 }
 
-}  // namespace
-
-int read_line(FILE* stream, char* buffer, int max) {
+// read_line, telling too whether the line is ASCII throughout.
+int read_line_noting_ascii(FILE* stream, char* buffer, int max, bool& ascii) {
   line_state line;
   step next = end_of_file(stream) ? step::text_ended : step::keep_reading;
   while (next == step::keep_reading && !end_of_file(stream)) {
@@ -136,7 +139,48 @@ int read_line(FILE* stream, char* buffer, int max) {
     return -1;
   }
   buffer[line.n] = 0;
+  ascii = (line.any_bits & 0x80) == 0;
   return line.n;
+}
+
+}  // namespace
+
+int read_line(FILE* stream, char* buffer, int max) {
+  bool ascii;
+  return read_line_noting_ascii(stream, buffer, max, ascii);
+}
+
+int read_data_line(FILE* stream, char* buffer, int max, bool first_line) {
+  // max characters of up to four UTF-8 bytes each are read; the line is then converted and cut
+  // in place, since code page 437 never needs more bytes than UTF-8.
+  int raw_max = 4 * max;
+  bool ascii;
+  int length = read_line_noting_ascii(stream, buffer, raw_max, ascii);
+  if (length < 0) {
+    return -1;
+  }
+  if (ascii) {
+    length = length < max ? length : max;
+    buffer[length] = 0;
+    return length;
+  }
+  char* text = buffer;
+  size_t size = static_cast<size_t>(length);
+  size_t mark_length = sizeof UTF8_BYTE_ORDER_MARK - 1;
+  if (first_line && size >= mark_length && memcmp(buffer, UTF8_BYTE_ORDER_MARK, mark_length) == 0) {
+    text += mark_length;
+    size -= mark_length;
+  }
+  size_t capacity = static_cast<size_t>(max);
+  size_t stored;
+  if (is_utf8_beyond_ascii(text, size, length == raw_max)) {
+    stored = cp437_from_utf8(text, size, buffer, capacity);
+  } else {
+    stored = size < capacity ? size : capacity;
+    memmove(buffer, text, stored);
+  }
+  buffer[stored] = 0;
+  return static_cast<int>(stored);
 }
 
 void remove_prefix(char* text, size_t count) {

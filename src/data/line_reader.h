@@ -11,6 +11,19 @@
 // Returns the number of bytes stored, or -1 when there is no further line.
 int read_line(FILE* stream, char* buffer, int max);
 
+// Reads the next line of a data file as code page 437 text, cut to max bytes, into buffer,
+// which holds at least data_line_capacity(max) bytes. Files saved by today's editors are UTF-8:
+// a line whose bytes of 0x80 and up are valid UTF-8 is turned into code page 437 first, so
+// that the loaders' cuts and keywords count and compare characters as they do in a code page
+// 437 file; any other line is code page 437 as it stands. On the file's first line
+// (first_line) a UTF-8 byte-order mark is dropped. Returns as read_line does.
+int read_data_line(FILE* stream, char* buffer, int max, bool first_line);
+
+// Room for max characters of up to four UTF-8 bytes each, and the terminating 0.
+constexpr int data_line_capacity(int max) {
+  return 4 * max + 1;
+}
+
 // Removes leading spaces and tabs, moving the rest of the text to its start.
 void trim_left(char* text);
 

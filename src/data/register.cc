@@ -55,9 +55,11 @@ int load_municipalities(municipality_register& registry, FILE* in) {
   registry.current_count = 0;
   registry.former_count = 0;
   registry.truncated = false;
-  char line[REGISTER_LINE_MAX + 1];
+  char line[data_line_capacity(REGISTER_LINE_MAX)];
   int length;
-  while ((length = read_line(in, line, REGISTER_LINE_MAX)) >= 0) {
+  bool first_line = true;
+  while ((length = read_data_line(in, line, REGISTER_LINE_MAX, first_line)) >= 0) {
+    first_line = false;
     if (is_blank(line, length)) {
       continue;  // an editor's stray empty line is no municipality 000
     }

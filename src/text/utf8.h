@@ -1,0 +1,15 @@
+// Text in UTF-8, as today's editors save the data files, read as code page 437.
+#pragma once
+
+#include <cstddef>
+
+// Whether text[0..length) is valid UTF-8 holding at least one character beyond ASCII. With
+// may_be_cut, an unfinished character at the very end (where the text was cut) is no fault.
+bool is_utf8_beyond_ascii(const char* text, size_t length, bool may_be_cut);
+
+// UTF-8 text (as is_utf8_beyond_ascii accepted it) turned into code page 437: each character
+// becomes its byte, '?' where code page 437 has none. Writes at most capacity bytes into out
+// and returns how many; an unfinished character at the end is dropped.
+size_t cp437_from_utf8(const char* text, size_t length, char* out, size_t capacity);
+
+constexpr char UTF8_BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
