@@ -128,7 +128,7 @@ class Destination : public ::testing::Test {
  protected:
   void TearDown() override {
     if (report_out != nullptr) {
-      fclose(report_out);
+      con.close_output(report_out);
       report_out = nullptr;
     }
   }
@@ -145,7 +145,7 @@ TEST_F(Destination, PrinterNeedsNoName) {
   con.type("k");
   EXPECT_EQ(choose_output(con, "test", &report_out), 1);
   EXPECT_EQ(con.screen, QUESTION + "K\r\n");
-  fclose(report_out);
+  con.close_output(report_out);
   report_out = nullptr;
   EXPECT_EQ(con.outputs.count("prn"), 1u);
 }
@@ -183,7 +183,7 @@ TEST_F(Destination, DevicesSkipTheChecksAndTheOverwriteQuestion) {
     con.outputs[device] = "exists";
     EXPECT_EQ(choose_file(device), 1) << device;
     EXPECT_EQ(con.take_screen(), QUESTION + "T\r\n" + NAME_PROMPT + device + "\r\n");
-    fclose(report_out);
+    con.close_output(report_out);
     report_out = nullptr;
   }
 }
@@ -220,7 +220,7 @@ TEST_F(Destination, AnExistingFileIsOverwrittenOnlyAfterK) {
   EXPECT_EQ(choose_output(con, "test", &report_out), 1);
   EXPECT_EQ(con.take_screen(), ask + BEEP + "K\r\n");
   fputs("new", report_out);
-  fclose(report_out);
+  con.close_output(report_out);
   report_out = nullptr;
   EXPECT_EQ(con.outputs["OLD.TXT"], "new");
 }
@@ -262,7 +262,7 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
                             "AB\b \bC\b \bD\x1b"
                             "E" +
                             "\b \b\b \b\b \b\b \b\r\n");
-  fclose(report_out);
+  con.close_output(report_out);
   report_out = nullptr;
   EXPECT_EQ(con.outputs.count(""), 1u) << "all erased, then one Backspace too many";
 
@@ -270,14 +270,14 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   longer.type("T" + repeat('A', 70) + "\r");
   EXPECT_EQ(choose_output(longer, "test", &report_out), 1);
   EXPECT_EQ(longer.screen, QUESTION + "T\r\n" + NAME_PROMPT + repeat('A', 63) + "\r\n");
-  fclose(report_out);
+  longer.close_output(report_out);
   report_out = nullptr;
 }
 
 TEST_F(Destination, AnEndedInputEndsTheLineAsTyped) {
   con.type("TPART.TXT");
   EXPECT_EQ(choose_output(con, "test", &report_out), 1);
-  fclose(report_out);
+  con.close_output(report_out);
   report_out = nullptr;
   EXPECT_EQ(con.outputs.count("PART.TXT"), 1u);
 }

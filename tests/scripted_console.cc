@@ -1,6 +1,5 @@
 #include "scripted_console.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "support.h"
@@ -28,41 +27,43 @@ FILE* scripted_console::open_data_file(const char* name) {
   return file == data_files.end() ? nullptr : stream_of(file->second);
 }
 
-namespace {
-
-struct memory_output {
-  std::map<std::string, std::string>* outputs;
-  std::string name;
-  std::string bytes;
-};
-
-ssize_t write_output(void* cookie, const char* bytes, size_t length) {
-  static_cast<memory_output*>(cookie)->bytes.append(bytes, length);
-  return static_cast<ssize_t>(length);
-}
-
-ssize_t fail_output(void*, const char*, size_t) {
-  errno = ENOSPC;
-  return -1;
-}
-
-int close_memory_output(void* cookie) {
-  auto* output = static_cast<memory_output*>(cookie);
-  (*output->outputs)[output->name] = output->bytes;
-  delete output;
-  return 0;
-}
-
-}  // namespace
-
 FILE* scripted_console::open_output(const char* name, const char*) {
   if (unopenable.count(name) > 0) {
     return nullptr;
   }
-  cookie_io_functions_t functions{};
-  functions.write = failing.count(name) > 0 ? fail_output : write_output;
-  functions.close = close_memory_output;
-  return fopencookie(new memory_output{&outputs, name, ""}, "wb", functions);
+  FILE* stream = tmpfile();
+  if (stream != nullptr) {
+    open_outputs_[stream] = name;
+  }
+  return stream;
+}
+
+int scripted_console::close_output(FILE* stream) {
+  auto output = open_outputs_.find(stream);
+  if (output == open_outputs_.end()) {
+    return fclose(stream);
+  }
+  std::string name = output->second;
+  open_outputs_.erase(output);
+  std::string bytes;
+  rewind(stream);
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) {
+    bytes.append(chunk, n);
+  }
+  fclose(stream);
+  if (failing.count(name) > 0) {
+    return EOF;  // as a full disk shows itself at the latest when the file is closed
+  }
+  outputs[name] = bytes;
+  return 0;
+}
+
+scripted_console::~scripted_console() {
+  for (auto& output : open_outputs_) {
+    fclose(output.first);
+  }
 }
 
 std::string scripted_console::take_screen() {

@@ -31,6 +31,8 @@ class scripted_console : public console {
   FILE* open_data_file(const char* name) override;
   bool output_exists(const char* name) override { return outputs.count(name) > 0; }
   FILE* open_output(const char* name, const char* title) override;
+  // What was written goes into outputs; a failing name's close fails.
+  int close_output(FILE* stream) override;
 
   // The screen since the last call, cleared.
   std::string take_screen();
@@ -42,8 +44,10 @@ class scripted_console : public console {
   // Names that fail to open, and names whose writes fail.
   std::map<std::string, bool> unopenable;
   std::map<std::string, bool> failing;
+  ~scripted_console() override;
 
  private:
   static constexpr int PAUSE = -2;
   std::deque<int> keys_;
+  std::map<FILE*, std::string> open_outputs_;  // a temporary file for each, by its name
 };

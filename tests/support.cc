@@ -17,13 +17,17 @@ FILE* stream_of(const std::string& bytes) {
 }
 
 std::string written_by(const std::function<void(FILE*)>& write) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
+  FILE* out = tmpfile();
   write(out);
+  fflush(out);
+  std::string result;
+  rewind(out);
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, out)) > 0) {
+    result.append(chunk, n);
+  }
   fclose(out);
-  std::string result(buffer, size);
-  free(buffer);
   return result;
 }
 

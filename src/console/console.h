@@ -67,6 +67,9 @@ class console {
   // An output file or device for binary writing, or null; title names the report (the
   // printer shows it as the job's name).
   virtual FILE* open_output(const char* name, const char* title) = 0;
+  // Closes a stream that open_output gave, after the report. Where a report goes to the
+  // printer or the screen only at the close, that happens here. 0 on success, as fclose.
+  virtual int close_output(FILE* stream) = 0;
 
   // Whether an output name stands for a DOS device (aux, con, prn, ...) rather than a file.
   bool is_device(const char* name) const;

@@ -228,6 +228,8 @@ class terminal_console final : public console {
     }
     return open_output_name(name, title);
   }
+  // The printer's and the screen's streams do their work in their own close functions.
+  int close_output(FILE* stream) override { return fclose(stream); }
 
  private:
   static constexpr size_t OUTPUT_CAPACITY = 4096;

@@ -7,6 +7,12 @@
 
 #include "text/utf8.h"
 
+#if defined(_WIN32)
+// The C runtime of Windows has the lock-free form under another name.
+#define getc_unlocked _getc_nolock
+#define feof_unlocked feof
+#endif
+
 namespace {
 
 const int CR = 0x0D;

@@ -50,7 +50,7 @@ void write_report(console& con, const menu_entry& entry, program_data& data) {
   }
   entry.print(report_out, data);
   bool failed = ferror(report_out) != 0;
-  if (fclose(report_out) != 0) {
+  if (con.close_output(report_out) != 0) {
     failed = true;
   }
   if (failed) {

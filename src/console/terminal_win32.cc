@@ -1,0 +1,502 @@
+// The console on Windows: the Windows console when standard input and output are one, or
+// whatever they are otherwise (a pipe, a file).
+//
+// Output goes through the console's wide-character calls: each code page 437 byte becomes the
+// Unicode character it shows as, so the user's console code page (850 on Finnish Windows) is
+// neither needed nor changed. CR, LF, BS and BEL act as on the POSIX terminal; every other
+// control byte shows as its glyph. Screen text is collected and written at once before the
+// program waits for a key or for anything slow.
+//
+// Keys come as the console's key events and are turned into DOS getch codes: 0 and the same
+// scan codes as on POSIX for the cursor and function keys. Ctrl-C, Ctrl-Break and closing the
+// window reach a handler that runs on a thread of its own: it only sets an event, which the
+// key reader waits on beside the input; the ending itself happens on the main thread.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstring>
+
+#include "console/devices.h"
+#include "console/files.h"
+#include "console/key_decoder.h"
+#include "console/printer_win32.h"
+#include "console/system_console.h"
+#include "console/windows_streams.h"
+#include "text/cp437.h"
+
+namespace {
+
+const int EXIT_INTERRUPTED = 130;
+const int EXIT_WINDOW_CLOSED = 129;  // as SIGHUP ends a POSIX program
+const DWORD POLL_MS = 10;
+
+// What the control handler shares with the main thread, and therefore process-wide.
+HANDLE ending_event = nullptr;
+volatile LONG ending_status = 0;
+HANDLE main_thread = nullptr;  // whose read of a pipe the handler cuts short
+
+void end_on_main_thread(LONG status) {
+  InterlockedCompareExchange(&ending_status, status, 0);
+  SetEvent(ending_event);
+  if (main_thread != nullptr) {
+    CancelSynchronousIo(main_thread);
+  }
+}
+
+BOOL WINAPI on_control(DWORD type) {
+  switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      end_on_main_thread(EXIT_INTERRUPTED);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      end_on_main_thread(EXIT_WINDOW_CLOSED);
+      // Windows ends the process when this returns: give the main thread the time to put the
+      // console back first. It ends the process before this sleep is over.
+      Sleep(4000);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+struct ended_by_control {
+  int status;
+};
+
+// The DOS scan code of a cursor or function key by its virtual key code, or -1.
+int scan_by_virtual_key(WORD key) {
+  switch (key) {
+    case VK_UP:
+      return SCAN_UP;
+    case VK_DOWN:
+      return SCAN_DOWN;
+    case VK_LEFT:
+      return SCAN_LEFT;
+    case VK_RIGHT:
+      return SCAN_RIGHT;
+    case VK_HOME:
+      return SCAN_HOME;
+    case VK_END:
+      return SCAN_END;
+    case VK_PRIOR:
+      return SCAN_PAGE_UP;
+    case VK_NEXT:
+      return SCAN_PAGE_DOWN;
+    case VK_INSERT:
+      return SCAN_INSERT;
+    case VK_DELETE:
+      return SCAN_DELETE;
+    case VK_F11:
+      return SCAN_F11;
+    case VK_F12:
+      return SCAN_F12;
+    default:
+      return key >= VK_F1 && key <= VK_F10 ? SCAN_F1 + (key - VK_F1) : -1;
+  }
+}
+
+// The key code of an ordinary key by its virtual key and character, or -1 for none (a
+// modifier alone, say).
+int key_by_character(WORD key, wchar_t character) {
+  switch (key) {
+    case VK_RETURN:
+      return KEY_ENTER;
+    case VK_BACK:
+      return KEY_BACKSPACE;
+    case VK_TAB:
+      return KEY_TAB;
+    case VK_ESCAPE:
+      return KEY_ESC;  // the console tells Esc from sequences: no waiting
+    default:
+      break;
+  }
+  if (character == 0) {
+    return -1;
+  }
+  if (character < 0x80) {
+    return character;
+  }
+  return static_cast<unsigned char>(cp437_from_unicode(character));
+}
+
+class windows_console final : public console {
+ public:
+  windows_console() {
+    input_ = GetStdHandle(STD_INPUT_HANDLE);
+    output_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    console_input_ = GetConsoleMode(input_, &saved_input_mode_) != 0;
+    console_output_ = GetConsoleMode(output_, &saved_output_mode_) != 0;
+    input_is_pipe_ = !console_input_ && GetFileType(input_) == FILE_TYPE_PIPE;
+  }
+  ~windows_console() override {
+    flush();
+    if (screen_report_ != nullptr) {
+      fclose(screen_report_);
+    }
+    if (job_.stream != nullptr) {
+      fclose(job_.stream);
+    }
+    leave_console_modes();
+  }
+
+  void enter_console_modes() {
+    if (console_input_) {
+      DWORD mode = saved_input_mode_ | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS;
+      mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
+                                  ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+      SetConsoleMode(input_, mode);
+    }
+    if (console_output_) {
+      SetConsoleMode(output_, saved_output_mode_ | ENABLE_PROCESSED_OUTPUT);
+    }
+  }
+
+  void leave_console_modes() {
+    if (console_input_) {
+      SetConsoleMode(input_, saved_input_mode_);
+    }
+    if (console_output_) {
+      SetConsoleMode(output_, saved_output_mode_);
+    }
+  }
+
+  void select_text_mode() override {}  // the console window stays as the user has it
+
+  void clear_screen() override {
+    flush();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!console_output_ || !GetConsoleScreenBufferInfo(output_, &info)) {
+      queue_text("\r\n", 2, true);
+      return;
+    }
+    SMALL_RECT window = info.srWindow;
+    DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
+    for (SHORT row = window.Top; row <= window.Bottom; row++) {
+      COORD start{window.Left, row};
+      DWORD done;
+      FillConsoleOutputCharacterW(output_, L' ', width, start, &done);
+      FillConsoleOutputAttribute(output_, info.wAttributes, width, start, &done);
+    }
+    SetConsoleCursorPosition(output_, COORD{window.Left, window.Top});
+  }
+
+  void write(const char* bytes, size_t length) override { queue_text(bytes, length, true); }
+
+  void write_error(const char* text) override {
+    flush();
+    fputs(text, stderr);
+    fflush(stderr);
+  }
+
+  int next_key() override {
+    flush();
+    for (;;) {
+      act_on_control();
+      if (count_ > 0) {
+        return take_key();
+      }
+      if (input_ended_) {
+        return -1;
+      }
+      if (console_input_) {
+        wait_for_console_keys();
+      } else {
+        read_stream_input(true);
+      }
+    }
+  }
+
+  bool key_waiting() override {
+    flush();
+    act_on_control();
+    if (count_ == 0 && !input_ended_) {
+      if (console_input_) {
+        DWORD events = 0;
+        while (count_ == 0 && GetNumberOfConsoleInputEvents(input_, &events) && events > 0) {
+          read_console_events();
+        }
+      } else {
+        read_stream_input(false);
+      }
+    }
+    return count_ > 0;
+  }
+
+  void start_tone(int) override { queue_text("\a", 1, true); }
+  void stop_tone() override {}
+
+  void delay(int milliseconds) override {
+    flush();
+    Sleep(static_cast<DWORD>(milliseconds));
+  }
+
+  FILE* open_data_file(const char* name) override {
+    flush();
+    return open_data_file_by_dos_name(name);
+  }
+  bool output_exists(const char* name) override { return output_file_exists(name); }
+
+  FILE* open_output(const char* name, const char* title) override {
+    flush();
+    const device* named = find_device(name);
+    if (named != nullptr && named->kind == device_kind::console) {
+      screen_report_ = screen_report_ == nullptr ? open_temporary_stream() : nullptr;
+      return screen_report_;
+    }
+    if (named != nullptr && named->kind == device_kind::printer) {
+      return start_print_job(job_, title);
+    }
+    return open_output_name(name, title);
+  }
+
+  // The screen's and the printer's reports were collected in temporary files: they are shown
+  // or printed now, and the result is the close's.
+  int close_output(FILE* stream) override {
+    if (stream != nullptr && stream == job_.stream) {
+      return finish_print_job(job_);
+    }
+    if (stream == nullptr || stream != screen_report_) {
+      return fclose(stream);
+    }
+    screen_report_ = nullptr;
+    bool shown = fflush(stream) == 0 && ferror(stream) == 0;
+    rewind(stream);
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) {
+      queue_text(chunk, n, false);  // from the data files: only CR and LF act
+    }
+    flush();
+    shown = ferror(stream) == 0 && shown;
+    return fclose(stream) == 0 && shown ? 0 : EOF;
+  }
+
+ private:
+  static constexpr size_t OUTPUT_CAPACITY = 4096;
+  static constexpr int QUEUE_SIZE = 64;
+
+  void queue_text(const char* bytes, size_t length, bool own_text) {
+    for (size_t i = 0; i < length; i++) {
+      unsigned char byte = static_cast<unsigned char>(bytes[i]);
+      bool acts = byte == '\r' || byte == '\n' || (own_text && (byte == '\b' || byte == '\a'));
+      if (used_ == OUTPUT_CAPACITY) {
+        flush();
+      }
+      output_text_[used_++] = acts ? static_cast<wchar_t>(byte) : cp437_unicode[byte];
+    }
+  }
+
+  void flush() {
+    size_t length = used_;
+    used_ = 0;
+    if (length == 0) {
+      return;
+    }
+    if (console_output_) {
+      write_to_console(output_text_, length);
+    } else {
+      write_utf8(output_text_, length);
+    }
+  }
+
+  // A bare LF moves the cursor one line down in the same column, as on DOS: the console's own
+  // LF would also return it to the left edge.
+  void write_to_console(const wchar_t* text, size_t length) {
+    size_t start = 0;
+    for (size_t i = 0; i <= length; i++) {
+      if (i < length && text[i] != L'\n') {
+        continue;
+      }
+      DWORD written;
+      if (i > start) {
+        WriteConsoleW(output_, text + start, static_cast<DWORD>(i - start), &written, nullptr);
+      }
+      if (i < length) {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        bool known = GetConsoleScreenBufferInfo(output_, &info) != 0;
+        WriteConsoleW(output_, L"\n", 1, &written, nullptr);
+        CONSOLE_SCREEN_BUFFER_INFO after;
+        if (known && GetConsoleScreenBufferInfo(output_, &after)) {
+          SetConsoleCursorPosition(output_,
+                                   COORD{info.dwCursorPosition.X, after.dwCursorPosition.Y});
+        }
+      }
+      start = i + 1;
+    }
+  }
+
+  void write_utf8(const wchar_t* text, size_t length) {
+    char bytes[OUTPUT_CAPACITY * 3];
+    size_t used = 0;
+    for (size_t i = 0; i < length; i++) {
+      used += utf8_encode(static_cast<uint32_t>(text[i]), bytes + used);
+    }
+    const char* next = bytes;
+    while (used > 0) {
+      DWORD written = 0;
+      if (!WriteFile(output_, next, static_cast<DWORD>(used), &written, nullptr) || written == 0) {
+        return;  // output closed or gone: the program goes on without a screen
+      }
+      next += written;
+      used -= written;
+    }
+  }
+
+  void emit(int key) {
+    if (count_ < QUEUE_SIZE) {
+      queue_[(head_ + count_) % QUEUE_SIZE] = key;
+      count_++;
+    }
+  }
+  int take_key() {
+    int key = queue_[head_];
+    head_ = (head_ + 1) % QUEUE_SIZE;
+    count_--;
+    return key;
+  }
+
+  void act_on_control() {
+    if (WaitForSingleObject(ending_event, 0) == WAIT_OBJECT_0) {
+      throw ended_by_control{static_cast<int>(ending_status)};
+    }
+  }
+
+  void wait_for_console_keys() {
+    HANDLE handles[2] = {input_, ending_event};
+    DWORD ready = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    if (ready == WAIT_OBJECT_0) {
+      read_console_events();
+    } else if (ready != WAIT_OBJECT_0 + 1) {
+      input_ended_ = true;  // the console is gone
+    }
+  }
+
+  // Key-down events become keys, as often as they repeat; key-up, modifier, mouse, focus,
+  // menu and size events are passed over.
+  void read_console_events() {
+    INPUT_RECORD records[32];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input_, records, 32, &count)) {
+      input_ended_ = true;
+      return;
+    }
+    for (DWORD i = 0; i < count; i++) {
+      if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) {
+        continue;
+      }
+      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+      int scan = scan_by_virtual_key(key.wVirtualKeyCode);
+      int code = scan >= 0 ? -1 : key_by_character(key.wVirtualKeyCode, key.uChar.UnicodeChar);
+      for (WORD repeat = 0; repeat < (key.wRepeatCount > 0 ? key.wRepeatCount : 1); repeat++) {
+        if (scan >= 0) {
+          emit(KEY_EXTENDED);
+          emit(scan);
+        } else if (code >= 0) {
+          emit(code);
+        }
+      }
+    }
+  }
+
+  // How many bytes a pipe holds now; 1 for a file, which never keeps a reader waiting.
+  DWORD bytes_available() {
+    if (!input_is_pipe_) {
+      return 1;
+    }
+    DWORD available = 0;
+    if (!PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) {
+      return 1;  // a broken pipe: the read reports the end
+    }
+    return available;
+  }
+
+  // Bytes from a pipe or a file go through the key decoder, as on POSIX. The wait for more
+  // is in short steps so that Ctrl-C is seen, and an Esc with nothing after it within the
+  // decoder's time is a key of its own.
+  void read_stream_input(bool wait) {
+    DWORD waited = 0;
+    // A pipe whose writer has gone may still say it is empty: a plain wait reads (and sees
+    // its end) at once; only the wait inside an escape sequence needs to be timed.
+    while (!(wait && !decoder_.awaiting_sequence()) && bytes_available() == 0) {
+      if (!wait && !decoder_.awaiting_sequence()) {
+        return;
+      }
+      if (decoder_.awaiting_sequence() && waited >= key_decoder::ESCAPE_WAIT_MS) {
+        decoder_.timed_out();
+        drain_decoder();
+        return;
+      }
+      if (WaitForSingleObject(ending_event, POLL_MS) == WAIT_OBJECT_0) {
+        return;
+      }
+      waited += POLL_MS;
+    }
+    unsigned char bytes[256];
+    DWORD read = 0;
+    if (!ReadFile(input_, bytes, sizeof bytes, &read, nullptr) || read == 0) {
+      if (WaitForSingleObject(ending_event, 0) == WAIT_OBJECT_0) {
+        return;  // the read was cut short by Ctrl-C
+      }
+      input_ended_ = true;
+      decoder_.end_of_input();
+      drain_decoder();
+      return;
+    }
+    for (DWORD i = 0; i < read; i++) {
+      decoder_.feed(bytes[i]);
+      drain_decoder();
+    }
+  }
+
+  void drain_decoder() {
+    while (decoder_.has_key()) {
+      emit(decoder_.take_key());
+    }
+  }
+
+  HANDLE input_ = nullptr;
+  HANDLE output_ = nullptr;
+  bool console_input_ = false;
+  bool console_output_ = false;
+  bool input_is_pipe_ = false;
+  DWORD saved_input_mode_ = 0;
+  DWORD saved_output_mode_ = 0;
+  wchar_t output_text_[OUTPUT_CAPACITY] = {};
+  size_t used_ = 0;
+  key_decoder decoder_;
+  int queue_[QUEUE_SIZE] = {};
+  int head_ = 0;
+  int count_ = 0;
+  bool input_ended_ = false;
+  FILE* screen_report_ = nullptr;
+  print_job job_;
+};
+
+}  // namespace
+
+int run_on_system_console(int (*program)(console&)) {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  ending_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
+                  FALSE, DUPLICATE_SAME_ACCESS);
+  SetConsoleCtrlHandler(on_control, TRUE);
+  int status;
+  {
+    windows_console con;
+    con.enter_console_modes();
+    try {
+      status = program(con);
+    } catch (const ended_by_control& ended) {
+      status = ended.status;
+    }
+  }
+  SetConsoleCtrlHandler(on_control, FALSE);
+  return status;
+}
