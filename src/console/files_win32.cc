@@ -7,7 +7,7 @@
 
 #include "console/devices.h"
 #include "console/files.h"
-#include "console/windows_streams.h"
+#include "console/streams_win32.h"
 
 namespace {
 

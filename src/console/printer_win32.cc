@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "console/windows_streams.h"
+#include "console/streams_win32.h"
 
 namespace {
 

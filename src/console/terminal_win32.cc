@@ -22,8 +22,8 @@
 #include "console/files.h"
 #include "console/key_decoder.h"
 #include "console/printer_win32.h"
+#include "console/streams_win32.h"
 #include "console/system_console.h"
-#include "console/windows_streams.h"
 #include "text/cp437.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/windows_streams.h"
+#include "console/streams_win32.h"
 
 #include <fcntl.h>
 #include <io.h>
