@@ -45,13 +45,7 @@ int scripted_console::close_output(FILE* stream) {
   }
   std::string name = output->second;
   open_outputs_.erase(output);
-  std::string bytes;
-  rewind(stream);
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) {
-    bytes.append(chunk, n);
-  }
+  std::string bytes = contents_of(stream);
   fclose(stream);
   if (failing.count(name) > 0) {
     return EOF;  // as a full disk shows itself at the latest when the file is closed

@@ -16,17 +16,22 @@ FILE* stream_of(const std::string& bytes) {
   return stream;
 }
 
+std::string contents_of(FILE* stream) {
+  fflush(stream);
+  rewind(stream);
+  std::string bytes;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) {
+    bytes.append(chunk, n);
+  }
+  return bytes;
+}
+
 std::string written_by(const std::function<void(FILE*)>& write) {
   FILE* out = tmpfile();
   write(out);
-  fflush(out);
-  std::string result;
-  rewind(out);
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, out)) > 0) {
-    result.append(chunk, n);
-  }
+  std::string result = contents_of(out);
   fclose(out);
   return result;
 }

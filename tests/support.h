@@ -11,7 +11,10 @@
 // A readable binary stream holding bytes; the caller closes it.
 FILE* stream_of(const std::string& bytes);
 
-// Everything that write puts into a memory stream.
+// Everything a stream open for reading and writing holds, read from its start.
+std::string contents_of(FILE* stream);
+
+// Everything that write puts into a stream.
 std::string written_by(const std::function<void(FILE*)>& write);
 
 // A register read from bytes into a fresh structure.
