@@ -207,7 +207,7 @@ TEST_F(Reports, FormerListWithoutFormerEntriesOrWithALostCurrentOne) {
 
   // Out of order: the binary search finds 050, the scan from the start stops at 091.
   reg = register_of("091H\r\n050X\r\n120Y\r\n130>050Z\r\n");
-  page.report_line = 0;
+  page = report_page_state{};
   EXPECT_EQ(former(), FORMER_TITLE_BLOCK + repeat(' ', 16) + "Entinen --> Nykyinen\r\n\r\n" +
                           repeat(' ', 16) + "130 Z --> 050 ???\r\n\f");
 }
@@ -227,8 +227,7 @@ TEST_F(Reports, FormerListContinuesThePagesOfTheRun) {
   EXPECT_EQ(page.report_line, 3 + 2 + 50);
 
   // Chosen twice in a fresh run: the lines counted the first time stay counted.
-  page.report_page = 0;
-  page.report_line = 0;
+  page = report_page_state{};
   std::string first = former();
   EXPECT_EQ(first.substr(0, FORMER_TITLE_BLOCK.size()), FORMER_TITLE_BLOCK);
   std::string second = former();
