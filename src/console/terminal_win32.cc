@@ -245,7 +245,10 @@ class windows_console final : public console {
     flush();
     const device* named = find_device(name);
     if (named != nullptr && named->kind == device_kind::console) {
-      screen_report_ = screen_report_ == nullptr ? open_temporary_stream() : nullptr;
+      if (screen_report_ != nullptr) {
+        return nullptr;  // one report at a time
+      }
+      screen_report_ = open_temporary_stream();
       return screen_report_;
     }
     if (named != nullptr && named->kind == device_kind::printer) {
