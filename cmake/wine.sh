@@ -8,13 +8,16 @@ prefix=$1
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$prefix"
-# The lock keeps two first uses from making one prefix at once; the servers that wine starts
-# must not inherit it, or they would hold it for good.
+# The lock keeps two first uses from making one prefix at once. The servers and services that
+# wine starts live on: they must not inherit the lock, or they would hold it for good, nor the
+# caller's output, or ctest would wait for them to close it. wineboot starts the services here,
+# with their output to /dev/null, before the program does (at once when they run already).
 (
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 9>&- || true
   fi
   wineserver -p >/dev/null 2>&1 9>&- || true
+  wineboot >/dev/null 2>&1 9>&- || true
 ) 9>"$prefix.lock"
 exec wine "$@"
