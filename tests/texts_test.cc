@@ -1,7 +1,7 @@
 // Every fixed text of the screen and the reports, held against one run of the whole program on
-// the sample data. The texts are written here in UTF-8 as the program's description gives them,
-// copied rather than retyped, and turned into code page 437 for the comparison, so that a word
-// misspelt in the program (or in a hand-written expectation) fails here.
+// the sample data. The texts are written here in UTF-8, copied from where they are defined for
+// the program rather than retyped, and turned into code page 437 for the comparison, so that a
+// word misspelt in the program (or in a hand-written expectation) fails here.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
