@@ -3,11 +3,10 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstring>
-
 #include "console/devices.h"
 #include "console/files.h"
 #include "console/streams_win32.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -37,11 +36,7 @@ FILE* open_data_file_by_dos_name(const char* name) {
 // Both '\' and '/' separate directories here, and a drive letter is a drive: the name is
 // the path as it stands.
 void dos_path(const char* name, char* path, size_t capacity) {
-  size_t n = 0;
-  for (; n + 1 < capacity && name[n] != 0; n++) {
-    path[n] = name[n];
-  }
-  path[n] = 0;
+  copy_bounded(path, capacity, name);
 }
 
 bool output_file_exists(const char* name) {

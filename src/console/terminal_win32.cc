@@ -418,26 +418,21 @@ class windows_console final : public console {
     return available;
   }
 
-  // Bytes from a pipe or a file go through the key decoder, as on POSIX. The wait for more
-  // is in short steps so that Ctrl-C is seen, and an Esc with nothing after it within the
-  // decoder's time is a key of its own.
+  // Bytes from a pipe or a file go through the key decoder, as on POSIX: an Esc with nothing
+  // after it within the decoder's time is a key of its own.
   void read_stream_input(bool wait) {
-    DWORD waited = 0;
     // A pipe whose writer has gone may still say it is empty: a plain wait reads (and sees
     // its end) at once; only the wait inside an escape sequence needs to be timed.
-    while (!(wait && !decoder_.awaiting_sequence()) && bytes_available() == 0) {
-      if (!wait && !decoder_.awaiting_sequence()) {
+    if (decoder_.awaiting_sequence()) {
+      if (!wait_for_bytes(key_decoder::ESCAPE_WAIT_MS)) {
+        if (WaitForSingleObject(ending_event, 0) != WAIT_OBJECT_0) {
+          decoder_.timed_out();
+          drain_decoder();
+        }
         return;
       }
-      if (decoder_.awaiting_sequence() && waited >= key_decoder::ESCAPE_WAIT_MS) {
-        decoder_.timed_out();
-        drain_decoder();
-        return;
-      }
-      if (WaitForSingleObject(ending_event, POLL_MS) == WAIT_OBJECT_0) {
-        return;
-      }
-      waited += POLL_MS;
+    } else if (!wait && bytes_available() == 0) {
+      return;
     }
     unsigned char bytes[256];
     DWORD read = 0;
@@ -454,6 +449,17 @@ class windows_console final : public console {
       decoder_.feed(bytes[i]);
       drain_decoder();
     }
+  }
+
+  // Whether bytes arrive within milliseconds; false too when Ctrl-C came first. In short steps
+  // so that Ctrl-C is seen.
+  bool wait_for_bytes(DWORD milliseconds) {
+    for (DWORD waited = 0; bytes_available() == 0; waited += POLL_MS) {
+      if (waited >= milliseconds || WaitForSingleObject(ending_event, POLL_MS) == WAIT_OBJECT_0) {
+        return false;
+      }
+    }
+    return true;
   }
 
   void drain_decoder() {

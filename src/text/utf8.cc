@@ -45,12 +45,8 @@ uint32_t decode(const unsigned char* bytes, size_t length) {
 
 bool is_utf8_beyond_ascii(const char* text, size_t length, bool may_be_cut) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < length && bytes[i] < 0x80) {
-    i++;  // most lines are ASCII throughout
-  }
   bool beyond_ascii = false;
-  while (i < length) {
+  for (size_t i = 0; i < length;) {
     size_t n = sequence_length(bytes[i]);
     if (n == 1) {
       i++;
