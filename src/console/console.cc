@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "console/devices.h"
+#include "console/files.h"
 
 namespace {
 const int PRINT_BUFFER_SIZE = 512;
@@ -21,6 +22,10 @@ void console::print(const char* format, ...) {
     length = sizeof text - 1;
   }
   write(text, static_cast<size_t>(length));
+}
+
+FILE* console::open_log_file(const char* path) {
+  return open_input_file(path);
 }
 
 bool console::is_device(const char* name) const {

@@ -62,6 +62,9 @@ class console {
 
   // A data file of the current directory for binary reading, or null.
   virtual FILE* open_data_file(const char* name) = 0;
+  // A file named by a path as the user gave it (a log), for binary reading, when it is a
+  // regular file; otherwise null. Nothing is created.
+  virtual FILE* open_log_file(const char* path);
   // Whether an output name names an existing file (devices exist too).
   virtual bool output_exists(const char* name) = 0;
   // An output file or device for binary writing, or null; title names the report (the

@@ -7,6 +7,10 @@
 // without regard to ASCII case (DOS names are case-insensitive); null when there is none.
 FILE* open_data_file_by_dos_name(const char* name);
 
+// A file named by a path as the user gave it (a log on the command line), for binary reading;
+// null unless it is a regular file. Nothing is created, and a FIFO is not waited for.
+FILE* open_input_file(const char* path);
+
 // The DOS name as a path here (on POSIX each backslash becomes '/'). Copies at most
 // capacity - 1 bytes.
 void dos_path(const char* name, char* path, size_t capacity);

@@ -38,6 +38,10 @@ FILE* open_regular_file(const char* name) {
 
 }  // namespace
 
+FILE* open_input_file(const char* path) {
+  return open_regular_file(path);
+}
+
 FILE* open_data_file_by_dos_name(const char* name) {
   FILE* file = open_regular_file(name);
   struct stat status;

@@ -33,6 +33,10 @@ FILE* open_data_file_by_dos_name(const char* name) {
   return file;
 }
 
+FILE* open_input_file(const char* path) {
+  return open_data_file_by_dos_name(path);
+}
+
 // Both '\' and '/' separate directories here, and a drive letter is a drive: the name is
 // the path as it stands.
 void dos_path(const char* name, char* path, size_t capacity) {

@@ -200,9 +200,17 @@ class terminal_console final : public console {
     return waiting;
   }
 
+  // The text is code page 437, as everything the program shows: in the terminal's codeset.
   void write_error(const char* text) override {
     flush();
-    fputs(text, stderr);
+    for (const char* at = text; *at != 0; at++) {
+      unsigned char byte = static_cast<unsigned char>(*at);
+      if (byte < 0x80) {
+        fputc(byte, stderr);
+      } else {
+        fwrite(glyph_[byte], 1, glyph_length_[byte], stderr);
+      }
+    }
   }
 
   void start_tone(int) override { queue(&BELL, 1); }

@@ -7,6 +7,7 @@
 #include "dialogue/feedback.h"
 #include "report/former_list.h"
 #include "report/municipality_list.h"
+#include "report/progress_report.h"
 #include "report/requirements.h"
 
 namespace {
@@ -20,30 +21,52 @@ void print_list(FILE* out, program_data& data) {
 void print_tables(FILE* out, program_data& data) {
   print_requirements(out, data.requirements);
 }
+void print_progress(FILE* out, program_data& data) {
+  print_progress_report(out, *data.logs, data.registry, data.requirements);
+}
 
 enum class menu_action { not_programmed, report, quit };
 
-struct menu_entry {
-  char key;
+struct menu_choice {
   const char* text;
   menu_action action;
   void (*print)(FILE* out, program_data& data);  // for a report
 };
 
+// Each entry as the program has always had it, and as it is once a log has been read.
+struct menu_entry {
+  char key;
+  menu_choice plain;
+  menu_choice with_logs;
+};
+
+const menu_choice NOT_PROGRAMMED_A = {"Awardianomus (ohjelmoimatta)", menu_action::not_programmed,
+                                      nullptr};
+const menu_choice FORMER = {"Entisten kuntien kelpoisuus nykykuntina", menu_action::report,
+                            print_former};
+const menu_choice LIST = {"Kuntaluettelo (nykyiset kunnat)", menu_action::report, print_list};
+const menu_choice NOT_PROGRAMMED_O = {"Oman aseman tiedot (ohjelmoimatta)",
+                                      menu_action::not_programmed, nullptr};
+const menu_choice TABLES = {"Todistevaatimukset (Kunta- ja Revontulitodisteet)",
+                            menu_action::report, print_tables};
+const menu_choice QUIT = {"Lopeta", menu_action::quit, nullptr};
+
 const menu_entry MENU[] = {
-    {'A', "Awardianomus (ohjelmoimatta)", menu_action::not_programmed, nullptr},
-    {'E', "Entisten kuntien kelpoisuus nykykuntina", menu_action::report, print_former},
-    {'K', "Kuntaluettelo (nykyiset kunnat)", menu_action::report, print_list},
-    {'O', "Oman aseman tiedot (ohjelmoimatta)", menu_action::not_programmed, nullptr},
-    {'T', "Todistevaatimukset (Kunta- ja Revontulitodisteet)", menu_action::report, print_tables},
-    {'W', "Workkimistiedot (ohjelmoimatta)", menu_action::not_programmed, nullptr},
-    {'X', "Lopeta", menu_action::quit, nullptr},
+    {'A', NOT_PROGRAMMED_A, NOT_PROGRAMMED_A},
+    {'E', FORMER, FORMER},
+    {'K', LIST, LIST},
+    {'O', NOT_PROGRAMMED_O, NOT_PROGRAMMED_O},
+    {'T', TABLES, TABLES},
+    {'W',
+     {"Workkimistiedot (ohjelmoimatta)", menu_action::not_programmed, nullptr},
+     {"Workkimistiedot", menu_action::report, print_progress}},
+    {'X', QUIT, QUIT},
 };
 const int MENU_SIZE = sizeof MENU / sizeof MENU[0];
 
 // Writes one report to the chosen destination; a report that could not be written in full is
 // not passed over in silence. The menu text names the report, for a print job.
-void write_report(console& con, const menu_entry& entry, program_data& data) {
+void write_report(console& con, const menu_choice& entry, program_data& data) {
   FILE* report_out = nullptr;
   if (choose_output(con, entry.text, &report_out) != 1) {
     return;
@@ -58,6 +81,10 @@ void write_report(console& con, const menu_entry& entry, program_data& data) {
   }
 }
 
+const menu_choice& choice_of(const menu_entry& entry, const program_data& data) {
+  return data.logs != nullptr ? entry.with_logs : entry.plain;
+}
+
 }  // namespace
 
 int main_menu(console& con, program_data& data) {
@@ -69,7 +96,7 @@ int main_menu(console& con, program_data& data) {
   for (;;) {
     con.clear_screen();
     for (const menu_entry& entry : MENU) {
-      con.print(" %2c  %s\r\n", entry.key, entry.text);
+      con.print(" %2c  %s\r\n", entry.key, choice_of(entry, data).text);
     }
     con.print("\r\n    Valinta: ");
     // The first code of an extended key is an answer of its own here: the menu is drawn again
@@ -79,12 +106,13 @@ int main_menu(console& con, program_data& data) {
       if (entry.key != key) {
         continue;
       }
-      switch (entry.action) {
+      const menu_choice& choice = choice_of(entry, data);
+      switch (choice.action) {
         case menu_action::not_programmed:
           message_and_wait(con, "Valitan, ohjelmoija on laiskotellut!");
           break;
         case menu_action::report:
-          write_report(con, entry, data);
+          write_report(con, choice, data);
           break;
         case menu_action::quit:
           key = KEY_ESC;

@@ -4,10 +4,14 @@
 
 #include "data/certificates.h"
 #include "data/register.h"
+#include "log/log_book.h"
 #include "report/paged_output.h"
 
 struct program_data {
   municipality_register registry;
   certificate_set requirements;
   report_page_state page;
+  // The station's logs, when the program was started with at least one that could be read;
+  // null otherwise, and the menu is the one the program has always had.
+  const log_book* logs;
 };

@@ -1,14 +1,33 @@
 #include "dialogue/startup.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "dialogue/feedback.h"
 #include "dialogue/menu.h"
+#include "text/utf8.h"
+
+#ifndef KUNNAT_VERSION
+#define KUNNAT_VERSION "?"
+#endif
 
 namespace {
 
 const int EXIT_MISSING_REGISTER = 3;
+
+const char USAGE[] =
+    "K\x84ytt\x94: kunnat [LOKI.ADI ...]\r\n"
+    "\r\n"
+    "Lukee nykyisest\x84 hakemistosta kuntaluettelon OHCS.TXT ja todisteiden vaatimukset\r\n"
+    "OHCAS.TXT ja tulostaa valikosta kuntaluettelon, entisten kuntien luettelon ja\r\n"
+    "todistevaatimukset kirjoittimelle tai tiedostoon. Jos komentorivill\x84 on aseman\r\n"
+    "lokitiedostoja (ADIF, ADI-muoto), ne luetaan k\x84ynnistett\x84"
+    "ess\x84, ja valikon\r\n"
+    "Workkimistiedot kertoo, kuinka pitk\x84ll\x84 kukin todiste on.\r\n"
+    "\r\n"
+    "  --help     t\x84m\x84 ohje\r\n"
+    "  --version  ohjelman versio\r\n";
 
 // The messages of a cut file, with the limits that cut it.
 void tell_what_was_left_out(console& con, const char* format, int limit) {
@@ -58,13 +77,96 @@ int load_data(console& con, program_data& data) {
   return registry.current_count;
 }
 
+namespace {
+
+// Reads the logs named on the command line into book, each followed by its start-up line.
+// Returns how many could be read.
+int load_logs(console& con, const program_arguments& arguments, const program_data& data,
+              log_book& book) {
+  clear_log_book(book);
+  int read = 0;
+  for (int i = 0; i < arguments.log_count; i++) {
+    char name[LOG_NAME_CAPACITY];
+    cp437_display_name(arguments.logs[i], name, sizeof name);
+    FILE* log = con.open_log_file(arguments.logs[i]);
+    if (log == nullptr) {
+      char message[LOG_NAME_CAPACITY + 48];
+      snprintf(message, sizeof message, "Lokitiedoston '%s' lukeminen ei onnistu!", name);
+      message_and_wait(con, message);
+      continue;
+    }
+    int records = read_log(book, data.registry, log, name, -1);
+    fclose(log);
+    con.print("Luin %d yhteytt\x84 tiedostosta %s, kunta tiedossa %d yhteydess\x84\r\n", records,
+              name, book.files[book.file_count - 1].identified);
+    read++;
+  }
+  if (arguments.logs_left_out > 0) {
+    tell_what_was_left_out(con, "Luin vain %d lokitiedostoa, loput j\x84iv\x84t pois!",
+                           MAX_LOG_FILES);
+  }
+  finish_log_book(book);
+  return read;
+}
+
+}  // namespace
+
+program_arguments parse_arguments(int count, const char* const* arguments) {
+  program_arguments parsed{};
+  for (int i = 0; i < count; i++) {
+    const char* argument = arguments[i];
+    if (strcmp(argument, "--help") == 0) {
+      parsed.help = true;
+    } else if (strcmp(argument, "--version") == 0) {
+      parsed.version = true;
+    } else if (argument[0] == '-') {
+      if (parsed.unknown_option == nullptr) {
+        parsed.unknown_option = argument;
+      }
+    } else if (parsed.log_count < MAX_LOG_FILES) {
+      parsed.logs[parsed.log_count++] = argument;
+    } else {
+      parsed.logs_left_out++;
+    }
+  }
+  return parsed;
+}
+
 int run_program(console& con) {
+  return run_program(con, program_arguments{});
+}
+
+int run_program(console& con, const program_arguments& arguments) {
+  if (arguments.unknown_option != nullptr) {
+    char option[LOG_NAME_CAPACITY];
+    cp437_display_name(arguments.unknown_option, option, sizeof option);
+    char message[LOG_NAME_CAPACITY + 40];
+    snprintf(message, sizeof message, "kunnat: tuntematon valitsin %s\r\n\r\n", option);
+    con.write_error(message);
+    con.write_error(USAGE);
+    return EXIT_USAGE;
+  }
+  if (arguments.help) {
+    con.write(USAGE, sizeof USAGE - 1);
+    return 0;
+  }
+  if (arguments.version) {
+    con.print("kunnat %s\r\n", KUNNAT_VERSION);
+    return 0;
+  }
   program_data data{};
   int count = load_data(con, data);
   if (count < 0) {
     // The C library's words for an abnormal end, which DOS users saw in English.
     con.write_error("Abnormal program termination\r\n");
     return EXIT_MISSING_REGISTER;
+  }
+  if (arguments.log_count > 0) {
+    // Tables of a few megabytes: in static storage, not on the stack.
+    static log_book book;
+    if (load_logs(con, arguments, data, book) > 0) {
+      data.logs = &book;
+    }
   }
   if (count > 0) {
     main_menu(con, data);

@@ -1,9 +1,25 @@
-// Program start: the data files are read in a fixed order before the menu runs.
+// Program start: the data files are read in a fixed order before the menu runs; logs named on
+// the command line after them.
 #pragma once
 
 #include "dialogue/program_data.h"
 
 class console;
+
+// What the command line asks for.
+struct program_arguments {
+  const char* logs[MAX_LOG_FILES];
+  int log_count;
+  int logs_left_out;  // beyond the room for MAX_LOG_FILES
+  bool help;
+  bool version;
+  const char* unknown_option;  // the first, when there is one
+};
+
+constexpr int EXIT_USAGE = 2;
+
+// Reads the arguments after the program's name. Never fails: an unknown option is recorded.
+program_arguments parse_arguments(int count, const char* const* arguments);
 
 // Prepares the screen and loads OHCS.TXT and then OHCAS.TXT (whose minimums are capped by the
 // district counts of the first) into data. Returns current_count, or -1 when OHCS.TXT is
@@ -12,3 +28,4 @@ int load_data(console& con, program_data& data);
 
 // The whole program on a console, with data of its own; returns its exit status.
 int run_program(console& con);
+int run_program(console& con, const program_arguments& arguments);

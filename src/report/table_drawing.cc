@@ -15,14 +15,19 @@ void close_cell(FILE* out, int col, int ncols) {
 
 }  // namespace
 
-int column_widths(table_layout& layout, const certificate_set& set, int first, int end) {
-  layout.label_width = 0;
+int keyword_label_width() {
+  int width = 0;
   for (int index = 0; cert_keywords[index] != nullptr; index++) {
     int length = static_cast<int>(strlen(cert_keywords[index]));
-    if (length > layout.label_width) {
-      layout.label_width = length;
+    if (length > width) {
+      width = length;
     }
   }
+  return width;
+}
+
+int column_widths(table_layout& layout, const certificate_set& set, int first, int end) {
+  layout.label_width = keyword_label_width();
   int total = layout.label_width + 2;
   for (int i = first; i < end && i - first < MAX_TABLE_COLUMNS; i++) {
     const certificate& record = set.certificates[i];

@@ -25,6 +25,9 @@ struct table_layout {
   int table_indent;
 };
 
+// The label column's width: the longest keyword of the certificate file.
+int keyword_label_width();
+
 // Sets the widths for certificates first .. end - 1 (at most four); returns the table's width.
 int column_widths(table_layout& layout, const certificate_set& set, int first, int end);
 

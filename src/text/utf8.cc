@@ -91,3 +91,28 @@ size_t cp437_from_utf8(const char* text, size_t length, char* out, size_t capaci
   }
   return used;
 }
+
+void cp437_display_name(const char* name, char* out, size_t capacity) {
+  if (capacity == 0) {
+    return;
+  }
+  size_t length = 0;
+  while (name[length] != 0) {
+    length++;
+  }
+  size_t stored = 0;
+  if (is_utf8_beyond_ascii(name, length, false)) {
+    stored = cp437_from_utf8(name, length, out, capacity - 1);
+  } else {
+    for (; stored < length && stored < capacity - 1; stored++) {
+      out[stored] = name[stored];
+    }
+  }
+  for (size_t i = 0; i < stored; i++) {
+    unsigned char byte = static_cast<unsigned char>(out[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      out[i] = '?';
+    }
+  }
+  out[stored] = 0;
+}

@@ -13,3 +13,8 @@ bool is_utf8_beyond_ascii(const char* text, size_t length, bool may_be_cut);
 size_t cp437_from_utf8(const char* text, size_t length, char* out, size_t capacity);
 
 constexpr char UTF8_BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+
+// A name from outside (a file name as the user gave it) as code page 437 text that is safe to
+// show: UTF-8 turned into code page 437, any other byte taken as code page 437, and every
+// control byte shown as '?'. Writes at most capacity - 1 bytes and a terminating 0.
+void cp437_display_name(const char* name, char* out, size_t capacity);

@@ -1,0 +1,55 @@
+// The station's log in ADIF's ADI form: a stream of <NAME:LENGTH>data fields, records ended
+// by <EOR>, after an optional header ended by <EOH>. The reader streams: it holds one buffer
+// of the file and the fields of one record, whatever the size of the log.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Room for the longest value of each field that means something here, and one byte more, so
+// that a value too long to be valid stays recognisably too long once cut.
+constexpr int ADIF_CALL_CAPACITY = 24;
+constexpr int ADIF_SHORT_CAPACITY = 16;
+constexpr int ADIF_NUMBER_CAPACITY = 8;
+constexpr int ADIF_QTH_CAPACITY = 48;
+
+// The fields of one record that the counting uses, as text. A field the record lacks, or gives
+// with no data, is empty. Text fields (calls, QTH) are code page 437, whether the log was
+// written in UTF-8 or in Latin-1; the others are as the log gives them, spaces trimmed.
+struct adif_record {
+  char call[ADIF_CALL_CAPACITY];
+  char qso_date[ADIF_NUMBER_CAPACITY + 1];  // YYYYMMDD
+  char band[ADIF_SHORT_CAPACITY];
+  char freq[ADIF_SHORT_CAPACITY];  // MHz
+  char mode[ADIF_SHORT_CAPACITY];
+  char dxcc[ADIF_NUMBER_CAPACITY];
+  char state[ADIF_NUMBER_CAPACITY];
+  char qth[ADIF_QTH_CAPACITY];
+  char prop_mode[ADIF_SHORT_CAPACITY];
+  char qsl_rcvd[ADIF_NUMBER_CAPACITY];
+  char lotw_qsl_rcvd[ADIF_NUMBER_CAPACITY];
+  char my_dxcc[ADIF_NUMBER_CAPACITY];
+  char my_state[ADIF_NUMBER_CAPACITY];
+  char station_callsign[ADIF_CALL_CAPACITY];
+  char operator_call[ADIF_CALL_CAPACITY];
+};
+
+constexpr size_t ADIF_BUFFER_SIZE = 1 << 16;
+
+struct adif_reader {
+  FILE* in;
+  unsigned char buffer[ADIF_BUFFER_SIZE];
+  size_t begin;  // the next unread byte
+  size_t end;    // past the last byte read from the file
+  bool file_ended;
+  bool in_header;
+  // Records given up: one with a broken field specifier, or one that the file ends in before
+  // its <EOR>.
+  int broken_records;
+};
+
+// Starts reading a log; the reader keeps no other resource than the stream it is given.
+void adif_start(adif_reader& reader, FILE* in);
+
+// Reads the next complete, unbroken record into record; false once the log has no further one.
+bool adif_next(adif_reader& reader, adif_record& record);
