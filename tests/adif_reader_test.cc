@@ -1,0 +1,111 @@
+#include "log/adif_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support.h"
+
+namespace {
+
+// The records of a log, "CALL STATE QTH QSO_DATE BAND" each (empty fields left out), and the
+// number of broken records.
+struct read_result {
+  std::string records;
+  int broken;
+};
+
+read_result read_all(const std::string& log) {
+  FILE* in = stream_of(log);
+  static adif_reader reader;
+  adif_start(reader, in);
+  adif_record record;
+  read_result result{"", 0};
+  while (adif_next(reader, record)) {
+    std::string line;
+    for (const char* field :
+         {record.call, record.state, record.qth, record.qso_date, record.band}) {
+      if (field[0] != 0) {
+        line += (line.empty() ? "" : " ") + std::string(field);
+      }
+    }
+    result.records += line + "|";
+  }
+  result.broken = reader.broken_records;
+  fclose(in);
+  return result;
+}
+
+struct adi_case {
+  const char* what;
+  std::string log;
+  std::string records;
+  int broken;
+};
+
+TEST(AdifReader, FollowsTheAdiRules) {
+  const adi_case cases[] = {
+      {"no header", "<CALL:6>OH2ABC<STATE:3>206<EOR><CALL:5>OH1AA<EOR>", "OH2ABC 206|OH1AA|", 0},
+      {"a header up to <EOH>, its fields not a record",
+       "Made by hand\r\n<ADIF_VER:5>3.1.6 <PROGRAMID:4>test<EOH>\r\n<CALL:6>OH2ABC<EOR>\r\n",
+       "OH2ABC|", 0},
+      {"names and markers in any case", "x<eoh><call:6>oh2abc<State:3>206<eOr>", "oh2abc 206|", 0},
+      {"type indicators", "<CALL:6:S>OH2ABC<QSO_DATE:8:D>20240101<EOR>", "OH2ABC 20240101|", 0},
+      {"text between fields", "<CALL:6>OH2ABC junk\r\n  <STATE:3>206 more <EOR>\r\n", "OH2ABC 206|",
+       0},
+      {"application fields and a tag without length",
+       "<CALL:6>OH2ABC<APP_LOTW_RXQSL:3>abc<USERDEF1:2>xy<EOR>\r\n<APP_LoTW_EOF>\r\n", "OH2ABC|",
+       0},
+      {"data may hold '<'", "<QTH:3>a<b<CALL:6>OH2ABC<EOR>", "OH2ABC a<b|", 0},
+      {"a field of length 0 is empty", "<STATE:0><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
+      {"spaces around a value", "<STATE:5> 206 <CALL:6>OH2ABC<EOR>", "OH2ABC 206|", 0},
+      {"an empty record is no contact", "<EOR><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
+      {"an <EOR> before any <EOH>: no header after all", " <CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
+      {"a header never ended", "Only a header <ADIF_VER:5>3.1.6", "", 0},
+      {"an empty file", "", "", 0},
+      {"no '>'", "<CALL:6 OH2ABC<EOR><CALL:5>OH1AA<EOR>", "OH1AA|", 1},
+      {"a length that is no number", "<CALL:x>OH2ABC<EOR><CALL:5>OH1AA<EOR>", "OH1AA|", 1},
+      {"no length", "<CALL:>OH2ABC<EOR><CALL:5>OH1AA<EOR>", "OH1AA|", 1},
+      {"a length past the end", "<CALL:6>OH2ABC<EOR><CALL:50>OH1AA", "OH2ABC|", 1},
+      {"a huge length", "<CALL:99999999999999999999>OH1AA<EOR>", "", 1},
+      {"a record without <EOR> at the end", "<CALL:6>OH2ABC<EOR><CALL:5>OH1AA", "OH2ABC|", 1},
+      {"a specifier cut by the end", "<CALL:6>OH2ABC<EOR><CALL:5", "OH2ABC|", 1},
+      {"a broken header is no broken record", "<garbage <EOH><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
+  };
+  for (const adi_case& c : cases) {
+    read_result result = read_all(c.log);
+    EXPECT_EQ(result.records, c.records) << c.what;
+    EXPECT_EQ(result.broken, c.broken) << c.what;
+  }
+}
+
+TEST(AdifReader, CountsUtf8CharactersWhereTheLoggerDid) {
+  const adi_case cases[] = {
+      {"bytes, as the rule is", "<QTH:7>M\xC3\xA4nt\xC3\xA4<EOR>", "M\x84nt\x84|", 0},
+      {"characters, the byte count stopping before a letter", "<QTH:5>M\xC3\xA4nt\xC3\xA4<EOR>",
+       "M\x84nt\x84|", 0},
+      {"characters, the byte count stopping inside one", "<QTH:2>M\xC3\xA4 <EOR>", "M\x84|", 0},
+      {"characters up to the end of the file", "<CALL:2>OH<EOR><QTH:2>M\xC3\xA4", "OH|", 1},
+      {"bytes, when counting characters ends inside a word", "<QTH:3>M\xC3\xA4xyz<CALL:2>OH<EOR>",
+       "OH M\x84|", 0},
+      {"Latin-1", "<QTH:5>M\xE4nt\xE4<EOR>", "M\x84nt\x84|", 0},
+  };
+  for (const adi_case& c : cases) {
+    read_result result = read_all(c.log);
+    EXPECT_EQ(result.records, c.records) << c.what;
+    EXPECT_EQ(result.broken, c.broken) << c.what;
+  }
+}
+
+TEST(AdifReader, KeepsBoundedCopiesAcrossItsBuffer) {
+  // A call longer than any, and a record that spans more than one buffer of the file.
+  std::string log = "<CALL:40>" + repeat('A', 40) + "<EOR>";
+  log += "<CALL:6>OH2ABC" + repeat(' ', 100000) + "<STATE:3>206<EOR>";
+  log += "<QTH:200000>" + repeat('x', 200000) + "<CALL:5>OH1AA<EOR>";
+  read_result result = read_all(log);
+  EXPECT_EQ(result.records, repeat('A', ADIF_CALL_CAPACITY - 1) + "|OH2ABC 206|OH1AA " +
+                                repeat('x', ADIF_QTH_CAPACITY - 1) + "|");
+  EXPECT_EQ(result.broken, 0);
+}
+
+}  // namespace

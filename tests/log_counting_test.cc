@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/log_book.h"
+#include "log/progress.h"
+#include "support.h"
+
+namespace {
+
+// Two districts and Åland; a former municipality, a chain to it, one that leads nowhere, a
+// former name that a current one also has, and two current municipalities of one name.
+const char REGISTER[] =
+    "005Geta\r\n"
+    "101Aura\r\n"
+    "150>189Vanha\r\n"
+    "160>150Vanhin\r\n"
+    "170>Kadonnut\r\n"
+    "180>206Turku\r\n"
+    "189Turku\r\n"
+    "206Helsinki\r\n"
+    "210H\x84meenlinna\r\n"
+    "341Tampere\r\n"
+    "342Tampere\r\n";
+
+class LogCounting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry = register_of(REGISTER);
+    clear_log_book(book);
+  }
+  void read(const std::string& log, int own_slot = -1) {
+    FILE* in = stream_of(log);
+    read_log(book, registry, in, "LOKI.ADI", own_slot);
+    fclose(in);
+  }
+  // Where the log's one contact went: "abroad", "no municipality", "unknown NNN" or the
+  // name of the current municipality it counts as.
+  std::string placed() {
+    if (book.in_finland == 0) {
+      return "abroad";
+    }
+    if (book.contact_count == 1) {
+      return registry.municipalities[book.contacts[0].slot].name;
+    }
+    for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
+      if (book.unknown_numbers[number] > 0) {
+        return "unknown " + std::to_string(number);
+      }
+    }
+    return book.unplaced_count == 1 ? "no municipality" : "?";
+  }
+  certificate_progress count(const std::string& ohcas) {
+    finish_log_book(book);
+    certificate_set set = certificates_of(ohcas, registry);
+    certificate_progress progress;
+    count_certificate(book, registry, set.certificates[0], progress);
+    return progress;
+  }
+
+  municipality_register registry{};
+  static log_book book;
+};
+log_book LogCounting::book;
+
+struct placing_case {
+  const char* record;
+  const char* place;
+};
+
+TEST_F(LogCounting, FindsTheCountryAndTheMunicipalityOfAContact) {
+  const placing_case cases[] = {
+      // In Finland: by DXCC, else by the prefix of the call's first part.
+      {"<CALL:6>OH2ABC<STATE:3>206", "Helsinki"},
+      {"<CALL:8>OH2ABC/P<STATE:3>206", "Helsinki"},
+      {"<CALL:10>OH0/OH2ABC<STATE:3>005", "Geta"},
+      {"<CALL:5>OG5AA<STATE:3>189", "Turku"},
+      {"<CALL:5>OF1AA<DXCC:1>5<STATE:3>005", "Geta"},
+      {"<CALL:5>DL1AA<DXCC:3>224<STATE:3>206", "Helsinki"},
+      {"<CALL:9>DL/OH2ABC<STATE:3>206", "abroad"},
+      {"<CALL:5>OJ0AA<STATE:3>005", "abroad"},
+      {"<CALL:6>OH2ABC<DXCC:3>230<STATE:3>206", "abroad"},
+      {"<CALL:4>OHAA<STATE:3>206", "abroad"},
+      {"<CALL:9>OH2ABC/MM<STATE:3>206", "abroad"},
+      {"<CALL:9>OH2ABC/AM<DXCC:3>224<STATE:3>206", "abroad"},
+      // The number: one to three digits of STATE, which goes before QTH.
+      {"<CALL:5>OH0AA<STATE:2>05", "Geta"},
+      {"<CALL:6>OH2ABC<STATE:3>206<QTH:5>Turku", "Helsinki"},
+      {"<CALL:6>OH2ABC<STATE:4>0206", "no municipality"},
+      {"<CALL:6>OH2ABC<STATE:2>HE", "no municipality"},
+      {"<CALL:6>OH2ABC", "no municipality"},
+      // QTH by a name of the register, the Finnish letters folded too.
+      {"<CALL:6>OH1ABC<QTH:5>tURKU", "Turku"},
+      {"<CALL:6>OH2ABC<QTH:11>H\xC3\x84MEENLINNA", "H\x84meenlinna"},
+      {"<CALL:6>OH1ABC<QTH:6>Vanhin", "Turku"},
+      {"<CALL:6>OH3ABC<QTH:7>Tampere", "no municipality"},
+      {"<CALL:6>OH1ABC<QTH:8>Kadonnut", "no municipality"},
+      // A former number counts as its current municipality, through a chain too.
+      {"<CALL:6>OH1ABC<STATE:3>150", "Turku"},
+      {"<CALL:6>OH1ABC<STATE:3>160", "Turku"},
+      {"<CALL:6>OH1ABC<STATE:3>170", "unknown 170"},
+      {"<CALL:6>OH9ABC<STATE:3>999", "unknown 999"},
+  };
+  for (const placing_case& c : cases) {
+    clear_log_book(book);
+    read(std::string(c.record) + "<EOR>");
+    EXPECT_EQ(placed(), c.place) << c.record;
+  }
+}
+
+struct rule_case {
+  const char* certificate;
+  const char* record;
+  bool counts;
+};
+
+TEST_F(LogCounting, AppliesEachCertificatesRules) {
+  const char* const SINCE = "Todiste OHCA\r\nYhteydet alkaen 1.1.2020\r\n";
+  const char* const CW = "Todiste OHCA\r\nL\x84hetelaji CW\r\n";
+  const char* const VHF = "Todiste OHCA\r\nTaajuusalue \xF2 144 MHz\r\n";
+  const char* const UHF = "Todiste OHCA\r\nTaajuusalue \xF2 432 MHz\r\n";
+  const char* const ANY = "Todiste OHCA\r\n";
+  const char* const AURORA = "Todiste Revontuli\r\n";
+  const rule_case cases[] = {
+      {SINCE, "<QSO_DATE:8>20191231", false},
+      {SINCE, "<QSO_DATE:8>20200101", true},
+      {SINCE, "", false},
+      {ANY, "", true},
+      {CW, "<MODE:2>cw", true},
+      {CW, "<MODE:3>SSB", false},
+      {ANY, "<MODE:3>SSB", true},
+      {VHF, "<BAND:2>2m", true},
+      {VHF, "<BAND:4>70CM", true},
+      {VHF, "<BAND:2>6m", false},
+      {VHF, "<FREQ:7>144.300", true},
+      {VHF, "<FREQ:6>50.100", false},
+      {VHF, "<BAND:4>bogus<FREQ:5>432.2", true},
+      {VHF, "", false},
+      {UHF, "<BAND:2>2m", false},
+      {UHF, "<BAND:4>70cm", true},
+      {UHF, "<BAND:4>23cm", true},
+      {ANY, "<PROP_MODE:3>RPT", false},
+      {ANY, "<PROP_MODE:3>ECH", false},
+      {ANY, "<PROP_MODE:8>INTERNET", false},
+      {ANY, "<PROP_MODE:3>AUR", true},
+      {AURORA, "<PROP_MODE:3>AUR", true},
+      {AURORA, "<PROP_MODE:3>aue", true},
+      {AURORA, "<PROP_MODE:2>ES", false},
+      {AURORA, "", false},
+  };
+  for (const rule_case& c : cases) {
+    clear_log_book(book);
+    read(std::string("<CALL:6>OH2ABC<STATE:3>206<MY_STATE:3>206") + c.record + "<EOR>");
+    EXPECT_EQ(count(c.certificate).worked[DISTRICT_TOTAL], c.counts ? 1 : 0)
+        << c.certificate << c.record;
+  }
+}
+
+struct confirmation_case {
+  const char* what;
+  std::vector<std::string> logs;
+  bool confirmed;
+  int unplaced_listed;
+};
+
+TEST_F(LogCounting, ConfirmsByQslOrByAMatchingConfirmationWithoutMunicipality) {
+  const std::string OWN = "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206";
+  const confirmation_case cases[] = {
+      {"QSL_RCVD Y", {OWN + "<QSL_RCVD:1>Y<EOR>"}, true, 0},
+      {"QSL_RCVD V", {OWN + "<QSL_RCVD:1>v<EOR>"}, true, 0},
+      {"LOTW_QSL_RCVD Y", {OWN + "<LOTW_QSL_RCVD:1>Y<EOR>"}, true, 0},
+      {"QSL_RCVD N", {OWN + "<QSL_RCVD:1>N<EOR>"}, false, 0},
+      {"a LoTW report read after the log",
+       {OWN + "<EOR>",
+        "<CALL:6>oh2abc<QSO_DATE:8>20240101<FREQ:6>14.074<DXCC:3>224<QSL_RCVD:1>Y<EOR>"},
+       true,
+       0},
+      {"another band",
+       {OWN + "<EOR>", "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>40m<QSL_RCVD:1>Y<EOR>"},
+       false,
+       1},
+      {"another day",
+       {OWN + "<EOR>", "<CALL:6>OH2ABC<QSO_DATE:8>20240102<BAND:3>20m<QSL_RCVD:1>Y<EOR>"},
+       false,
+       1},
+      {"a confirmation without date confirms nothing",
+       {OWN + "<EOR>", "<CALL:6>OH2ABC<BAND:3>20m<QSL_RCVD:1>Y<EOR>"},
+       false,
+       1},
+      {"an unconfirmed copy is no confirmation",
+       {OWN + "<EOR>", "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>"},
+       false,
+       0},
+  };
+  for (const confirmation_case& c : cases) {
+    clear_log_book(book);
+    for (const std::string& log : c.logs) {
+      read(log);
+    }
+    certificate_progress progress = count("Todiste OHCA\r\n");
+    EXPECT_EQ(progress.confirmed[DISTRICT_TOTAL], c.confirmed ? 1 : 0) << c.what;
+    int listed = 0;
+    for (int i = 0; i < book.unplaced_count; i++) {
+      listed += (book.unplaced[i].flags & CONTACT_MATCHED) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(listed, c.unplaced_listed) << c.what;
+  }
+}
+
+TEST_F(LogCounting, CountsTheOwnDistrictWithTheMostConfirmedMunicipalities) {
+  // From OH2 (MY_STATE 206) two municipalities confirmed; from OH1 (MY_STATE 150, a former
+  // number of Turku) three worked; one contact without MY_STATE.
+  read(
+      "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1AB<STATE:3>189<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1AB<STATE:3>189<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1AC<STATE:3>101<MY_STATE:3>150<EOR>"
+      "<CALL:5>OH2AC<STATE:3>206<MY_STATE:3>150<EOR>"
+      "<CALL:5>OH3AC<STATE:3>341<MY_STATE:3>150<EOR>"
+      "<CALL:5>OH0AC<STATE:3>005<EOR>");
+  certificate_progress progress = count("Todiste OHCA\r\n");
+  EXPECT_EQ(progress.own_group, 2);
+  EXPECT_EQ(progress.other_groups_contacts, 4);
+  EXPECT_EQ(progress.worked[1], 2);
+  EXPECT_EQ(progress.confirmed[1], 2);
+  EXPECT_EQ(progress.worked[DISTRICT_TOTAL], 2);
+
+  // Equal in confirmed: the most worked; equal in both: the lowest district, unknown last.
+  clear_log_book(book);
+  read(
+      "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<EOR>"
+      "<CALL:5>OH1AA<STATE:3>101<EOR>"
+      "<CALL:5>OH1AA<STATE:3>189<EOR>");
+  EXPECT_EQ(count("Todiste OHCA\r\n").own_group, OWN_DISTRICT_UNKNOWN);
+  clear_log_book(book);
+  read(
+      "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<EOR>"
+      "<CALL:5>OH1AA<STATE:3>101<EOR>"
+      "<CALL:5>OH1AA<STATE:3>189<MY_STATE:3>101<EOR>");
+  EXPECT_EQ(count("Todiste OHCA\r\n").own_group, 1);
+
+  // The own municipality of the station stands in for a missing MY_STATE.
+  clear_log_book(book);
+  read("<CALL:5>OH1AA<STATE:3>101<EOR>", current_slot_of_number(registry, 206));
+  EXPECT_EQ(count("Todiste OHCA\r\n").own_group, 2);
+}
+
+TEST_F(LogCounting, ReachesTheHighestClassWhoseEveryMinimumIsMet) {
+  read(
+      "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1AB<STATE:3>189<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH2AB<STATE:3>206<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH2AC<STATE:3>210<MY_STATE:3>206<EOR>");
+  certificate_progress municipal =
+      count("Todiste OHCA\r\nLuokka III II I\r\nOH1 1 2 2\r\nOH2 1 1 2\r\nYht. 2 3 4\r\n");
+  EXPECT_EQ(municipal.reached, 1);
+  EXPECT_EQ(municipal.worked[2], 2);
+  EXPECT_EQ(municipal.confirmed[2], 1);
+  EXPECT_EQ(municipal.missing[2][2], 1);
+  EXPECT_EQ(municipal.missing[DISTRICT_TOTAL][2], 1);
+  EXPECT_EQ(municipal.missing[1][2], 0);
+
+  // An aurora certificate: all confirmed municipalities against the own district's minimum.
+  clear_log_book(book);
+  read(
+      "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1AB<STATE:3>189<MY_STATE:3>206<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>");
+  EXPECT_EQ(count("Todiste Revontuli\r\nOH1 1\r\nOH2 2\r\n").reached, 0);
+  EXPECT_EQ(count("Todiste Revontuli\r\nOH1 1\r\nOH2 3\r\n").reached, -1);
+  EXPECT_EQ(count("Todiste Revontuli\r\nOH1 1\r\nOH2 3\r\n").missing[2][0], 1);
+}
+
+TEST_F(LogCounting, KeepsTheEarliestConfirmedContactOfAMunicipality) {
+  read(
+      "<CALL:5>OH1AA<QSO_DATE:8>20240301<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1AB<QSO_DATE:8>20240201<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1AC<QSO_DATE:8>20240101<STATE:3>101<EOR>");
+  certificate_progress progress = count("Todiste OHCA\r\n");
+  int slot = current_slot_of_number(registry, 101);
+  ASSERT_GE(progress.first_confirmed[slot], 0);
+  EXPECT_STREQ(book.contacts[progress.first_confirmed[slot]].call, "OH1AB");
+}
+
+}  // namespace
