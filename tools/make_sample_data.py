@@ -345,11 +345,15 @@ def check_register(ohcs, inputs):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
+    parser = argparse.ArgumentParser(usage="%(prog)s [--check] [--data DIR] [--out DIR]",
+                                     description=__doc__.split("\n\n", 2)[2],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--check", action="store_true",
                         help="compare with the files in --out instead of writing them")
-    parser.add_argument("--data", default=os.path.join(here, "data"))
-    parser.add_argument("--out", default=os.path.join(here, os.pardir, "examples"))
+    parser.add_argument("--data", metavar="DIR", default=os.path.join(here, "data"),
+                        help="the input files (default: tools/data)")
+    parser.add_argument("--out", metavar="DIR", default=os.path.join(here, os.pardir, "examples"),
+                        help="where OHCS.TXT and OHCAS.TXT go (default: examples)")
     args = parser.parse_args()
 
     try:
