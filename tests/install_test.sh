@@ -20,7 +20,7 @@ cp "$root/share/kunnat/examples/OHCS.TXT" "$root/share/kunnat/examples/OHCAS.TXT
 status=0
 output=$(cd "$stage/work" && "$root/bin/kunnat" </dev/null) || status=$?
 [[ $status -eq 0 ]] || { echo "exit status $status at the end of input"; exit 1; }
-expected=$'Luin 500 kuntaa\r\nLuin tiedot 6 kuntatodisteesta\r\n'
+expected=$'Luin 452 kuntaa\r\nLuin tiedot 6 kuntatodisteesta\r\n'
 [[ $output == "$expected"* ]] || { echo "unexpected start: ${output:0:80}"; exit 1; }
 
 if command -v man >/dev/null 2>&1; then

@@ -32,15 +32,18 @@ TEST(SampleData, IsCodePage437WithCrLfAndLoadsWithoutOverflow) {
   municipality_register reg = register_of(ohcs);
   EXPECT_FALSE(reg.truncated);
   EXPECT_EQ(reg.current_count, 308);
-  EXPECT_LE(reg.current_count + reg.former_count, MAX_MUNICIPALITIES);
-  int unknown = 0;
-  for (int slot = reg.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
-    EXPECT_NE(reg.municipalities[slot].successor, 0) << reg.municipalities[slot].name;
-    unknown += reg.municipalities[slot].successor == -1;
-  }
-  EXPECT_GE(unknown, 1);
+  EXPECT_EQ(reg.former_count, 144);
   for (int slot = 1; slot < reg.current_count; slot++) {
     EXPECT_LT(reg.municipalities[slot - 1].number, reg.municipalities[slot].number);
+  }
+  // Every former municipality counts as a current one.
+  for (int slot = reg.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
+    const municipality& former = reg.municipalities[slot];
+    bool found = false;
+    for (int current = 0; current < reg.current_count; current++) {
+      found = found || reg.municipalities[current].number == former.successor;
+    }
+    EXPECT_TRUE(found) << former.number << " " << former.name << " -> " << former.successor;
   }
 
   int result;
@@ -48,6 +51,37 @@ TEST(SampleData, IsCodePage437WithCrLfAndLoadsWithoutOverflow) {
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(certs.truncated);
   EXPECT_EQ(certs.certificate_count, 6);
+}
+
+// The numbers that logging programs write for a contact in Finland or on Åland.
+TEST(SampleData, MunicipalitiesHaveTheNumbersOfTheLogs) {
+  municipality_register reg = register_of(file_contents(KUNNAT_EXAMPLES_DIR "/OHCS.TXT"));
+  auto name_of = [&](int number) {
+    for (int slot = 0; slot < reg.current_count; slot++) {
+      if (reg.municipalities[slot].number == number) {
+        return std::string(reg.municipalities[slot].name);
+      }
+    }
+    return std::string("(none)");
+  };
+  const struct {
+    int number;
+    const char* name;
+  } logged[] = {
+      {1, "Br\x84nd\x94"}, {16, "V\x86rd\x94"}, {100, "Somero"}, {189, "Turku"},
+      {206, "Helsinki"},   {341, "Tampere"},    {824, "Oulu"},   {914, "Rovaniemi"},
+  };
+  for (const auto& municipality : logged) {
+    EXPECT_EQ(name_of(municipality.number), municipality.name);
+  }
+  // Suodenniemi went into Vammala in 2007, and Vammala into Sastamala in 2009.
+  int suodenniemi = reg.first_former_slot();
+  while (suodenniemi < MAX_MUNICIPALITIES && reg.municipalities[suodenniemi].number != 183) {
+    suodenniemi++;
+  }
+  ASSERT_LT(suodenniemi, MAX_MUNICIPALITIES);
+  EXPECT_STREQ(reg.municipalities[suodenniemi].name, "Suodenniemi");
+  EXPECT_EQ(name_of(reg.municipalities[suodenniemi].successor), "Sastamala");
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ class WholeRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     scripted_console& con = *new scripted_console;
-    con.data_files["OHCS.TXT"] = file_contents(KUNNAT_EXAMPLES_DIR "/OHCS.TXT");
+    // Every former municipality of the sample has a known successor: one more without.
+    con.data_files["OHCS.TXT"] =
+        file_contents(KUNNAT_EXAMPLES_DIR "/OHCS.TXT") + "999>Tuntematon\r\n";
     con.data_files["OHCAS.TXT"] = file_contents(KUNNAT_EXAMPLES_DIR "/OHCAS.TXT");
     con.outputs["OLD.TXT"] = "old";
     con.unopenable["prn"] = true;
@@ -116,7 +118,7 @@ TEST_F(WholeRun, ShowsEveryTextOfTheScreenAsWritten) {
   menu += cp437_text("\r\n    Valinta: ");
 
   const expected_text texts[] = {
-      {where::screen, cp437_format("Luin %d kuntaa\r\n", 500)},
+      {where::screen, cp437_format("Luin %d kuntaa\r\n", 453)},
       {where::screen, cp437_format("Luin tiedot %d kuntatodisteesta\r\n\n", 6)},
       {where::screen, menu},
       {where::screen, cp437_format("%c\r\n", 'A')},
