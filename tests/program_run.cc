@@ -38,7 +38,12 @@ std::string sample_directory::file(const std::string& name) const {
 }
 
 program_run::program_run(const std::string& directory, input kind, const char* locale,
-                         const environment& changes) {
+                         const environment& changes, const std::vector<std::string>& arguments) {
+  std::vector<char*> command_line{const_cast<char*>("kunnat")};
+  for (const std::string& argument : arguments) {
+    command_line.push_back(const_cast<char*>(argument.c_str()));
+  }
+  command_line.push_back(nullptr);
   int child_in = -1;
   int child_out = -1;
   if (kind == input::terminal) {
@@ -88,7 +93,7 @@ program_run::program_run(const std::string& directory, input kind, const char* l
         setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
       }
     }
-    execl(KUNNAT_BINARY, "kunnat", static_cast<char*>(nullptr));
+    execv(KUNNAT_BINARY, command_line.data());
     _exit(127);
   }
   if (kind != input::terminal) {

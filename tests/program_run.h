@@ -26,8 +26,10 @@ class program_run {
   enum class input { terminal, pipe, closed };
   // Environment changes for the program: NAME=VALUE sets, NAME alone unsets.
   using environment = std::vector<std::string>;
+  // arguments: the command line after the program's name.
   program_run(const std::string& directory, input kind = input::terminal,
-              const char* locale = "C.UTF-8", const environment& changes = {});
+              const char* locale = "C.UTF-8", const environment& changes = {},
+              const std::vector<std::string>& arguments = {});
   ~program_run();
 
   void send(const std::string& bytes);

@@ -93,6 +93,7 @@ int load_logs(console& con, const program_arguments& arguments, const program_da
       char message[LOG_NAME_CAPACITY + 48];
       snprintf(message, sizeof message, "Lokitiedoston '%s' lukeminen ei onnistu!", name);
       message_and_wait(con, message);
+      con.print("\r\n");
       continue;
     }
     int records = read_log(book, data.registry, log, name, -1);

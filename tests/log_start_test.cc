@@ -1,0 +1,104 @@
+// The real program started with logs, and with the options it knows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "program_run.h"
+#include "support.h"
+
+namespace {
+
+const std::string PROMPT = "Valinta: ";
+const std::string WAIT_UTF8 = "N\xC3\xA4pp\xC3\xA4\xC3\xA4 jotain ...";
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(LogStart, OptionsTellAndEndWithoutReadingAnything) {
+  sample_directory dir;
+  {
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"--help"});
+    EXPECT_EQ(run.wait_exit(), 0);
+    EXPECT_NE(run.output.find("K\xC3\xA4ytt\xC3\xB6: kunnat [LOKI.ADI ...]\r\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Luin"), std::string::npos);
+  }
+  {
+    program_run run(dir.path(), program_run::input::pipe, "C.UTF-8", {}, {"--version"});
+    EXPECT_EQ(run.wait_exit(), 0);
+    EXPECT_NE(run.output.find("kunnat 1."), std::string::npos) << run.output;
+  }
+  for (const char* option : {"-x", "--helpp", "-"}) {
+    program_run run(dir.path(), program_run::input::pipe, "C.UTF-8", {}, {"LOKI.ADI", option});
+    EXPECT_EQ(run.wait_exit(), 2) << option;
+    EXPECT_NE(run.output.find(std::string("tuntematon valitsin ") + option), std::string::npos);
+    EXPECT_NE(run.output.find("K\xC3\xA4ytt\xC3\xB6: kunnat"), std::string::npos);
+    EXPECT_EQ(run.output.find("Luin"), std::string::npos);
+  }
+}
+
+TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
+  sample_directory dir;
+  write_file(dir.path() + "/loki.adi",
+             "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<QSL_RCVD:1>Y<EOR>\r\n"
+             "<CALL:6>OH5ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>\r\n");
+  mkfifo((dir.path() + "/fifo.adi").c_str(), 0600);
+  mkdir((dir.path() + "/hakemisto").c_str(), 0700);
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {},
+                  {"puuttuu.adi", "fifo.adi", "hakemisto", "loki.adi"});
+  for (const char* name : {"puuttuu.adi", "fifo.adi", "hakemisto"}) {
+    ASSERT_TRUE(run.wait_for(std::string("Lokitiedoston '") + name + "' lukeminen ei onnistu!\r\n" +
+                             WAIT_UTF8))
+        << name;
+    run.send(" ");
+  }
+  ASSERT_TRUE(run.wait_for(PROMPT)) << run.output;
+  EXPECT_NE(run.output.find("Luin 2 yhteytt\xC3\xA4 tiedostosta loki.adi, kunta tiedossa 1 "
+                            "yhteydess\xC3\xA4\r\n"),
+            std::string::npos);
+  EXPECT_NE(run.output.find("  A  Awardianomus (ohjelmoimatta)\r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("  W  Workkimistiedot\r\n  X  Lopeta\r\n"), std::string::npos);
+  run.send("wtw.txt\r");
+  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  std::string report = dir.file("w.txt");
+  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\r\n\r\nLoki loki.adi\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("Yhteyksi\x84 2, joista Suomeen 2; kunta tiedossa 1\r\n"),
+            std::string::npos);
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_FALSE(std::ifstream(dir.path() + "/puuttuu.adi").good()) << "a missing log is not created";
+}
+
+TEST(LogStart, WithoutAReadableLogTheMenuIsAsEver) {
+  sample_directory dir;
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"puuttuu.adi"});
+  ASSERT_TRUE(run.wait_for(WAIT_UTF8));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  EXPECT_NE(run.output.find("  W  Workkimistiedot (ohjelmoimatta)\r\n"), std::string::npos);
+  run.send("w");
+  ASSERT_TRUE(run.wait_for("Valitan, ohjelmoija on laiskotellut!"));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+}
+
+TEST(LogStart, ASignalEndsTheLoadOfAnEndlessLogAtOnce) {
+  sample_directory dir;
+  std::string log = dir.path() + "/iso.adi";
+  write_file(log, "<CALL:6>OH2ABC<EOR>");
+  ASSERT_EQ(truncate(log.c_str(), 20LL << 30), 0);  // sparse: 20 GB of zero bytes
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"iso.adi"});
+  // The screen is written when the program next waits for a key: nothing shows during the load.
+  usleep(300 * 1000);
+  ASSERT_EQ(run.wait_exit(0), -1) << "still reading";
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.wait_exit(1000), 128 + SIGTERM);
+}
+
+}  // namespace
