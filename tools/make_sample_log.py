@@ -196,12 +196,43 @@ def make_log(register_path):
     return (header + "".join(body)).encode("utf-8")
 
 
+def make_big_log(register_path, contacts):
+    """A long log for timing: contacts in Finland and abroad, each with the fields that loggers
+    write beside the ones counted, about 250 bytes a record."""
+    rng = random.Random(SEED)
+    current, _former = read_register(register_path)
+    out = ["Made-up log for timing (tools/make_sample_log.py --big).\r\n<ADIF_VER:5>3.1.6<EOH>\r\n"]
+    for i in range(contacts):
+        number, _name = rng.choice(current)
+        band, low, high = rng.choice(BANDS + VHF)
+        fields = [
+            ("CALL", "OH%d%s" % (number // 100, "".join(rng.choice(CALL_LETTERS) for _ in range(3)))),
+            ("QSO_DATE", "%04d%02d%02d" % (rng.randint(2000, 2025), rng.randint(1, 12),
+                                           rng.randint(1, 28))),
+            ("TIME_ON", "%02d%02d%02d" % (rng.randint(0, 23), rng.randint(0, 59), rng.randint(0, 59))),
+            ("BAND", band), ("FREQ", "%.6f" % rng.uniform(low, high)),
+            ("MODE", rng.choice(("CW", "SSB", "FT8"))), ("RST_SENT", "599"), ("RST_RCVD", "579"),
+            ("NAME", rng.choice(("Matti", "Liisa", "Pekka", "Anna"))),
+            ("GRIDSQUARE", "KP20le"), ("DXCC", "224" if i % 5 else "230"),
+            ("STATE", "%03d" % number), ("QSL_RCVD", rng.choice("YN")),
+            ("MY_STATE", "206"), ("COMMENT", "tnx fer QSO, 73 es gl"),
+        ]
+        out.append(" ".join("<%s:%d>%s" % (k, len(v), v) for k, v in fields) + " <EOR>\r\n")
+    return "".join(out).encode("ascii")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--register", default=os.path.join(ROOT, "examples", "OHCS.TXT"))
     parser.add_argument("--out", default=os.path.join(ROOT, "examples", "LOKI.ADI"))
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--big", type=int, metavar="N",
+                        help="write a made-up log of N contacts for timing instead")
     args = parser.parse_args()
+    if args.big:
+        with open(args.out, "wb") as f:
+            f.write(make_big_log(args.register, args.big))
+        return
     log = make_log(args.register)
     if args.check:
         with open(args.out, "rb") as f:

@@ -13,22 +13,37 @@ namespace {
 // counts characters of up to four bytes each.
 constexpr size_t CHARACTER_COUNTED_MAX = 256;
 constexpr size_t LOOKAHEAD = 4 * CHARACTER_COUNTED_MAX + 1;
-static_assert(LOOKAHEAD < ADIF_BUFFER_SIZE);
+// What the reader makes sure it can see at a specifier: the specifier and a short value.
+constexpr size_t WINDOW = 2 * LOOKAHEAD;
+static_assert(WINDOW < ADIF_BUFFER_SIZE);
 
 constexpr int NAME_CAPACITY = 24;
+constexpr size_t MAX_NAME_LENGTH = 16;  // STATION_CALLSIGN
 constexpr size_t VALUE_CAPACITY = 4 * ADIF_QTH_CAPACITY;
 // A length beyond any file's size: the value then runs past the end, as it would anyway.
 constexpr int LENGTH_LIMIT = 1 << 30;
 
+// The bytes that end a field's name in its specifier.
+constexpr struct name_ends {
+  bool table[256];
+  constexpr name_ends() : table{} {
+    table[static_cast<unsigned char>('<')] = true;
+    table[static_cast<unsigned char>(':')] = true;
+    table[static_cast<unsigned char>('>')] = true;
+  }
+  constexpr bool operator[](unsigned char byte) const { return table[byte]; }
+} ENDS_NAME;
+
 struct field {
   const char* name;
+  size_t name_length;
   size_t offset;
   size_t capacity;
   bool text;  // turned into code page 437
 };
 
 #define KUNNAT_FIELD(name, member, text) \
-  { name, offsetof(adif_record, member), sizeof(adif_record::member), text }
+  { name, sizeof(name) - 1, offsetof(adif_record, member), sizeof(adif_record::member), text }
 const field FIELDS[] = {
     KUNNAT_FIELD("CALL", call, true),
     KUNNAT_FIELD("QSO_DATE", qso_date, false),
@@ -48,7 +63,7 @@ const field FIELDS[] = {
 };
 #undef KUNNAT_FIELD
 
-// Makes at least count bytes (at most LOOKAHEAD) after the next unread one available, unless
+// Makes at least count bytes (at most WINDOW) after the next unread one available, unless
 // the file ends first; returns how many are. A read error ends the file as its end does.
 size_t available(adif_reader& reader, size_t count) {
   while (reader.end - reader.begin < count && !reader.file_ended) {
@@ -74,12 +89,19 @@ int peek(adif_reader& reader) {
   return -1;
 }
 
-void advance(adif_reader& reader) {
-  reader.begin++;
-}
-
 // Passes over everything up to the next '<' or the end.
 void skip_to_next_tag(adif_reader& reader) {
+  // Most often one blank or a line end stands between two fields.
+  for (int i = 0; i < 3 && reader.begin < reader.end; i++) {
+    unsigned char byte = reader.buffer[reader.begin];
+    if (byte == '<') {
+      return;
+    }
+    if (byte != ' ' && byte != '\r' && byte != '\n') {
+      break;
+    }
+    reader.begin++;
+  }
   while (peek(reader) >= 0) {
     const unsigned char* from = reader.buffer + reader.begin;
     const void* tag = memchr(from, '<', reader.end - reader.begin);
@@ -140,9 +162,57 @@ size_t text_in_cp437(const char* value, size_t length, char* out, size_t capacit
   return n;
 }
 
-void store_field(adif_record& record, const char* name, const char* value, size_t length) {
+// Whether name[0..length) is word, ASCII letters compared without case.
+bool names_equal(const char* name, size_t length, const char* word, size_t word_length) {
+  if (length != word_length) {
+    return false;
+  }
+  for (size_t i = 0; i < length; i++) {
+    if (ascii_upper(name[i]) != word[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Empties every field; a record is cleared once for each of many thousands.
+void clear_record(adif_record& record) {
   for (const field& target : FIELDS) {
-    if (strcmp(target.name, name) != 0) {
+    reinterpret_cast<char*>(&record)[target.offset] = 0;
+  }
+}
+
+// The fields kept, by the length of their names: a record has many fields, most of them of
+// no use here, and each is looked up by its name.
+struct field_index {
+  const field* by_length[MAX_NAME_LENGTH + 1][6];
+  int count[MAX_NAME_LENGTH + 1];
+};
+
+const field_index& fields_by_length() {
+  static const field_index index = [] {
+    field_index built{};
+    for (const field& target : FIELDS) {
+      int& count = built.count[target.name_length];
+      if (count < static_cast<int>(sizeof built.by_length[0] / sizeof built.by_length[0][0])) {
+        built.by_length[target.name_length][count++] = &target;
+      }
+    }
+    return built;
+  }();
+  return index;
+}
+
+void store_field(adif_record& record, const char* name, size_t name_length, const char* value,
+                 size_t length) {
+  if (name_length == 0 || name_length > MAX_NAME_LENGTH) {
+    return;
+  }
+  const field_index& index = fields_by_length();
+  char first = ascii_upper(name[0]);
+  for (int i = 0; i < index.count[name_length]; i++) {
+    const field& target = *index.by_length[name_length][i];
+    if (target.name[0] != first || !names_equal(name, name_length, target.name, name_length)) {
       continue;
     }
     while (length > 0 && value[0] == ' ') {
@@ -168,60 +238,75 @@ void store_field(adif_record& record, const char* name, const char* value, size_
 
 enum class tag_kind { field, end_of_record, end_of_header, ignored, broken };
 
-// Reads one specifier and its data, from its '<'.
+// Reads one specifier and its data, from its '<'. A specifier is looked at within the
+// reader's window: one longer than that is no specifier any logger writes, and is broken.
 tag_kind read_tag(adif_reader& reader, adif_record& record) {
-  advance(reader);
-  char name[NAME_CAPACITY];
-  size_t name_length = 0;
-  int c = peek(reader);
-  for (; c >= 0 && c != '<' && c != ':' && c != '>'; c = peek(reader)) {
-    if (name_length + 1 < sizeof name) {
-      name[name_length++] = ascii_upper(static_cast<char>(c));
-    }
-    advance(reader);
+  size_t there = reader.end - reader.begin;
+  if (there < WINDOW && !reader.file_ended) {
+    there = available(reader, WINDOW);
   }
-  name[name_length] = 0;
-  if (c < 0 || c == '<') {
-    return tag_kind::broken;
+  const unsigned char* start = reader.buffer + reader.begin;
+  const unsigned char* end = start + there;
+  const unsigned char* specifier_end = there > LOOKAHEAD ? start + LOOKAHEAD : end;
+  const unsigned char* p = start + 1;
+  while (p < specifier_end && !ENDS_NAME[*p]) {
+    p++;
   }
-  advance(reader);
-  if (c == '>') {
-    if (strcmp(name, "EOR") == 0) {
-      return tag_kind::end_of_record;
-    }
-    return strcmp(name, "EOH") == 0 ? tag_kind::end_of_header : tag_kind::ignored;
-  }
-  int length = 0;
-  int digits = 0;
-  for (c = peek(reader); is_ascii_digit(static_cast<char>(c)); c = peek(reader)) {
-    int digit = c - '0';
-    length = length > (LENGTH_LIMIT - digit) / 10 ? LENGTH_LIMIT : length * 10 + digit;
-    digits++;
-    advance(reader);
-  }
-  if (c == ':') {
-    advance(reader);
-    for (c = peek(reader); c >= 0 && c != '<' && c != '>'; c = peek(reader)) {
-      advance(reader);
-    }
-  }
-  if (c != '>' || digits == 0) {
+  const char* name = reinterpret_cast<const char*>(start + 1);
+  size_t name_length = static_cast<size_t>(p - start - 1);
+  if (p == specifier_end || *p == '<') {
+    reader.begin += static_cast<size_t>(p - start);
     skip_to_next_tag(reader);
     return tag_kind::broken;
   }
-  advance(reader);
+  if (*p == '>') {
+    reader.begin += static_cast<size_t>(p + 1 - start);
+    if (names_equal(name, name_length, "EOR", 3)) {
+      return tag_kind::end_of_record;
+    }
+    return names_equal(name, name_length, "EOH", 3) ? tag_kind::end_of_header : tag_kind::ignored;
+  }
+  p++;
+  int length = 0;
+  int digits = 0;
+  for (; p < specifier_end && is_ascii_digit(static_cast<char>(*p)); p++, digits++) {
+    int digit = *p - '0';
+    length = length > (LENGTH_LIMIT - digit) / 10 ? LENGTH_LIMIT : length * 10 + digit;
+  }
+  if (p < specifier_end && *p == ':') {
+    while (p < specifier_end && *p != '<' && *p != '>') {
+      p++;
+    }
+  }
+  if (p == specifier_end || *p != '>' || digits == 0) {
+    reader.begin += static_cast<size_t>(p - start);
+    skip_to_next_tag(reader);
+    return tag_kind::broken;
+  }
+  reader.begin += static_cast<size_t>(p + 1 - start);
 
-  char value[VALUE_CAPACITY];
-  size_t stored = 0;
   size_t wanted = static_cast<size_t>(length);
-  size_t there = available(reader, wanted <= CHARACTER_COUNTED_MAX ? LOOKAHEAD : 1);
   if (wanted <= CHARACTER_COUNTED_MAX) {
-    if (there < wanted) {
+    // The window holds the value and what follows it, up to LOOKAHEAD bytes or the end.
+    size_t data_there = static_cast<size_t>(end - (p + 1));
+    if (data_there < wanted) {
       reader.begin = reader.end;
       return tag_kind::broken;
     }
-    wanted = value_bytes(reader, wanted, there);
+    wanted = value_bytes(reader, wanted, data_there);
+    const char* value = reinterpret_cast<const char*>(reader.buffer + reader.begin);
+    reader.begin += wanted;
+    store_field(record, name, name_length, value,
+                wanted < VALUE_CAPACITY ? wanted : VALUE_CAPACITY);
+    return tag_kind::field;
   }
+  // A long value: streamed through, its first bytes kept; the buffer moves under the name.
+  char kept_name[NAME_CAPACITY];
+  size_t kept_name_length = name_length < sizeof kept_name ? name_length : 0;
+  memcpy(kept_name, name, kept_name_length);
+  // A long value: streamed through, its first bytes kept.
+  char kept[VALUE_CAPACITY];
+  size_t stored = 0;
   while (wanted > 0) {
     size_t chunk = reader.end - reader.begin;
     if (chunk == 0 && available(reader, 1) == 0) {
@@ -231,13 +316,13 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
     if (chunk > wanted) {
       chunk = wanted;
     }
-    size_t copy = chunk < sizeof value - stored ? chunk : sizeof value - stored;
-    memcpy(value + stored, reader.buffer + reader.begin, copy);
+    size_t copy = chunk < sizeof kept - stored ? chunk : sizeof kept - stored;
+    memcpy(kept + stored, reader.buffer + reader.begin, copy);
     stored += copy;
     reader.begin += chunk;
     wanted -= chunk;
   }
-  store_field(record, name, value, stored);
+  store_field(record, kept_name, kept_name_length, kept, stored);
   return tag_kind::field;
 }
 
@@ -254,7 +339,7 @@ void adif_start(adif_reader& reader, FILE* in) {
 }
 
 bool adif_next(adif_reader& reader, adif_record& record) {
-  record = adif_record{};
+  clear_record(record);
   bool pending = false;  // fields read since the last record ended
   bool broken = false;
   for (;;) {
@@ -276,7 +361,7 @@ bool adif_next(adif_reader& reader, adif_record& record) {
         break;
       case tag_kind::end_of_header:
         reader.in_header = false;
-        record = adif_record{};
+        clear_record(record);
         pending = false;
         broken = false;
         break;
@@ -290,7 +375,7 @@ bool adif_next(adif_reader& reader, adif_record& record) {
           break;  // an empty record is no contact
         }
         reader.broken_records++;
-        record = adif_record{};
+        clear_record(record);
         pending = false;
         broken = false;
         break;

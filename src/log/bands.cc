@@ -13,7 +13,7 @@ struct band_edges {
 constexpr int64_t MHZ = 1000000;
 constexpr int64_t KHZ = 1000;
 
-const band_edges BANDS[] = {
+constexpr band_edges BANDS[] = {
     {"2190m", 135700, 137800},
     {"630m", 472 * KHZ, 479 * KHZ},
     {"560m", 501 * KHZ, 504 * KHZ},

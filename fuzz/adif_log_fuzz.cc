@@ -1,0 +1,81 @@
+// Arbitrary bytes as a station's log, read and counted against a small register and two
+// certificates, and written as the Workkimistiedot report.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "check.h"
+#include "data/certificates.h"
+#include "data/register.h"
+#include "log/log_book.h"
+#include "log/progress.h"
+#include "report/progress_report.h"
+
+namespace {
+
+const char REGISTER[] =
+    "005Geta\r\n101Aura\r\n150>189Vanha\r\n160>150Vanhin\r\n170>Kadonnut\r\n189Turku\r\n"
+    "206Helsinki\r\n210H\x84meenlinna\r\n341Tampere\r\n";
+const char CERTIFICATES[] =
+    "Todiste OHCA\r\nLuokka III II I\r\nOH1 1 2 Kaikki\r\nYht. 2 3 Kaikki\r\n"
+    "Todiste Revontuli\r\nTaajuusalue \xF2 144 MHz\r\nOH2 2\r\n";
+
+char bytes_in[1 << 20];
+char report_bytes[1 << 22];
+
+struct fixture {
+  municipality_register registry;
+  certificate_set requirements;
+};
+
+FILE* text_stream(const char* text) {
+  return fmemopen(const_cast<char*>(text), strlen(text), "rb");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > sizeof bytes_in) {
+    return 0;
+  }
+  static fixture loaded;
+  static bool ready = false;
+  if (!ready) {
+    FILE* in = text_stream(REGISTER);
+    load_municipalities(loaded.registry, in);
+    fclose(in);
+    in = text_stream(CERTIFICATES);
+    load_certificates(loaded.requirements, loaded.registry, in);
+    fclose(in);
+    ready = true;
+  }
+  static log_book book;
+  clear_log_book(book);
+  memcpy(bytes_in, data, size);
+  FILE* log = fmemopen(bytes_in, size, "rb");
+  int records = read_log(book, loaded.registry, log, "FUZZ.ADI", -1);
+  fclose(log);
+  finish_log_book(book);
+  check(records == book.records, "the records of the one log are the book's");
+  check(book.identified <= book.in_finland && book.in_finland <= book.records,
+        "identified <= in Finland <= read");
+  check(book.contact_count + book.unplaced_count <= book.in_finland,
+        "every kept contact is one in Finland");
+
+  const municipality_register& registry = loaded.registry;
+  for (int i = 0; i < loaded.requirements.certificate_count; i++) {
+    static certificate_progress progress;
+    count_certificate(book, registry, loaded.requirements.certificates[i], progress);
+    for (int row = 0; row < MINIMUM_ROWS; row++) {
+      check(progress.confirmed[row] <= progress.worked[row], "worked >= confirmed");
+      check(progress.worked[row] <= registry.district_counts[row],
+            "no more worked than the district has");
+    }
+  }
+  FILE* out = fmemopen(report_bytes, sizeof report_bytes, "wb");
+  print_progress_report(out, book, registry, loaded.requirements);
+  long length = ftell(out);
+  fclose(out);
+  check(length > 0 && report_bytes[length - 1] == '\f', "the report ends in a form feed");
+  return 0;
+}
