@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
 
   auto start = std::chrono::steady_clock::now();
   clear_log_book(book);
-  int records = read_log(book, registry, log, argv[3], -1);
+  int records = read_log(book, registry, log, argv[3]);
   finish_log_book(book);
   int confirmed = 0;
   for (int i = 0; i < requirements.certificate_count; i++) {

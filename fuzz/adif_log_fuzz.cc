@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clear_log_book(book);
   memcpy(bytes_in, data, size);
   FILE* log = fmemopen(bytes_in, size, "rb");
-  int records = read_log(book, loaded.registry, log, "FUZZ.ADI", -1);
+  int records = read_log(book, loaded.registry, log, "FUZZ.ADI");
   fclose(log);
   finish_log_book(book);
   check(records == book.records, "the records of the one log are the book's");

@@ -32,7 +32,8 @@ class LogCounting : public ::testing::Test {
   }
   void read(const std::string& log, int own_slot = -1) {
     FILE* in = stream_of(log);
-    read_log(book, registry, in, "LOKI.ADI", own_slot);
+    read_log(book, registry, in, "LOKI.ADI");
+    set_station_municipality(book, registry, own_slot);
     fclose(in);
   }
   // Where the log's one contact went: "abroad", "no municipality", "unknown NNN" or the

@@ -70,7 +70,7 @@ TEST(ProgressReport, ADozenContactsByHand) {
   static log_book book;
   clear_log_book(book);
   FILE* in = stream_of(log);
-  EXPECT_EQ(read_log(book, registry, in, "LOKI.ADI", -1), 11);
+  EXPECT_EQ(read_log(book, registry, in, "LOKI.ADI"), 11);
   fclose(in);
   finish_log_book(book);
   EXPECT_EQ(book.files[0].identified, 6);

@@ -28,6 +28,10 @@ FILE* console::open_log_file(const char* path) {
   return open_input_file(path);
 }
 
+save_result console::save_file(const char* name, const char* bytes, size_t length) {
+  return save_user_file(name, bytes, length);
+}
+
 bool console::is_device(const char* name) const {
   return find_device(name) != nullptr;
 }

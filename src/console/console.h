@@ -37,6 +37,13 @@ constexpr int SCAN_F12 = 0x86;
 
 constexpr int LINE_INPUT_MAX = 63;
 
+// How a file that the program keeps for the user (OMAT.TXT) was saved.
+enum class save_result {
+  saved,
+  not_a_regular_file,  // a link, a device or a directory of that name: left alone
+  failed,              // the old file, if any, is as it was
+};
+
 class console {
  public:
   virtual ~console() = default;
@@ -65,6 +72,9 @@ class console {
   // A file named by a path as the user gave it (a log), for binary reading, when it is a
   // regular file; otherwise null. Nothing is created.
   virtual FILE* open_log_file(const char* path);
+  // Replaces the file of the current directory with this name (matched without regard to
+  // case) by bytes, so that either the old file or the whole new one is there afterwards.
+  virtual save_result save_file(const char* name, const char* bytes, size_t length);
   // Whether an output name names an existing file (devices exist too).
   virtual bool output_exists(const char* name) = 0;
   // An output file or device for binary writing, or null; title names the report (the

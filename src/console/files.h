@@ -11,6 +11,12 @@ FILE* open_data_file_by_dos_name(const char* name);
 // null unless it is a regular file. Nothing is created, and a FIFO is not waited for.
 FILE* open_input_file(const char* path);
 
+// Replaces a file of the current directory, found by its name without regard to case, by
+// bytes, so that either the old file or the whole new one is there; a name that is a link, a
+// device or a directory is left alone.
+enum class save_result;
+save_result save_user_file(const char* name, const char* bytes, size_t length);
+
 // The DOS name as a path here (on POSIX each backslash becomes '/'). Copies at most
 // capacity - 1 bytes.
 void dos_path(const char* name, char* path, size_t capacity);

@@ -119,3 +119,7 @@ FILE* open_output_name(const char* name, const char* title) {
   dos_path(name, path, sizeof path);
   return open_for_writing(path, O_CREAT | O_TRUNC, false);
 }
+
+save_result save_user_file(const char*, const char*, size_t) {
+  return save_result::failed;
+}

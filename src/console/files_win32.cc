@@ -3,6 +3,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "console/console.h"
 #include "console/devices.h"
 #include "console/files.h"
 #include "console/streams_win32.h"
@@ -71,4 +72,8 @@ FILE* open_output_name(const char* name, const char*) {
     }
   }
   return fopen(name, "wb");
+}
+
+save_result save_user_file(const char*, const char*, size_t) {
+  return save_result::failed;
 }

@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
+#include "dialogue/own_station_form.h"
+#include "report/application.h"
 #include "report/former_list.h"
 #include "report/municipality_list.h"
 #include "report/progress_report.h"
@@ -25,7 +27,7 @@ void print_progress(FILE* out, program_data& data) {
   print_progress_report(out, *data.logs, data.registry, data.requirements);
 }
 
-enum class menu_action { not_programmed, report, quit };
+enum class menu_action { not_programmed, report, application, own_station, quit };
 
 struct menu_choice {
   const char* text;
@@ -52,10 +54,10 @@ const menu_choice TABLES = {"Todistevaatimukset (Kunta- ja Revontulitodisteet)",
 const menu_choice QUIT = {"Lopeta", menu_action::quit, nullptr};
 
 const menu_entry MENU[] = {
-    {'A', NOT_PROGRAMMED_A, NOT_PROGRAMMED_A},
+    {'A', NOT_PROGRAMMED_A, {"Awardianomus", menu_action::application, nullptr}},
     {'E', FORMER, FORMER},
     {'K', LIST, LIST},
-    {'O', NOT_PROGRAMMED_O, NOT_PROGRAMMED_O},
+    {'O', NOT_PROGRAMMED_O, {"Oman aseman tiedot", menu_action::own_station, nullptr}},
     {'T', TABLES, TABLES},
     {'W',
      {"Workkimistiedot (ohjelmoimatta)", menu_action::not_programmed, nullptr},
@@ -65,13 +67,14 @@ const menu_entry MENU[] = {
 const int MENU_SIZE = sizeof MENU / sizeof MENU[0];
 
 // Writes one report to the chosen destination; a report that could not be written in full is
-// not passed over in silence. The menu text names the report, for a print job.
-void write_report(console& con, const menu_choice& entry, program_data& data) {
+// not passed over in silence. The title names the report, for a print job.
+template <typename report_writer>
+void write_report(console& con, const char* title, report_writer print) {
   FILE* report_out = nullptr;
-  if (choose_output(con, entry.text, &report_out) != 1) {
+  if (choose_output(con, title, &report_out) != 1) {
     return;
   }
-  entry.print(report_out, data);
+  print(report_out);
   bool failed = ferror(report_out) != 0;
   if (con.close_output(report_out) != 0) {
     failed = true;
@@ -79,6 +82,39 @@ void write_report(console& con, const menu_choice& entry, program_data& data) {
   if (failed) {
     message_and_wait(con, "Raportin kirjoittaminen ei onnistunut!");
   }
+}
+
+// The certificates numbered on the screen, one key choosing one; -1 when the user gives up.
+int choose_certificate(console& con, const certificate_set& set) {
+  if (set.certificate_count == 0) {
+    message_and_wait(con, "Tiedot todisteista puuttuvat!");
+    return -1;
+  }
+  char keys[MAX_CERTIFICATES + 1] = {};
+  con.print("\r\n");
+  for (int i = 0; i < set.certificate_count; i++) {
+    keys[i] = static_cast<char>('1' + i);
+    con.print(" %2d  %s\r\n", i + 1, set.certificates[i].name);
+  }
+  con.print("\r\nMille todisteelle? ");
+  int key = read_answer(con, keys, extended_key::is_no_answer);
+  return key == KEY_ESC ? -1 : key - '1';
+}
+
+void write_application(console& con, const menu_choice& entry, program_data& data) {
+  int chosen = choose_certificate(con, data.requirements);
+  if (chosen < 0) {
+    return;
+  }
+  applicant who{};
+  who.call = own_call(data, nullptr);
+  who.name = data.own.texts[OWN_NAME];
+  who.address = data.own.texts[OWN_ADDRESS];
+  who.post_office = data.own.texts[OWN_POST_OFFICE];
+  who.municipality_slot = own_municipality_slot(data, nullptr);
+  write_report(con, entry.text, [&](FILE* out) {
+    print_application(out, *data.logs, data.registry, data.requirements.certificates[chosen], who);
+  });
 }
 
 const menu_choice& choice_of(const menu_entry& entry, const program_data& data) {
@@ -112,7 +148,13 @@ int main_menu(console& con, program_data& data) {
           message_and_wait(con, "Valitan, ohjelmoija on laiskotellut!");
           break;
         case menu_action::report:
-          write_report(con, choice, data);
+          write_report(con, choice.text, [&](FILE* out) { choice.print(out, data); });
+          break;
+        case menu_action::application:
+          write_application(con, choice, data);
+          break;
+        case menu_action::own_station:
+          own_station_form(con, data);
           break;
         case menu_action::quit:
           key = KEY_ESC;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/certificates.h"
+#include "data/own_station.h"
 #include "data/register.h"
 #include "log/log_book.h"
 #include "report/paged_output.h"
@@ -13,5 +14,7 @@ struct program_data {
   report_page_state page;
   // The station's logs, when the program was started with at least one that could be read;
   // null otherwise, and the menu is the one the program has always had.
-  const log_book* logs;
+  log_book* logs;
+  // The own station's data from OMAT.TXT, read when the program was started with logs.
+  own_station own;
 };

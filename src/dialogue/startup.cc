@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "dialogue/feedback.h"
 #include "dialogue/menu.h"
+#include "dialogue/own_station_form.h"
 #include "text/utf8.h"
 
 #ifndef KUNNAT_VERSION
@@ -81,9 +82,14 @@ namespace {
 
 // Reads the logs named on the command line into book, each followed by its start-up line.
 // Returns how many could be read.
-int load_logs(console& con, const program_arguments& arguments, const program_data& data,
+int load_logs(console& con, const program_arguments& arguments, program_data& data,
               log_book& book) {
   clear_log_book(book);
+  // The own municipality of OMAT.TXT is that of every contact whose log names none.
+  load_own_station_file(con, data);
+  int own = data.own.municipality;
+  set_station_municipality(book, data.registry,
+                           own < 0 ? -1 : current_slot_of_number(data.registry, own));
   int read = 0;
   for (int i = 0; i < arguments.log_count; i++) {
     char name[LOG_NAME_CAPACITY];
@@ -96,7 +102,7 @@ int load_logs(console& con, const program_arguments& arguments, const program_da
       con.print("\r\n");
       continue;
     }
-    int records = read_log(book, data.registry, log, name, -1);
+    int records = read_log(book, data.registry, log, name);
     fclose(log);
     con.print("Luin %d yhteytt\x84 tiedostosta %s, kunta tiedossa %d yhteydess\x84\r\n", records,
               name, book.files[book.file_count - 1].identified);

@@ -19,7 +19,7 @@ static_assert(WINDOW < ADIF_BUFFER_SIZE);
 
 constexpr int NAME_CAPACITY = 24;
 constexpr size_t MAX_NAME_LENGTH = 16;  // STATION_CALLSIGN
-constexpr size_t VALUE_CAPACITY = 4 * ADIF_QTH_CAPACITY;
+constexpr size_t VALUE_CAPACITY = 4 * static_cast<size_t>(ADIF_QTH_CAPACITY);
 // A length beyond any file's size: the value then runs past the end, as it would anyway.
 constexpr int LENGTH_LIMIT = 1 << 30;
 

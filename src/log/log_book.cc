@@ -118,19 +118,50 @@ void index_numbers(const municipality_register& registry, number_index& index) {
   }
 }
 
-int own_district(const adif_record& record, const municipality_register& registry,
-                 const number_index& index, int own_slot) {
-  int dxcc = digits_value(record.my_dxcc, 4);
-  if (dxcc >= 0 && dxcc != DXCC_FINLAND && dxcc != DXCC_ALAND) {
-    return OWN_DISTRICT_UNKNOWN;  // worked from abroad
-  }
-  int number = digits_value(record.my_state, 3);
-  int slot = number >= 0 ? index.slot[number] : own_slot;
+int district_of_slot(const municipality_register& registry, int slot) {
   if (slot < 0) {
     return OWN_DISTRICT_UNKNOWN;
   }
   int district = registry.municipalities[slot].number / 100;
   return district >= 0 && district < OWN_DISTRICT_UNKNOWN ? district : OWN_DISTRICT_UNKNOWN;
+}
+
+int own_district(const adif_record& record, const municipality_register& registry,
+                 const number_index& index) {
+  int dxcc = digits_value(record.my_dxcc, 4);
+  if (dxcc >= 0 && dxcc != DXCC_FINLAND && dxcc != DXCC_ALAND) {
+    return OWN_DISTRICT_UNKNOWN;  // worked from abroad
+  }
+  if (record.my_state[0] == 0) {
+    return OWN_DISTRICT_OF_STATION;
+  }
+  int number = digits_value(record.my_state, 3);
+  return district_of_slot(registry, number >= 0 ? index.slot[number] : -1);
+}
+
+void note_own_station(log_book& book, const adif_record& record) {
+  int number = digits_value(record.my_state, 3);
+  if (number >= 0) {
+    book.own_numbers[number]++;
+  }
+  const char* given =
+      record.station_callsign[0] != 0 ? record.station_callsign : record.operator_call;
+  if (given[0] == 0) {
+    return;
+  }
+  char call[LOG_CALL_CAPACITY];
+  copy_upper(call, sizeof call, given);
+  for (int i = 0; i < book.station_call_count; i++) {
+    if (strcmp(book.station_calls[i].call, call) == 0) {
+      book.station_calls[i].count++;
+      return;
+    }
+  }
+  if (book.station_call_count < MAX_STATION_CALLS) {
+    station_call& added = book.station_calls[book.station_call_count++];
+    copy_bounded(added.call, sizeof added.call, call);
+    added.count = 1;
+  }
 }
 
 void add_contact(log_book& book, const adif_record& record, int slot, int own_group) {
@@ -208,6 +239,38 @@ void clear_log_book(log_book& book) {
   book.left_out = 0;
   book.contact_count = 0;
   book.unplaced_count = 0;
+  book.station_call_count = 0;
+  memset(book.own_numbers, 0, sizeof book.own_numbers);
+  book.station_group = OWN_DISTRICT_UNKNOWN;
+}
+
+void set_station_municipality(log_book& book, const municipality_register& registry, int slot) {
+  book.station_group = district_of_slot(registry, slot);
+}
+
+int own_group_of(const log_book& book, const log_contact& contact) {
+  return contact.own_group == OWN_DISTRICT_OF_STATION ? book.station_group : contact.own_group;
+}
+
+const char* most_frequent_station_call(const log_book& book) {
+  const station_call* best = nullptr;
+  for (int i = 0; i < book.station_call_count; i++) {
+    if (best == nullptr || book.station_calls[i].count > best->count) {
+      best = &book.station_calls[i];
+    }
+  }
+  return best != nullptr ? best->call : nullptr;
+}
+
+int most_frequent_own_number(const log_book& book) {
+  int best = -1;
+  for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
+    if (book.own_numbers[number] > 0 &&
+        (best < 0 || book.own_numbers[number] > book.own_numbers[best])) {
+      best = number;
+    }
+  }
+  return best;
 }
 
 int current_slot_of_number(const municipality_register& registry, int number) {
@@ -252,8 +315,7 @@ int current_slot_of_name(const municipality_register& registry, const char* name
   return leads_to;
 }
 
-int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
-             int own_slot) {
+int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name) {
   log_file_summary unused{};
   log_file_summary& file = book.file_count < MAX_LOG_FILES ? book.files[book.file_count++] : unused;
   file = log_file_summary{};
@@ -267,6 +329,7 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   while (adif_next(reader, record)) {
     book.records++;
     file.records++;
+    note_own_station(book, record);
     int32_t date = date_value(record.qso_date);
     if (date > book.last_date) {
       book.last_date = date;
@@ -292,7 +355,7 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     }
     book.identified++;
     file.identified++;
-    add_contact(book, record, slot, own_district(record, registry, index, own_slot));
+    add_contact(book, record, slot, own_district(record, registry, index));
   }
   book.broken_records += reader.broken_records;
   return file.records;

@@ -19,6 +19,9 @@ constexpr int LOG_NAME_CAPACITY = 64;
 // The own-district groups: OH0 .. OH9, then the contacts whose own district is not known.
 constexpr int OWN_DISTRICT_UNKNOWN = 10;
 constexpr int OWN_GROUPS = 11;
+// A contact whose log gives no own municipality: it was made from the station's own one.
+constexpr int OWN_DISTRICT_OF_STATION = -1;
+constexpr int MAX_STATION_CALLS = 16;
 
 enum contact_flag : uint8_t {
   CONTACT_CW = 1,
@@ -31,10 +34,10 @@ enum contact_flag : uint8_t {
 struct log_contact {
   char call[LOG_CALL_CAPACITY];  // upper case
   char mode[LOG_MODE_CAPACITY];
-  int32_t date;  // YYYYMMDD; 0 when the log gives none
-  int16_t slot;  // the current municipality's slot in the register
-  int8_t band;   // index of the band table, or BAND_UNKNOWN
-  int8_t own_group;
+  int32_t date;      // YYYYMMDD; 0 when the log gives none
+  int16_t slot;      // the current municipality's slot in the register
+  int8_t band;       // index of the band table, or BAND_UNKNOWN
+  int8_t own_group;  // 0..9, OWN_DISTRICT_UNKNOWN or OWN_DISTRICT_OF_STATION
   uint8_t flags;
 };
 
@@ -44,6 +47,12 @@ struct unplaced_contact {
   int32_t date;
   int8_t band;
   uint8_t flags;
+};
+
+// How often the logs name a call as the own station's (STATION_CALLSIGN, else OPERATOR).
+struct station_call {
+  char call[LOG_CALL_CAPACITY];
+  int count;
 };
 
 struct log_file_summary {
@@ -69,15 +78,32 @@ struct log_book {
   int contact_count;
   unplaced_contact unplaced[MAX_UNPLACED_CONTACTS];
   int unplaced_count;
+  // The own station as the logs tell it: its calls, and its municipality numbers (MY_STATE).
+  station_call station_calls[MAX_STATION_CALLS];
+  int station_call_count;
+  int own_numbers[MUNICIPALITY_NUMBERS];
+  // The own district of the contacts made from the station's own municipality.
+  int station_group;
 };
 
 // Empties the book (the tables' rows are overwritten as contacts come).
 void clear_log_book(log_book& book);
 
-// Reads one ADI log into the book; name is how the user gave it. own_slot is the current
-// municipality of contacts without MY_STATE (-1 when not known). Returns the records read.
-int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
-             int own_slot);
+// Reads one ADI log into the book; name is how the user gave it. Returns the records read.
+int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name);
+
+// The station's own municipality (a current slot, or -1 when not known): the own district of
+// every contact whose log gives none.
+void set_station_municipality(log_book& book, const municipality_register& registry, int slot);
+
+// The own district group of a contact: 0..9 or OWN_DISTRICT_UNKNOWN.
+int own_group_of(const log_book& book, const log_contact& contact);
+
+// The call the logs most often give as the own station's, or null.
+const char* most_frequent_station_call(const log_book& book);
+
+// The municipality number the logs most often give as the own one (MY_STATE), or -1.
+int most_frequent_own_number(const log_book& book);
 
 // Once every log is read: a confirmed contact without municipality confirms the contacts with
 // the same call, date and band.

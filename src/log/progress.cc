@@ -87,7 +87,7 @@ void count_certificate(const log_book& book, const municipality_register& regist
     if (!contact_counts(contact, record)) {
       continue;
     }
-    group_tally& group = all.groups[contact.own_group];
+    group_tally& group = all.groups[own_group_of(book, contact)];
     group.contacts++;
     uint8_t& status = group.status[contact.slot];
     if (status == NOT_WORKED) {

@@ -9,8 +9,9 @@ const int TABLE_RIGHT_EDGE = 79;
 const char ANY[] = "Mik\x84 tahansa";
 const char CLASS_HEADING[] = "III  II   I";
 
-// The text of row keyword for one certificate; null for a blank cell.
-const char* cell_text(const certificate& record, int keyword, char* text, size_t capacity) {
+}  // namespace
+
+const char* requirement_text(const certificate& record, int keyword, char* text, size_t capacity) {
   switch (keyword) {
     case KEYWORD_CERTIFICATE:
       return record.name;
@@ -48,6 +49,8 @@ const char* cell_text(const certificate& record, int keyword, char* text, size_t
   }
 }
 
+namespace {
+
 void blank_row(FILE* out, const table_layout& layout, const char* label, int columns) {
   table_row_start(out, layout);
   table_label(out, layout, label);
@@ -74,7 +77,8 @@ int print_requirement_table(FILE* out, const certificate_set& set, int first, in
     table_label(out, layout, cert_keywords[keyword]);
     for (int col = 0; col < columns; col++) {
       char text[32];
-      const char* cell = cell_text(set.certificates[first + col], keyword, text, sizeof text);
+      const char* cell =
+          requirement_text(set.certificates[first + col], keyword, text, sizeof text);
       if (cell == nullptr) {
         table_blank_cell(out, layout, col, columns);
       } else {

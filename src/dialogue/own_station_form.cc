@@ -1,0 +1,190 @@
+#include "dialogue/own_station_form.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "dialogue/destination.h"
+#include "dialogue/feedback.h"
+#include "text/ascii.h"
+
+namespace {
+
+const char OWN_FILE[] = "OMAT.TXT";
+const char FROM_LOG[] = " (lokista)";
+const int LABEL_WIDTH = 18;
+const size_t OWN_FILE_CAPACITY = OWN_KEYWORD_COUNT * (OWN_TEXT_CAPACITY + 24);
+
+// Text from the files on the screen: a control byte would act on the terminal, so it shows as
+// '?'.
+void make_showable(char* text) {
+  for (; *text != 0; text++) {
+    unsigned char byte = static_cast<unsigned char>(*text);
+    if (byte < 0x20 || byte == 0x7F) {
+      *text = '?';
+    }
+  }
+}
+
+// The value of one keyword as the form shows it.
+void value_text(const program_data& data, int keyword, char* text, size_t capacity,
+                bool* from_log) {
+  *from_log = false;
+  if (keyword == OWN_CALL) {
+    copy_bounded(text, capacity, own_call(data, from_log));
+  } else if (keyword != OWN_MUNICIPALITY) {
+    copy_bounded(text, capacity, data.own.texts[keyword]);
+  } else {
+    int slot = own_municipality_slot(data, from_log);
+    text[0] = 0;
+    if (slot >= 0) {
+      const municipality& own = data.registry.municipalities[slot];
+      snprintf(text, capacity, "%03d %s", own.number, own.name);
+    }
+  }
+  make_showable(text);
+}
+
+void show_figures(console& con, const log_book& book) {
+  int groups[OWN_GROUPS] = {};
+  for (int i = 0; i < book.contact_count; i++) {
+    groups[own_group_of(book, book.contacts[i])]++;
+  }
+  con.print("\r\nYhteyksi\x84 %d, joista Suomeen %d\r\nOmat OH-piirit:", book.records,
+            book.in_finland);
+  for (int group = 0; group < OWN_GROUPS; group++) {
+    if (groups[group] == 0) {
+      continue;
+    }
+    if (group == OWN_DISTRICT_UNKNOWN) {
+      con.print(" ei tiedossa %d", groups[group]);
+    } else {
+      con.print(" OH%d %d", group, groups[group]);
+    }
+  }
+  con.print("\r\n");
+}
+
+// Asks for one value, its current one shown; Enter alone keeps it. False when the user gave
+// up (Esc, or the end of the input).
+bool ask_value(console& con, const program_data& data, int keyword, char* value) {
+  bool from_log = false;
+  char shown[OWN_TEXT_CAPACITY + 32];
+  value_text(data, keyword, shown, sizeof shown, &from_log);
+  for (;;) {
+    con.print("%s [%s]: ", own_keywords[keyword], shown);
+    char typed[LINE_INPUT_MAX + 1];
+    int length = con.read_edited_line(typed, LINE_INPUT_MAX);
+    if (length < 0) {
+      return false;
+    }
+    con.print("\r\n");
+    if (length == 0) {
+      if (keyword == OWN_MUNICIPALITY) {
+        int slot = own_municipality_slot(data, &from_log);
+        snprintf(value, OWN_TEXT_CAPACITY, "%d",
+                 slot < 0 ? -1 : data.registry.municipalities[slot].number);
+      } else {
+        copy_bounded(value, OWN_TEXT_CAPACITY,
+                     keyword == OWN_CALL ? own_call(data, &from_log) : data.own.texts[keyword]);
+      }
+      return true;
+    }
+    if (keyword != OWN_MUNICIPALITY) {
+      copy_bounded(value, OWN_TEXT_CAPACITY, typed);
+      return true;
+    }
+    int number = own_municipality_number(typed);
+    if (number >= 0 && current_slot_of_number(data.registry, number) >= 0) {
+      snprintf(value, OWN_TEXT_CAPACITY, "%d", number);
+      return true;
+    }
+    message_and_wait(con, "Kuntaluettelossa ei ole sen numeroista kuntaa!");
+    con.print("\r\n");
+  }
+}
+
+void save(console& con, program_data& data, const own_station& changed) {
+  char text[OWN_FILE_CAPACITY];
+  size_t length = own_station_text(changed, text, sizeof text);
+  switch (con.save_file(OWN_FILE, text, length)) {
+    case save_result::saved:
+      data.own = changed;
+      set_station_municipality(*data.logs, data.registry,
+                               changed.municipality < 0
+                                   ? -1
+                                   : current_slot_of_number(data.registry, changed.municipality));
+      message_and_wait(con, "Tiedot tallennettu tiedostoon OMAT.TXT");
+      break;
+    case save_result::not_a_regular_file:
+      message_and_wait(con, "OMAT.TXT ei ole tavallinen tiedosto: en kirjoita sen p\x84\x84lle!");
+      break;
+    case save_result::failed:
+      message_and_wait(con, "Tiedoston OMAT.TXT kirjoittaminen ei onnistunut!");
+      break;
+  }
+}
+
+}  // namespace
+
+void load_own_station_file(console& con, program_data& data) {
+  data.own = own_station{};
+  data.own.municipality = -1;
+  FILE* file = con.open_data_file(OWN_FILE);
+  if (file != nullptr) {
+    load_own_station(data.own, file);
+    fclose(file);
+  }
+}
+
+int own_municipality_slot(const program_data& data, bool* from_log) {
+  bool logged = data.own.municipality < 0;
+  int number =
+      logged && data.logs != nullptr ? most_frequent_own_number(*data.logs) : data.own.municipality;
+  if (from_log != nullptr) {
+    *from_log = logged;
+  }
+  return number < 0 ? -1 : current_slot_of_number(data.registry, number);
+}
+
+const char* own_call(const program_data& data, bool* from_log) {
+  const char* call = data.own.texts[OWN_CALL];
+  bool logged = call[0] == 0;
+  if (logged && data.logs != nullptr) {
+    const char* frequent = most_frequent_station_call(*data.logs);
+    call = frequent != nullptr ? frequent : "";
+  }
+  if (from_log != nullptr) {
+    *from_log = logged && call[0] != 0;
+  }
+  return call;
+}
+
+void own_station_form(console& con, program_data& data) {
+  con.print("\r\nOman aseman tiedot\r\n\r\n");
+  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+    bool from_log = false;
+    char text[OWN_TEXT_CAPACITY + 32];
+    value_text(data, keyword, text, sizeof text, &from_log);
+    con.print("%-*s%s%s\r\n", LABEL_WIDTH, own_keywords[keyword], text,
+              from_log && text[0] != 0 ? FROM_LOG : "");
+  }
+  show_figures(con, *data.logs);
+  con.print("\r\nMuutetaanko tietoja? K/E ");
+  if (read_answer(con, "KE", extended_key::is_no_answer) != 'K') {
+    return;
+  }
+  own_station changed = data.own;
+  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+    char value[OWN_TEXT_CAPACITY];
+    if (!ask_value(con, data, keyword, value)) {
+      return;
+    }
+    if (keyword == OWN_MUNICIPALITY) {
+      changed.municipality = value[0] == '-' ? -1 : own_municipality_number(value);
+    } else {
+      copy_bounded(changed.texts[keyword], OWN_TEXT_CAPACITY, value);
+    }
+  }
+  save(con, data, changed);
+}
