@@ -54,6 +54,13 @@ int scripted_console::close_output(FILE* stream) {
   return 0;
 }
 
+save_result scripted_console::save_file(const char* name, const char* bytes, size_t length) {
+  if (save_answer == save_result::saved) {
+    saved[name] = std::string(bytes, length);
+  }
+  return save_answer;
+}
+
 scripted_console::~scripted_console() {
   for (auto& output : open_outputs_) {
     fclose(output.first);

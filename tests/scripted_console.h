@@ -34,6 +34,11 @@ class scripted_console : public console {
   // What was written goes into outputs; a failing name's close fails.
   int close_output(FILE* stream) override;
 
+  // What a kept file would hold; save_answer is what the save gives.
+  save_result save_file(const char* name, const char* bytes, size_t length) override;
+  std::map<std::string, std::string> saved;
+  save_result save_answer = save_result::saved;
+
   // The screen since the last call, cleared.
   std::string take_screen();
 

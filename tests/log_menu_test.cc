@@ -1,0 +1,109 @@
+// The menu with a log read: the own station's form and the application, on a scripted console.
+#include <gtest/gtest.h>
+
+#include "dialogue/menu.h"
+#include "dialogue/own_station_form.h"
+#include "dialogue/program_data.h"
+#include "scripted_console.h"
+#include "support.h"
+#include "text/ascii.h"
+
+namespace {
+
+const std::string WAIT = "N\x84pp\x84\x84 jotain ...";
+const std::string BEEP = "<tone 680><delay 50><stop>";
+
+class LogMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.registry = register_of("049Espoo\r\n101Aura\r\n150>101Vanha\r\n206Helsinki\r\n");
+    data.requirements = certificates_of("Todiste OHCA\r\nTodiste Revontuli\r\n", data.registry);
+    clear_log_book(book);
+    FILE* in = stream_of(
+        "<CALL:5>OH1AA<STATE:3>101<QSL_RCVD:1>Y<STATION_CALLSIGN:6>OH2LOG<MY_STATE:3>206<EOR>"
+        "<CALL:5>OH1AB<STATE:3>101<OPERATOR:6>OH2LOG<EOR>");
+    read_log(book, data.registry, in, "LOKI.ADI");
+    fclose(in);
+    finish_log_book(book);
+    data.logs = &book;
+    data.own = own_station{};
+    data.own.municipality = -1;
+  }
+  void form(const std::string& keys) {
+    con.type(keys);
+    own_station_form(con, data);
+  }
+
+  scripted_console con;
+  program_data data{};
+  static log_book book;
+};
+log_book LogMenu::book;
+
+TEST_F(LogMenu, TheFormShowsWhatTheLogTellsWhereOmatTxtIsSilent) {
+  copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY, "Matti\x07");
+  form("e");
+  EXPECT_EQ(con.screen,
+            "\r\nOman aseman tiedot\r\n\r\n"
+            "Tunnus            OH2LOG (lokista)\r\n"
+            "Nimi              Matti?\r\n"
+            "Osoite            \r\n"
+            "Postitoimipaikka  \r\n"
+            "Kunta             206 Helsinki (lokista)\r\n"
+            "\r\nYhteyksi\x84 2, joista Suomeen 2\r\n"
+            "Omat OH-piirit: OH2 1 ei tiedossa 1\r\n"
+            "\r\nMuutetaanko tietoja? K/E E\r\n");
+  EXPECT_TRUE(con.saved.empty());
+}
+
+TEST_F(LogMenu, EnterKeepsAValueAndABadMunicipalityIsAskedAgain) {
+  // The key that acknowledges the refusal drops every key typed ahead of it.
+  con.type("k\rMatti\r\r\r999\r ");
+  con.pause();
+  form("49\r");
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("Tunnus [OH2LOG]: \r\nNimi []: Matti\r\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Kunta [206 Helsinki]: 999\r\nKuntaluettelossa ei ole sen numeroista "
+                        "kuntaa!\r\n" +
+                        WAIT + "\r\nKunta [206 Helsinki]: 49\r\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(con.saved["OMAT.TXT"],
+            "Tunnus: OH2LOG\r\nNimi: Matti\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 049\r\n");
+  EXPECT_EQ(data.own.municipality, 49);
+  // The contact without MY_STATE now counts in the own district of Espoo, OH0.
+  EXPECT_EQ(book.station_group, 0);
+}
+
+TEST_F(LogMenu, AFailedSaveLeavesTheDataAsTheyWere) {
+  for (save_result answer : {save_result::failed, save_result::not_a_regular_file}) {
+    con.save_answer = answer;
+    form("k\rMatti\r\r\r\r ");
+    EXPECT_STREQ(data.own.texts[OWN_NAME], "");
+    EXPECT_EQ(book.station_group, OWN_DISTRICT_UNKNOWN);
+  }
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("Tiedoston OMAT.TXT kirjoittaminen ei onnistunut!\r\n" + WAIT),
+            std::string::npos);
+  EXPECT_NE(screen.find("OMAT.TXT ei ole tavallinen tiedosto: en kirjoita sen p\x84\x84lle!"),
+            std::string::npos);
+}
+
+TEST_F(LogMenu, TheApplicationAsksForTheCertificateThenTheDestination) {
+  con.type(
+      "a9\x1b"
+      "a2tHAKEMUS.TXT\rx");
+  main_menu(con, data);
+  std::string screen = con.take_screen();
+  const std::string choice = "A\r\n\r\n  1  OHCA\r\n  2  Revontuli\r\n\r\nMille todisteelle? ";
+  EXPECT_NE(screen.find(choice + BEEP + "\x1b\r\n<clear>"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(choice + "2\r\n\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n"),
+            std::string::npos);
+  ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2LOG\r\n"), std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           Revontuli\r\n"), std::string::npos);
+  EXPECT_NE(screen.find("  A  Awardianomus\r\n"), std::string::npos);
+  EXPECT_NE(screen.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
+}
+
+}  // namespace
