@@ -90,8 +90,10 @@ TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
                   {"LOCPATH=" + locales, "LSAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("ktcon\r");
+  ASSERT_TRUE(run.wait_for("N\xE4pp\xE4\xE4 jotain ..."));
+  run.send(" ");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
-  EXPECT_EQ(menu_round_trip(run, "N\xE4pp\xE4\xE4 jotain ..."), 0);
+  EXPECT_EQ(menu_round_trip(run, "N\xE4pp\xE4\xE4 jotain ...", "x"), 0);
   EXPECT_NE(run.output.find("101 H\xE4meenlinna"), std::string::npos);
   EXPECT_NE(run.output.find("102 X\xA2"
                             "2J"),
@@ -109,6 +111,8 @@ TEST(Terminal, AReportOnTheScreenLetsOnlyCrAndLfAct) {
   program_run run(dir.path());
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("ktcon\r");
+  ASSERT_TRUE(run.wait_for(WAIT_UTF8));
+  run.send(" ");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);

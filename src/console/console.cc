@@ -27,6 +27,11 @@ bool console::is_device(const char* name) const {
   return find_device(name) != nullptr;
 }
 
+bool console::is_screen(const char* name) const {
+  const device* named = find_device(name);
+  return named != nullptr && named->kind == device_kind::console;
+}
+
 int console::read_key() {
   int key = next_key();
   return key < 0 ? KEY_ESC : key;
@@ -37,12 +42,19 @@ int console::read_edited_line(char* buffer, int max) {
   for (;;) {
     buffer[length] = 0;
     int key = next_key();
-    if (key < 0 || key == KEY_ENTER) {
+    if (key == KEY_ENTER) {
       return length;
+    }
+    if (key < 0 || key == KEY_ESC) {
+      return -1;
     }
     bool erase = key == KEY_BACKSPACE;
     if (key == KEY_EXTENDED) {
-      erase = next_key() == SCAN_LEFT;
+      int scan = next_key();
+      if (scan < 0) {
+        return -1;  // an extended key cut off by the end of the input
+      }
+      erase = scan == SCAN_LEFT;
       if (!erase) {
         continue;
       }

@@ -45,7 +45,8 @@ const int MENU_SIZE = sizeof MENU / sizeof MENU[0];
 // not passed over in silence. The menu text names the report, for a print job.
 void write_report(console& con, const menu_entry& entry, program_data& data) {
   FILE* report_out = nullptr;
-  if (choose_output(con, entry.text, &report_out) != 1) {
+  bool on_screen = false;
+  if (choose_output(con, entry.text, &report_out, &on_screen) != 1) {
     return;
   }
   entry.print(report_out, data);
@@ -55,6 +56,8 @@ void write_report(console& con, const menu_entry& entry, program_data& data) {
   }
   if (failed) {
     message_and_wait(con, "Raportin kirjoittaminen ei onnistunut!");
+  } else if (on_screen) {
+    message_and_wait(con, "");  // the report stays readable until a key clears the screen
   }
 }
 
