@@ -256,8 +256,8 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   con.type_key(0x48);  // Up is ignored
   con.type("DE\b\b\b\b\b\r");
   EXPECT_EQ(choose_output(con, "test", &report_out), 1);
-  EXPECT_EQ(con.screen, QUESTION + "T\r\n" + NAME_PROMPT + "AB\b \bC\b \bDE" +
-                            "\b \b\b \b\b \b\r\n");
+  EXPECT_EQ(con.screen,
+            QUESTION + "T\r\n" + NAME_PROMPT + "AB\b \bC\b \bDE" + "\b \b\b \b\b \b\r\n");
   con.close_output(report_out);
   report_out = nullptr;
   EXPECT_EQ(con.outputs.count(""), 1u) << "all erased, then one Backspace too many";
@@ -322,9 +322,8 @@ TEST(Menu, AReportOnTheScreenWaitsForAKeyBeforeTheMenuClearsIt) {
   };
   const std::string failed = "Raportin kirjoittaminen ei onnistunut!\r\n" + WAIT;
   const screen_case cases[] = {
-      {"con", false, "\r\n" + WAIT}, {"CON:", false, "\r\n" + WAIT},
-      {"Con", false, "\r\n" + WAIT}, {"con", true, failed},
-      {"LISTA.TXT", false, ""},       {"prn", false, ""},
+      {"con", false, "\r\n" + WAIT}, {"CON:", false, "\r\n" + WAIT}, {"Con", false, "\r\n" + WAIT},
+      {"con", true, failed},         {"LISTA.TXT", false, ""},       {"prn", false, ""},
       {"console", false, ""},
   };
   for (const screen_case& c : cases) {
@@ -342,8 +341,7 @@ TEST(Menu, AReportOnTheScreenWaitsForAKeyBeforeTheMenuClearsIt) {
     main_menu(con, data);
     std::string start = MENU + "K\r\n" + QUESTION + "T\r\n" + NAME_PROMPT + c.name + "\r\n";
     std::string end = MENU + "X\r\n";
-    EXPECT_EQ(con.screen, start + c.after_report + end)
-        << c.name << (c.failing ? " failing" : "");
+    EXPECT_EQ(con.screen, start + c.after_report + end) << c.name << (c.failing ? " failing" : "");
   }
 }
 

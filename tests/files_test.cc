@@ -225,8 +225,7 @@ TEST_F(OutputFiles, OnlyRegularFilesAreReplacedTheRestIsWrittenOrRefused) {
   for (const other_case& c : cases) {
     std::ofstream(path("plain")) << "old";
     EXPECT_EQ(replace_file(c.path.c_str(), "new", 3, c.links), c.result) << c.path;
-    EXPECT_EQ(file_contents(path("plain")),
-              c.result == replace_result::replaced ? "new" : "old")
+    EXPECT_EQ(file_contents(path("plain")), c.result == replace_result::replaced ? "new" : "old")
         << c.path;
     EXPECT_TRUE(fs::is_symlink(path("link"))) << c.path;
   }

@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <iostream>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -103,10 +103,8 @@ TEST(HostileFiles, NamesHoldingEveryByteAreStoredAndPrintedAsTheyAre) {
 TEST(HostileFiles, LongCtrlZRunsBeforeTextAreReadInLinearTime) {
   municipality_register reg = register_of("101A\r\n");
   auto start = std::chrono::steady_clock::now();
-  certificate_set certs =
-      certificates_of(repeat("\x1a\r\n", 3000000) + "Todiste: OHCA\r\n", reg);
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  certificate_set certs = certificates_of(repeat("\x1a\r\n", 3000000) + "Todiste: OHCA\r\n", reg);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(certs.certificate_count, 1) << "text after the run is read";
   EXPECT_LT(seconds, 10.0);
   std::cout << "9 MB of Ctrl-Z lines before text read in " << seconds << " s\n";

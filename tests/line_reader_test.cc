@@ -73,13 +73,20 @@ TEST(ReadLine, CtrlZPaddingToTheEndEndsTheText) {
       {"padding straight after the text", "a\x1a\x1a\x1a", {"a", "<-1>"}},
       {"after a lone CR", "a\r\x1a\x1a", {"a", "<-1>"}},
       {"nothing but padding", "\x1a\x1a\r\n", {"<-1>"}},
-      {"text after it on the line", "a\x1a\x1a"
-                                    "b\r\n", {"a\x1a\x1a"
-                                                "b", "<-1>"}},
+      {"text after it on the line",
+       "a\x1a\x1a"
+       "b\r\n",
+       {"a\x1a\x1a"
+        "b",
+        "<-1>"}},
       {"text after the padding", "a\r\n\x1a\r\nb", {"a", "\x1a", "b", "<-1>"}},
-      {"an empty line before text", "a\n\n\x1a"
-                                    "b", {"a", "", "\x1a"
-                                                   "b", "<-1>"}},
+      {"an empty line before text",
+       "a\n\n\x1a"
+       "b",
+       {"a", "",
+        "\x1a"
+        "b",
+        "<-1>"}},
   };
   for (const line_case& c : cases) {
     EXPECT_EQ(lines_of(c.bytes), c.lines) << c.what;
@@ -106,7 +113,8 @@ TEST(DataLines, PaddingAndByteOrderMarksMakeNoEntries) {
       {"files joined with cat",
        mark + "091Helsinki\r\n" + mark + "092Vantaa\r\n" + mark + "101Tampere\r\n",
        {"Helsinki", "Vantaa", "Tampere"}},
-      {"a mark before a code page 437 name", "091Helsinki\r\n" + mark + "092\x84\r\n",
+      {"a mark before a code page 437 name",
+       "091Helsinki\r\n" + mark + "092\x84\r\n",
        {"Helsinki", "\x84"}},
   };
   for (const register_case& c : cases) {
