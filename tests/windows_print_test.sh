@@ -16,16 +16,26 @@ fi
 work=$(mktemp -d)
 chmod 755 "$work"  # the print service's helpers run as another user
 service=$work/service
-pdf_dir=$HOME/PDF
-mkdir -p "$pdf_dir"
+# The service's cups-pdf writes into the service's directory, never into a home.
+pdf_dir=$service/pdf
 trap '"$source/tests/print_service.sh" stop "$service"; [[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
 "$source/tests/print_service.sh" start "$service" >/dev/null
+if [[ ! -e $service/pdf-queue ]]; then
+  echo "skipped: the print service gets no cups-pdf queue here (no mount namespace)"
+  exit 77
+fi
 cp "$source/examples/OHCS.TXT" "$source/examples/OHCAS.TXT" "$work"
 export CUPS_SERVER=$service/cups.sock CUPS_SERVERROOT=$service LPDEST=pdf
+
+jobs_submitted() {
+  grep -c ' Create-Job ' "$service/log/access_log" || true
+}
 
 # Prints one menu entry on the default printer; prints the path of the PDF that came of it.
 print_entry() {
   local pdf=
+  local jobs_before
+  jobs_before=$(jobs_submitted)
   touch "$work/marker"
   sleep 1  # a PDF of the same name may be there already: it is told apart by its time
   (cd "$work" && printf '%sk' "$1" | "$source/cmake/wine.sh" "$prefix" "$exe" >screen.txt 2>&1)
@@ -40,6 +50,8 @@ print_entry() {
   done
   [[ -n $pdf ]] || { echo "no PDF for menu $1" >&2; return 1; }
   sleep 0.5  # cups-pdf may still be writing
+  local jobs=$(($(jobs_submitted) - jobs_before))
+  [[ $jobs -eq 1 ]] || { echo "one print of menu $1 gave $jobs jobs" >&2; return 1; }
   echo "$pdf"
 }
 

@@ -132,7 +132,7 @@ bool write_all(replacement& r, const char* bytes, size_t length) {
 // Puts the closed temporary file in place when done is true; removes it otherwise.
 bool put_in_place(replacement& r, bool done) {
   if (done) {
-    done = r.exists ? ReplaceFileA(r.target, r.temporary, nullptr, REPLACE_FILE_IGNORE_MERGE_ERRORS,
+    done = r.exists ? ReplaceFileA(r.target, r.temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                    nullptr, nullptr) != 0
                     : MoveFileExA(r.temporary, r.target,
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
