@@ -111,6 +111,7 @@ AccessLog $dir/log/access_log
 PageLog $dir/log/page_log
 SystemGroup root
 FileDevice No
+Printcap $dir/printcap
 CONF
 cat >"$dir/cupsd.conf" <<CONF
 Listen $dir/cups.sock
