@@ -70,4 +70,19 @@ rm -f "$tables"
 for expected in "≥ 144 MHz" "║" "═" "Työskentelyluokka"; do
   grep -qF "$expected" <<<"$text" || { echo "no \"$expected\" in the printed tables"; exit 1; }
 done
-echo "both reports printed as PDFs through wine's default printer"
+# The former list after the list in one run continues the list's pages: it begins with a form
+# feed, and its first sheet must not come out empty.
+touch "$work/marker"
+sleep 1
+(cd "$work" && printf 'kkek' | "$source/cmake/wine.sh" "$prefix" "$exe" >screen.txt 2>&1)
+former=
+for _ in $(seq 300); do
+  former=$(find "$pdf_dir" -maxdepth 1 -name 'Entisten*.pdf' -newer "$work/marker" | head -n 1)
+  [[ -n $former ]] && break
+  sleep 0.1
+done
+[[ -n $former ]] || { echo "no PDF of the former list"; exit 1; }
+sleep 0.5
+first_sheet=$(pdftotext -f 1 -l 1 "$former" - | tr -d '[:space:]')
+[[ -n $first_sheet ]] || { echo "the former list's first sheet is empty"; exit 1; }
+echo "both reports printed as PDFs through wine's default printer; no empty first sheet"
