@@ -254,14 +254,10 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   con.type_key(0x4B);  // Left erases too
   con.type_key(0);
   con.type_key(0x48);  // Up is ignored
-  con.type(
-      "D\x1b"
-      "E\b\b\b\b\b\r");
+  con.type("DE\b\b\b\b\b\r");
   EXPECT_EQ(choose_output(con, "test", &report_out), 1);
-  EXPECT_EQ(con.screen, QUESTION + "T\r\n" + NAME_PROMPT +
-                            "AB\b \bC\b \bD\x1b"
-                            "E" +
-                            "\b \b\b \b\b \b\b \b\r\n");
+  EXPECT_EQ(con.screen,
+            QUESTION + "T\r\n" + NAME_PROMPT + "AB\b \bC\b \bDE" + "\b \b\b \b\b \b\r\n");
   con.close_output(report_out);
   report_out = nullptr;
   EXPECT_EQ(con.outputs.count(""), 1u) << "all erased, then one Backspace too many";
@@ -274,12 +270,79 @@ TEST_F(Destination, TheNameIsEditedAsItIsTyped) {
   report_out = nullptr;
 }
 
-TEST_F(Destination, AnEndedInputEndsTheLineAsTyped) {
-  con.type("TPART.TXT");
-  EXPECT_EQ(choose_output(con, "test", &report_out), 1);
-  con.close_output(report_out);
-  report_out = nullptr;
-  EXPECT_EQ(con.outputs.count("PART.TXT"), 1u);
+TEST_F(Destination, EscOrTheEndOfTheInputGivesUpTheName) {
+  struct give_up_case {
+    const char* what;
+    std::string keys;  // after T; an empty name too
+    bool extended_cut_off;
+    std::string echo;
+  };
+  const give_up_case cases[] = {
+      {"Esc", "PART\x1bMORE\r", false, "PART"},
+      {"Esc at once", "\x1b", false, ""},
+      {"the end of the input", "PARTI", false, "PARTI"},
+      {"the end after Backspace", "AB\b", false, "AB\b \b"},
+      {"an extended key cut off by the end", "PART", true, "PART"},
+  };
+  for (const give_up_case& c : cases) {
+    scripted_console typing;
+    typing.outputs["PART"] = "old";
+    typing.type("T" + c.keys);
+    if (c.extended_cut_off) {
+      typing.type_key(0);
+    }
+    EXPECT_EQ(choose_output(typing, "test", &report_out), 0) << c.what;
+    EXPECT_EQ(report_out, nullptr) << c.what;
+    EXPECT_EQ(typing.screen, QUESTION + "T\r\n" + NAME_PROMPT + c.echo)
+        << c.what << ": no Esc, no line end, no message";
+    EXPECT_TRUE(typing.opened.empty()) << c.what;
+    EXPECT_EQ(typing.outputs["PART"], "old") << c.what;
+  }
+}
+
+TEST(Menu, AGivenUpNameShowsTheMenuAgainAndAnEndedInputThenEndsIt) {
+  program_data data{};
+  data.registry = register_of("101A\r\n");
+  scripted_console con;
+  con.type("kTPART\x1b");
+  con.pause();
+  con.type("eTPARTI");
+  main_menu(con, data);
+  EXPECT_EQ(con.screen, MENU + "K\r\n" + QUESTION + "T\r\n" + NAME_PROMPT + "PART" + MENU +
+                            "E\r\n" + QUESTION + "T\r\n" + NAME_PROMPT + "PARTI" + MENU +
+                            "\x1b\r\n");
+  EXPECT_TRUE(con.opened.empty());
+}
+
+TEST(Menu, AReportOnTheScreenWaitsForAKeyBeforeTheMenuClearsIt) {
+  struct screen_case {
+    std::string name;
+    bool failing;
+    std::string after_report;
+  };
+  const std::string failed = "Raportin kirjoittaminen ei onnistunut!\r\n" + WAIT;
+  const screen_case cases[] = {
+      {"con", false, "\r\n" + WAIT}, {"CON:", false, "\r\n" + WAIT}, {"Con", false, "\r\n" + WAIT},
+      {"con", true, failed},         {"LISTA.TXT", false, ""},       {"prn", false, ""},
+      {"console", false, ""},
+  };
+  for (const screen_case& c : cases) {
+    program_data data{};
+    data.registry = register_of("101A\r\n");
+    scripted_console con;
+    if (c.failing) {
+      con.failing[c.name] = true;
+    }
+    con.type("kT" + c.name + "\r");
+    con.pause();
+    con.type("x");
+    con.pause();
+    con.type("x");
+    main_menu(con, data);
+    std::string start = MENU + "K\r\n" + QUESTION + "T\r\n" + NAME_PROMPT + c.name + "\r\n";
+    std::string end = MENU + "X\r\n";
+    EXPECT_EQ(con.screen, start + c.after_report + end) << c.name << (c.failing ? " failing" : "");
+  }
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Output files and devices on this system: what is opened, what is asked about, and that
 // nothing is created or waited for that the user did not ask for.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "console/files.h"
 #include "program_run.h"
@@ -70,6 +76,219 @@ TEST_F(OutputFiles, EveryDirectoryEntryExistsDanglingLinksToo) {
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
   EXPECT_FALSE(fs::exists(path("target.txt"))) << "nothing written through the link";
+}
+
+// Fails the N-th write or the sync of a file being written; at the N-th write it may first look
+// at the directory, as a signal arriving then would find it.
+class failing_steps : public file_steps {
+ public:
+  int fail_write = 0;  // 1 for the first write; 0 for none
+  bool fail_sync = false;
+  std::function<void()> at_failing_write;
+  int writes = 0;
+  std::string written_in;  // the directory of the file written
+
+  long write(int fd, const char* bytes, size_t length) override {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    written_in = fs::read_symlink(link).parent_path().string();
+    if (++writes == fail_write) {
+      if (at_failing_write) {
+        at_failing_write();
+      }
+      errno = ENOSPC;
+      return -1;
+    }
+    return file_steps::write(fd, bytes, length < 1000 ? length : 1000);
+  }
+  bool sync(int fd) override { return !fail_sync && file_steps::sync(fd); }
+};
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    names.push_back(entry.path().lexically_relative(directory).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat status {};
+  stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
+  enum class old_file { none, plain, link, dangling_link };
+  struct replace_case {
+    const char* what;
+    old_file old;
+    int fail_write;
+    bool fail_sync;
+    bool stop;  // the program ends at the failing write, as on a signal
+  };
+  const replace_case cases[] = {
+      {"new file", old_file::none, 0, false, false},
+      {"existing file", old_file::plain, 0, false, false},
+      {"through a link", old_file::link, 0, false, false},
+      {"through a dangling link", old_file::dangling_link, 0, false, false},
+      {"first write fails", old_file::plain, 1, false, false},
+      {"a write in the middle fails", old_file::plain, 5, false, false},
+      {"the sync fails", old_file::plain, 0, true, false},
+      {"a write fails through a link", old_file::link, 3, false, false},
+      {"a write fails for a new file", old_file::none, 2, false, false},
+      {"ended in the middle", old_file::plain, 4, false, true},
+      {"ended in the middle through a link", old_file::link, 4, false, true},
+  };
+  const std::string report = repeat("0123456789abcdef\r\n", 1000);
+  mode_t mask = umask(0);
+  umask(mask);
+  for (const replace_case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ + "/sub");
+    std::string name = path("E.TXT");
+    std::string file = name;  // where the contents are
+    if (c.old == old_file::link || c.old == old_file::dangling_link) {
+      file = path("sub/target.txt");
+      ASSERT_EQ(symlink("sub/target.txt", name.c_str()), 0);
+    }
+    if (c.old != old_file::none && c.old != old_file::dangling_link) {
+      std::ofstream(file) << "old";
+      chmod(file.c_str(), 0640);
+    }
+    std::vector<std::string> before = names_in(dir_);
+    failing_steps steps;
+    steps.fail_write = c.fail_write;
+    steps.fail_sync = c.fail_sync;
+    std::string seen_at_stop = "not stopped";
+    if (c.stop) {
+      steps.at_failing_write = [&] {
+        seen_at_stop = file_contents(file);
+        remove_unfinished_replacement();  // what the signal handler does before it ends all
+      };
+    }
+    FILE* stream = open_output_name(name.c_str(), "test", steps);
+    ASSERT_NE(stream, nullptr) << c.what;
+    fputs(report.c_str(), stream);
+    int closed = close_output_name(stream);
+    bool fails = c.fail_write != 0 || c.fail_sync;
+
+    EXPECT_EQ(closed, fails ? EOF : 0) << c.what;
+    EXPECT_EQ(steps.written_in, fs::path(file).parent_path().string())
+        << c.what << ": the temporary file is beside the file it replaces";
+    if (c.stop) {
+      EXPECT_EQ(seen_at_stop, "old") << c.what << ": never cut while it is written";
+    }
+    if (fails) {
+      EXPECT_EQ(names_in(dir_), before) << c.what << ": no temporary file left";
+      if (c.old == old_file::none) {
+        EXPECT_FALSE(fs::exists(file)) << c.what;
+      } else {
+        EXPECT_EQ(file_contents(file), "old") << c.what;
+        EXPECT_EQ(mode_of(file), 0640u) << c.what;
+      }
+      continue;
+    }
+    EXPECT_EQ(file_contents(file), report) << c.what;
+    bool existed = c.old == old_file::plain || c.old == old_file::link;
+    EXPECT_EQ(mode_of(file), existed ? 0640u : 0666u & ~mask) << c.what;
+    if (c.old == old_file::link || c.old == old_file::dangling_link) {
+      EXPECT_TRUE(fs::is_symlink(name)) << c.what << ": the link stays";
+    }
+    std::vector<std::string> after = before;
+    if (c.old == old_file::none || c.old == old_file::dangling_link) {
+      after.push_back(fs::path(file).lexically_relative(dir_).string());
+      std::sort(after.begin(), after.end());
+    }
+    EXPECT_EQ(names_in(dir_), after) << c.what;
+  }
+}
+
+TEST_F(OutputFiles, OnlyRegularFilesAreReplacedTheRestIsWrittenOrRefused) {
+  std::ofstream(path("plain")) << "old";
+  ASSERT_EQ(symlink("plain", path("link").c_str()), 0);
+  mkdir(path("directory").c_str(), 0700);
+  struct other_case {
+    std::string path;
+    link_rule links;
+    replace_result result;
+  };
+  const other_case cases[] = {
+      {path("plain"), link_rule::refuse, replace_result::replaced},
+      {path("link"), link_rule::refuse, replace_result::not_regular},
+      {path("link"), link_rule::follow, replace_result::replaced},
+      {path("directory"), link_rule::follow, replace_result::not_regular},
+      {"/dev/null", link_rule::follow, replace_result::not_regular},
+      {path("missing/new"), link_rule::follow, replace_result::failed},
+  };
+  for (const other_case& c : cases) {
+    std::ofstream(path("plain")) << "old";
+    EXPECT_EQ(replace_file(c.path.c_str(), "new", 3, c.links), c.result) << c.path;
+    EXPECT_EQ(file_contents(path("plain")), c.result == replace_result::replaced ? "new" : "old")
+        << c.path;
+    EXPECT_TRUE(fs::is_symlink(path("link"))) << c.path;
+  }
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"directory", "link", "plain"}));
+
+  // The devices are written directly, as they always were.
+  FILE* stream = open_output_name("\\dev\\null", "test");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_FALSE(is_replacing_stream(stream));
+  EXPECT_EQ(close_output_name(stream), 0);
+}
+
+TEST_F(OutputFiles, ANameMeansTheEntryThatDiffersOnlyInCase) {
+  struct case_case {
+    const char* what;
+    std::vector<std::string> existing;
+    std::string typed;
+    std::string replaced;  // empty: the first match in the directory's own order
+  };
+  const case_case cases[] = {
+      {"one other spelling", {"ohcs.txt"}, "OHCS.TXT", "ohcs.txt"},
+      {"the exact name first", {"a.txt", "A.TXT"}, "a.txt", "a.txt"},
+      {"several other spellings", {"Ab.txt", "aB.txt"}, "AB.TXT", ""},
+      {"in a directory", {"sub/REPORT.TXT"}, "sub\\report.txt", "sub/REPORT.TXT"},
+      {"none", {"other.txt"}, "NEW.TXT", "NEW.TXT"},
+  };
+  for (const case_case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ + "/sub");
+    for (const std::string& name : c.existing) {
+      std::ofstream(path(name.c_str())) << "old";
+    }
+    std::string replaced = c.replaced;
+    if (replaced.empty()) {  // the order the data files are found in
+      DIR* entries = opendir(dir_.c_str());
+      while (const dirent* entry = readdir(entries)) {
+        if (strcasecmp(entry->d_name, c.typed.c_str()) == 0) {
+          replaced = entry->d_name;
+          break;
+        }
+      }
+      closedir(entries);
+    }
+    std::string typed = dir_ + "/" + c.typed;
+    EXPECT_EQ(output_file_exists(typed.c_str()), c.replaced != "NEW.TXT") << c.what;
+    FILE* stream = open_output_name(typed.c_str(), "test");
+    ASSERT_NE(stream, nullptr) << c.what;
+    fputs("new", stream);
+    ASSERT_EQ(close_output_name(stream), 0) << c.what;
+    EXPECT_EQ(file_contents(path(replaced.c_str())), "new") << c.what;
+    std::vector<std::string> expected = c.existing;
+    if (c.replaced == "NEW.TXT") {
+      expected.push_back("NEW.TXT");
+    }
+    expected.push_back("sub");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir_), expected) << c.what << ": no second file";
+    for (const std::string& name : c.existing) {
+      if (name != replaced) {
+        EXPECT_EQ(file_contents(path(name.c_str())), "old") << c.what << " " << name;
+      }
+    }
+  }
 }
 
 }  // namespace

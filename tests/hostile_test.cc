@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -41,11 +43,12 @@ TEST(HostileFiles, DegenerateRegistersLoadAndPrint) {
     bool truncated;
   };
   const degenerate_case cases[] = {
-      {"only Ctrl-Z", repeat('\x1a', 100000), 1, false},
+      {"only Ctrl-Z, which is padding", repeat('\x1a', 100000), 0, false},
+      {"Ctrl-Z lines before text", repeat('\x1a', 100000) + "\r\nx", 2, false},
       {"only CR", repeat('\r', 100000), 0, false},
       {"only LF CR pairs", repeat("\n\r", 1000), 0, false},
       {"NUL bytes", std::string(100000, '\0'), 1, false},
-      {"CR Ctrl-Z pairs", repeat("\r\x1a", 1000), 500, true},
+      {"CR Ctrl-Z pairs before text", repeat("\r\x1a", 1000) + "x", 500, true},
       {"former lines only, far chains",
        [] {
          std::string s;
@@ -93,6 +96,18 @@ TEST(HostileFiles, NamesHoldingEveryByteAreStoredAndPrintedAsTheyAre) {
   for (const std::string& name : names) {
     EXPECT_NE(list.find(name), std::string::npos);
   }
+}
+
+// Each Ctrl-Z of a run of padding asks whether only padding follows: a long run before text
+// must not be scanned again for every one of them.
+TEST(HostileFiles, LongCtrlZRunsBeforeTextAreReadInLinearTime) {
+  municipality_register reg = register_of("101A\r\n");
+  auto start = std::chrono::steady_clock::now();
+  certificate_set certs = certificates_of(repeat("\x1a\r\n", 3000000) + "Todiste: OHCA\r\n", reg);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(certs.certificate_count, 1) << "text after the run is read";
+  EXPECT_LT(seconds, 10.0);
+  std::cout << "9 MB of Ctrl-Z lines before text read in " << seconds << " s\n";
 }
 
 TEST(HostileFiles, TenThousandCertificatesKeepTheFirstSix) {

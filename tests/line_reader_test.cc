@@ -65,6 +65,68 @@ TEST(ReadLine, SplitsEveryLineEndForm) {
   }
 }
 
+TEST(ReadLine, CtrlZPaddingToTheEndEndsTheText) {
+  const line_case cases[] = {
+      {"padding after the last line", "a\r\n\x1a\x1a\x1a\x1a", {"a", "<-1>"}},
+      {"Ctrl-Z CR LF at the end", "a\r\n\x1a\r\n", {"a", "<-1>"}},
+      {"padding of every kind", "a\r\n\x1a\r\n\x1a\n\x1a\x1a\r", {"a", "<-1>"}},
+      {"padding straight after the text", "a\x1a\x1a\x1a", {"a", "<-1>"}},
+      {"after a lone CR", "a\r\x1a\x1a", {"a", "<-1>"}},
+      {"nothing but padding", "\x1a\x1a\r\n", {"<-1>"}},
+      {"text after it on the line",
+       "a\x1a\x1a"
+       "b\r\n",
+       {"a\x1a\x1a"
+        "b",
+        "<-1>"}},
+      {"text after the padding", "a\r\n\x1a\r\nb", {"a", "\x1a", "b", "<-1>"}},
+      {"an empty line before text",
+       "a\n\n\x1a"
+       "b",
+       {"a", "",
+        "\x1a"
+        "b",
+        "<-1>"}},
+  };
+  for (const line_case& c : cases) {
+    EXPECT_EQ(lines_of(c.bytes), c.lines) << c.what;
+  }
+
+  FILE* in = stream_of("a\r\n\x1a\r\n\x1a");
+  char buffer[8];
+  EXPECT_EQ(read_line(in, buffer, 5), 1);
+  EXPECT_EQ(read_line(in, buffer, 5), -1);
+  EXPECT_EQ(read_line(in, buffer, 5), -1) << "the text stays ended";
+  fclose(in);
+}
+
+TEST(DataLines, PaddingAndByteOrderMarksMakeNoEntries) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct register_case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> names;
+  };
+  const register_case cases[] = {
+      {"Ctrl-Z padding", "091Helsinki\r\n092Vantaa\r\n\x1a\x1a\x1a\x1a", {"Helsinki", "Vantaa"}},
+      {"Ctrl-Z CR LF", "091Helsinki\r\n092Vantaa\r\n\x1a\r\n", {"Helsinki", "Vantaa"}},
+      {"files joined with cat",
+       mark + "091Helsinki\r\n" + mark + "092Vantaa\r\n" + mark + "101Tampere\r\n",
+       {"Helsinki", "Vantaa", "Tampere"}},
+      {"a mark before a code page 437 name",
+       "091Helsinki\r\n" + mark + "092\x84\r\n",
+       {"Helsinki", "\x84"}},
+  };
+  for (const register_case& c : cases) {
+    municipality_register registry = register_of(c.bytes);
+    ASSERT_EQ(registry.current_count, static_cast<int>(c.names.size())) << c.what;
+    for (size_t i = 0; i < c.names.size(); i++) {
+      EXPECT_EQ(registry.municipalities[i].name, c.names[i]) << c.what;
+      EXPECT_NE(registry.municipalities[i].number, 0) << c.what;
+    }
+  }
+}
+
 TEST(ReadLine, CutsLongLinesAndSkipsTheirRest) {
   std::string long_line = repeat('x', 60);
   EXPECT_EQ(lines_of(long_line + "\r\nnext\r\n"),

@@ -60,7 +60,8 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   EXPECT_NE(run.output.find("Luin 2 yhteytt\xC3\xA4 tiedostosta loki.adi, kunta tiedossa 1 "
                             "yhteydess\xC3\xA4\r\n"),
             std::string::npos);
-  EXPECT_NE(run.output.find("  A  Awardianomus (ohjelmoimatta)\r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("  A  Awardianomus\r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("  W  Workkimistiedot\r\n  X  Lopeta\r\n"), std::string::npos);
   run.send("wtw.txt\r");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));

@@ -8,6 +8,11 @@
 # Queues: capture (stores each job's bytes and options in DIR/captured), pdf (cups-pdf, PDFs in
 # DIR/pdf), rejecting (does not accept jobs) and failing (its text filter fails). None is the
 # server's default: a test names one with LPDEST.
+#
+# cups-pdf reads its configuration only from /etc/cups and otherwise writes into the home of
+# the job's owner (~/PDF) and a spool of the system: cupsd runs in a mount namespace of its own
+# in which a directory of DIR stands in for /etc/cups, so that cups-pdf's output, spool and log
+# are all in DIR. Without a namespace (no unshare, or not allowed) there is no pdf queue.
 set -euo pipefail
 command=$1
 dir=$2
@@ -28,9 +33,16 @@ if [[ $command == stop ]]; then
   exit 0
 fi
 
-mkdir -p "$dir"/{spool,cache,state,log,captured,pdf,bin/backend,bin/filter}
+mkdir -p "$dir"/{spool,cache,state,log,captured,pdf,pdf-spool,etc-cups,bin/backend,bin/filter}
 chmod 755 "$dir" "$dir"/*
-chmod 777 "$dir/captured" "$dir/pdf"
+chmod 777 "$dir/captured" "$dir/pdf" "$dir/pdf-spool"
+cat >"$dir/etc-cups/cups-pdf-kunnat.conf" <<CONF
+Out $dir/pdf
+AnonDirName $dir/pdf
+Spool $dir/pdf-spool
+Log $dir/log
+UserUMask 0022
+CONF
 for part in cgi-bin daemon monitor notifier driver; do
   [[ -e /usr/lib/cups/$part ]] && ln -sfn "/usr/lib/cups/$part" "$dir/bin/$part"
 done
@@ -99,6 +111,7 @@ AccessLog $dir/log/access_log
 PageLog $dir/log/page_log
 SystemGroup root
 FileDevice No
+Printcap $dir/printcap
 CONF
 cat >"$dir/cupsd.conf" <<CONF
 Listen $dir/cups.sock
@@ -118,7 +131,17 @@ Order deny,allow
 </Policy>
 CONF
 
-cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
+pdf_queue=no
+if unshare --mount --propagation private true 2>/dev/null; then
+  pdf_queue=yes
+  touch "$dir/pdf-queue"
+  # exec keeps the process id: the one of unshare is that of cupsd.
+  unshare --mount --propagation private sh -c \
+    'mount --bind "$1/etc-cups" /etc/cups && exec cupsd -f -c "$1/cupsd.conf" -s "$1/cups-files.conf"' \
+    sh "$dir" </dev/null >"$dir/log/cupsd.out" 2>&1 &
+else
+  cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
+fi
 echo $! >"$dir/cupsd.pid"
 export CUPS_SERVER=$dir/cups.sock
 for _ in $(seq 100); do
@@ -130,8 +153,11 @@ done
   lpadmin -p rejecting -E -v "capture:$dir/captured" -m raw
   cupsreject rejecting
   lpadmin -p failing -E -v "capture:$dir/captured" -P "$dir/failing.ppd"
-  # pdftocairo keeps the text of the PDF readable by pdftotext.
-  lpadmin -p pdf -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4 \
-    -o pdftops-renderer-default=pdftocairo
+  # pdftocairo keeps the text of the PDF readable by pdftotext. The device URI names the
+  # configuration: cups-pdf-kunnat.conf.
+  if [[ $pdf_queue == yes ]]; then
+    lpadmin -p pdf -E -v cups-pdf:/kunnat -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4 \
+      -o pdftops-renderer-default=pdftocairo
+  fi
 } >"$dir/log/lpadmin.out" 2>&1
 cat "$dir/cupsd.pid"

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "program_run.h"
@@ -104,28 +106,42 @@ class Printing : public ::testing::Test {
   }
 
   // The program with the service's queue (or none) as the default destination.
-  program_run::environment printing_to(const std::string& queue) {
+  program_run::environment printing_to(const std::string& queue, const std::string& home = "") {
     program_run::environment changes = {"CUPS_SERVER=" + service_ + "/cups.sock",
-                                        "CUPS_SERVERROOT=" + service_, "HOME=" + service_,
-                                        "PRINTER"};
+                                        "CUPS_SERVERROOT=" + service_,
+                                        "HOME=" + (home.empty() ? service_ : home), "PRINTER"};
     changes.push_back(queue.empty() ? "LPDEST" : "LPDEST=" + queue);
     return changes;
   }
 
-  // Menu entry, then K for the printer; returns the seconds until the dialog had answered
-  // and the menu was back, and what the screen showed.
-  double print_from_menu(const std::string& queue, char entry, std::string* screen,
-                         const std::string& answer_text = "") {
+  // How many jobs the service has been given so far.
+  static int jobs_submitted() {
+    std::string log = file_contents(service_ + "/log/access_log");
+    int jobs = 0;
+    for (size_t at = log.find(" Create-Job "); at != std::string::npos;
+         at = log.find(" Create-Job ", at + 1)) {
+      jobs++;
+    }
+    return jobs;
+  }
+
+  // Menu entries, each followed by K for the printer, in one run; returns the seconds until
+  // the dialog had answered and the menu was back, and what the screen showed.
+  double print_from_menu(const std::string& queue, const std::string& entries, std::string* screen,
+                         const std::string& answer_text = "", const std::string& home = "") {
     sample_directory dir;
-    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", printing_to(queue));
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", printing_to(queue, home));
     EXPECT_TRUE(run.wait_for(PROMPT));
     auto start = std::chrono::steady_clock::now();
-    run.send(std::string(1, entry) + "k");
-    if (!answer_text.empty()) {
-      EXPECT_TRUE(run.wait_for(answer_text, 1, 20000)) << run.output;
-      run.send(" ");
+    int prompts = 1;
+    for (char entry : entries) {
+      run.send(std::string(1, entry) + "k");
+      if (!answer_text.empty()) {
+        EXPECT_TRUE(run.wait_for(answer_text, prompts, 20000)) << run.output;
+        run.send(" ");
+      }
+      EXPECT_TRUE(run.wait_for(PROMPT, ++prompts, 20000)) << run.output;
     }
-    EXPECT_TRUE(run.wait_for(PROMPT, 2, 20000)) << run.output;
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.send("x");
@@ -143,8 +159,9 @@ int Printing::cupsd_pid_ = 0;
 
 TEST_F(Printing, TheJobIsTheReportInUtf8WithItsOptions) {
   std::vector<fs::path> before = files_in(service_ + "/captured");
+  int jobs_before = jobs_submitted();
   std::string screen;
-  print_from_menu("capture", 'k', &screen);
+  print_from_menu("capture", "k", &screen);
   EXPECT_EQ(screen.find(MISSING), std::string::npos);
   EXPECT_EQ(screen.find(WRITE_FAILED), std::string::npos);
   fs::path data = new_file(service_ + "/captured", before, ".data");
@@ -157,10 +174,45 @@ TEST_F(Printing, TheJobIsTheReportInUtf8WithItsOptions) {
     EXPECT_NE(options.find(option), std::string::npos) << option << " in " << options;
   }
   EXPECT_EQ(file_contents(stem + ".title"), "Kuntaluettelo (nykyiset kunnat)\n");
+  EXPECT_EQ(jobs_submitted() - jobs_before, 1) << "one print, one job";
 }
 
-TEST_F(Printing, APdfPrinterGetsOnePagePerReportPage) {
-  const fs::path pdf_dir = fs::path(getpwuid(geteuid())->pw_dir) / "PDF";
+TEST_F(Printing, AReportThatContinuesThePagesStartsItsJobWithoutAFormFeed) {
+  const std::string former = file_contents(KUNNAT_TESTS_DIR "/golden/ENTISET.TXT");
+  ASSERT_EQ(former[0], '\f') << "the former list after the list, in one run";
+  std::vector<fs::path> before = files_in(service_ + "/captured");
+  int jobs_before = jobs_submitted();
+  std::string screen;
+  print_from_menu("capture", "ke", &screen);
+  std::string former_job;
+  for (int i = 0; i < 2; i++) {
+    fs::path data = new_file(service_ + "/captured", before, ".data");
+    ASSERT_FALSE(data.empty()) << i;
+    before.push_back(data);
+    std::string stem = data.string().substr(0, data.string().size() - 5);
+    if (file_contents(stem + ".title") == "Entisten kuntien kelpoisuus nykykuntina\n") {
+      former_job = file_contents(data.string());
+    }
+  }
+  EXPECT_EQ(former_job, utf8_of(former.substr(1))) << "every byte but the leading form feed";
+  EXPECT_EQ(jobs_submitted() - jobs_before, 2);
+}
+
+TEST_F(Printing, APdfPrinterGetsOnePagePerReportPageAndNoHomeIsTouched) {
+  if (!fs::exists(service_ + "/pdf-queue")) {
+    GTEST_SKIP() << "the print service has no cups-pdf queue here (no mount namespace)";
+  }
+  const fs::path pdf_dir = service_ + "/pdf";
+  // A user's own PDFs, as cups-pdf would have made them, in the home the program is given; and
+  // the home of the user's account, which cups-pdf would use.
+  char pattern[] = "/tmp/kunnat-home-XXXXXX";
+  const fs::path home = mkdtemp(pattern);
+  fs::create_directories(home / "PDF");
+  const fs::path own = home / "PDF" / "Kuntaluettelo__nykyiset_kunnat_-job_1.pdf";
+  std::ofstream(own) << "the user's own";
+  const fs::path account_pdf = fs::path(getpwuid(geteuid())->pw_dir) / "PDF";
+  const std::vector<fs::path> account_before = files_in(account_pdf);
+
   struct report_case {
     char entry;
     int pages;
@@ -174,8 +226,9 @@ TEST_F(Printing, APdfPrinterGetsOnePagePerReportPage) {
   };
   for (const report_case& c : cases) {
     std::vector<fs::path> before = files_in(pdf_dir);
+    int jobs_before = jobs_submitted();
     std::string screen;
-    print_from_menu("pdf", c.entry, &screen);
+    print_from_menu("pdf", std::string(1, c.entry), &screen, "", home.string());
     fs::path pdf = new_file(pdf_dir, before, ".pdf", 30000);
     ASSERT_FALSE(pdf.empty()) << "menu " << c.entry;
     std::string info = command_output("pdfinfo '" + pdf.string() + "' 2>/dev/null");
@@ -185,15 +238,19 @@ TEST_F(Printing, APdfPrinterGetsOnePagePerReportPage) {
     for (const std::string& expected : c.texts) {
       EXPECT_NE(text.find(expected), std::string::npos) << expected << " in menu " << c.entry;
     }
-    fs::remove(pdf);
+    EXPECT_EQ(jobs_submitted() - jobs_before, 1) << "menu " << c.entry << ": one print, one job";
   }
+  EXPECT_EQ(files_in(home / "PDF"), std::vector<fs::path>{own});
+  EXPECT_EQ(file_contents(own.string()), "the user's own");
+  EXPECT_EQ(files_in(account_pdf), account_before) << "nothing written into " << account_pdf;
+  fs::remove_all(home);
 }
 
 TEST_F(Printing, NoDestinationOrARejectingQueueIsAMissingPrinter) {
   for (const std::string& queue :
        {std::string(""), std::string("nosuchqueue"), std::string("rejecting")}) {
     std::string screen;
-    double seconds = print_from_menu(queue, 'k', &screen, MISSING);
+    double seconds = print_from_menu(queue, "k", &screen, MISSING);
     EXPECT_NE(screen.find(MISSING), std::string::npos) << "queue '" << queue << "'";
     EXPECT_LT(seconds, 2.0) << "queue '" << queue << "'";
   }
@@ -202,7 +259,7 @@ TEST_F(Printing, NoDestinationOrARejectingQueueIsAMissingPrinter) {
 TEST_F(Printing, AHungPrintServiceDoesNotFreezeTheProgram) {
   kill(cupsd_pid_, SIGSTOP);
   std::string screen;
-  double seconds = print_from_menu("capture", 'k', &screen, MISSING);
+  double seconds = print_from_menu("capture", "k", &screen, MISSING);
   kill(cupsd_pid_, SIGCONT);
   EXPECT_NE(screen.find(MISSING), std::string::npos);
   EXPECT_LT(seconds, 6.0);
@@ -211,7 +268,7 @@ TEST_F(Printing, AHungPrintServiceDoesNotFreezeTheProgram) {
 
 TEST_F(Printing, AFailingFilterIsAWriteError) {
   std::string screen;
-  print_from_menu("failing", 'e', &screen, WRITE_FAILED);
+  print_from_menu("failing", "e", &screen, WRITE_FAILED);
   EXPECT_NE(screen.find(WRITE_FAILED), std::string::npos);
 }
 

@@ -132,9 +132,25 @@ void program_run::close_input() {
   }
 }
 
+void program_run::hang_up() {
+  if (terminal_ >= 0) {
+    close(to_program_);
+    to_program_ = from_program_ = -1;
+    close(terminal_);
+    terminal_ = -1;
+  }
+}
+
+void program_run::set_settings(const termios& settings) {
+  tcsetattr(terminal_, TCSANOW, &settings);
+}
+
 void program_run::read_available(int timeout_ms) {
   pollfd fd{from_program_, POLLIN, 0};
-  if (poll(&fd, 1, timeout_ms) <= 0) {
+  if (from_program_ < 0 || poll(&fd, 1, timeout_ms) <= 0) {
+    if (from_program_ < 0) {
+      usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+    }
     return;
   }
   char buffer[4096];

@@ -35,6 +35,10 @@ class program_run {
   void send(const std::string& bytes);
   // Ends the program's input (the pipe only).
   void close_input();
+  // Closes the terminal, as when its window is closed (the terminal only): no more output.
+  void hang_up();
+  // Changes the terminal's settings from outside, as a shell does while the program is stopped.
+  void set_settings(const termios& settings);
   // Reads output until text has appeared count times in all; false on timeout.
   bool wait_for(const std::string& text, int count = 1, int timeout_ms = 5000);
   // The exit status, 128 + the signal when a signal ended it, or -1 when it has not ended.

@@ -28,6 +28,7 @@ FILE* scripted_console::open_data_file(const char* name) {
 }
 
 FILE* scripted_console::open_output(const char* name, const char*) {
+  opened.emplace_back(name);
   if (unopenable.count(name) > 0) {
     return nullptr;
   }

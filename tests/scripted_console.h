@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 
@@ -49,6 +50,8 @@ class scripted_console : public console {
   // Names that fail to open, and names whose writes fail.
   std::map<std::string, bool> unopenable;
   std::map<std::string, bool> failing;
+  // Every name that open_output was asked to open, in order.
+  std::vector<std::string> opened;
   ~scripted_console() override;
 
  private:

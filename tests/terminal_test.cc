@@ -1,11 +1,16 @@
 // The real program under a pseudo-terminal and on a pipe.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
+#include <unistd.h>
+#include <algorithm>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "program_run.h"
 #include "support.h"
@@ -14,6 +19,28 @@ namespace {
 
 const std::string PROMPT = "Valinta: ";
 const std::string WAIT_UTF8 = "N\xC3\xA4pp\xC3\xA4\xC3\xA4 jotain ...";
+const std::string CLEAR = "\x1b[H\x1b[2J";
+const std::string NAME_PROMPT = "Anna tiedostolle nimi: ";
+
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    count++;
+  }
+  return count;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::vector<std::string> SAMPLE_FILES = {"OHCAS.TXT", "OHCS.TXT"};
 
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -90,8 +117,10 @@ TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
                   {"LOCPATH=" + locales, "LSAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("ktcon\r");
+  ASSERT_TRUE(run.wait_for("N\xE4pp\xE4\xE4 jotain ..."));
+  run.send(" ");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
-  EXPECT_EQ(menu_round_trip(run, "N\xE4pp\xE4\xE4 jotain ..."), 0);
+  EXPECT_EQ(menu_round_trip(run, "N\xE4pp\xE4\xE4 jotain ...", "x"), 0);
   EXPECT_NE(run.output.find("101 H\xE4meenlinna"), std::string::npos);
   EXPECT_NE(run.output.find("102 X\xA2"
                             "2J"),
@@ -109,6 +138,8 @@ TEST(Terminal, AReportOnTheScreenLetsOnlyCrAndLfAct) {
   program_run run(dir.path());
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("ktcon\r");
+  ASSERT_TRUE(run.wait_for(WAIT_UTF8));
+  run.send(" ");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
@@ -192,6 +223,185 @@ TEST(Terminal, SignalsEndTheProgramAndRestoreTheTerminal) {
     }
     EXPECT_EQ(run.wait_exit(), c.status) << c.what;
     EXPECT_TRUE(same_settings(run.settings(), before)) << c.what;
+  }
+}
+
+TEST(Terminal, ASignalInTheMiddleOfAReportLeavesTheOldFileAndNoOther) {
+  for (int signal_number : {0, SIGTERM, SIGHUP}) {
+    sample_directory dir;
+    std::ofstream(dir.path() + "/E.TXT", std::ios::binary) << "vanha";
+    // Every write to a file is slowed, so the signal comes while the report is written.
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8",
+                    {std::string("LD_PRELOAD=") + KUNNAT_SLOW_WRITES,
+                     "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+    termios before = run.settings();
+    ASSERT_TRUE(run.wait_for(PROMPT)) << signal_number;
+    run.send("etE.TXT\r");
+    ASSERT_TRUE(run.wait_for("K/E ")) << signal_number;
+    run.send("k");
+    if (signal_number == 0) {
+      ASSERT_TRUE(run.wait_for(PROMPT, 2, 30000));
+      run.send("x");
+      EXPECT_EQ(run.wait_exit(), 0);
+      EXPECT_GT(dir.file("E.TXT").size(), 1000u) << "replaced once complete";
+      EXPECT_EQ(dir.file("E.TXT").back(), '\f') << "the report, whole";
+    } else {
+      bool writing = false;  // a part of the report is in a file
+      for (int i = 0; i < 500 && !writing; i++) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+          writing = writing || (entry.path().filename().string()[0] == '.' &&
+                                std::filesystem::file_size(entry.path()) > 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_TRUE(writing) << signal_number;
+      kill(run.pid(), signal_number);
+      EXPECT_EQ(run.wait_exit(), 128 + signal_number);
+      EXPECT_EQ(dir.file("E.TXT"), "vanha") << signal_number;
+      EXPECT_TRUE(same_settings(run.settings(), before)) << signal_number;
+    }
+    std::vector<std::string> files = SAMPLE_FILES;
+    files.insert(files.begin(), "E.TXT");
+    EXPECT_EQ(names_in(dir.path()), files) << signal_number << ": no temporary file left";
+  }
+}
+
+TEST(Terminal, EscOrAClosedTerminalGivesUpTheName) {
+  sample_directory dir;
+  {
+    program_run run(dir.path());
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    run.send("kt");
+    ASSERT_TRUE(run.wait_for(NAME_PROMPT));
+    run.send("PART");
+    ASSERT_TRUE(run.wait_for(NAME_PROMPT + "PART"));
+    run.send("\x1b");
+    ASSERT_TRUE(run.wait_for(PROMPT, 2));
+    EXPECT_EQ(count_of(run.output, NAME_PROMPT + "PART" + CLEAR), 1)
+        << "no echo, no line end: the menu at once";
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
+  {
+    program_run run(dir.path());
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    run.send("ktPARTI");
+    ASSERT_TRUE(run.wait_for(NAME_PROMPT + "PARTI"));
+    run.hang_up();
+    int status = run.wait_exit();
+    EXPECT_TRUE(status == 0 || status == 128 + SIGHUP) << status;
+  }
+  EXPECT_EQ(names_in(dir.path()), SAMPLE_FILES) << "nothing was created";
+}
+
+TEST(Pipe, TheEndOfTheInputInANameGivesItUp) {
+  for (const char* keys : {"eTPARTI", "kTPART\x1b[", "kTPART\x1b"}) {
+    sample_directory dir;
+    program_run run(dir.path(), program_run::input::pipe);
+    run.send(keys);
+    run.close_input();
+    EXPECT_EQ(run.wait_exit(), 0) << keys;
+    EXPECT_EQ(names_in(dir.path()), SAMPLE_FILES) << keys << ": nothing was created";
+    EXPECT_EQ(count_of(run.output, PROMPT), 2) << keys << ": the menu once more, then the end";
+  }
+}
+
+TEST(Terminal, AReportOnTheScreenOrAnotherNameOfTheTerminalIsFilteredAndConWaits) {
+  struct screen_case {
+    const char* name;
+    bool asks;   // a path that exists: the overwrite question
+    bool waits;  // only con waits for a key
+  };
+  for (const screen_case& c :
+       {screen_case{"con", false, true}, screen_case{"CON:", false, true},
+        screen_case{"\\dev\\tty", true, false}, screen_case{"\\dev\\stdout", true, false}}) {
+    sample_directory dir;
+    write_hostile_names(dir);
+    program_run run(dir.path());
+    ASSERT_TRUE(run.wait_for(PROMPT)) << c.name;
+    run.send(std::string("kt") + c.name + "\r");
+    if (c.asks) {
+      ASSERT_TRUE(run.wait_for("K/E ")) << c.name;
+      run.send("k");
+    }
+    if (c.waits) {
+      ASSERT_TRUE(run.wait_for("\r\n" + WAIT_UTF8)) << c.name;
+      EXPECT_FALSE(run.wait_for(PROMPT, 2, 300)) << c.name << ": the menu waits for a key";
+      run.send(" ");
+    }
+    ASSERT_TRUE(run.wait_for(PROMPT, 2)) << c.name;
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+    size_t report = run.output.find("SUOMEN KUNNAT");
+    ASSERT_NE(report, std::string::npos) << c.name;
+    std::string shown = run.output.substr(report, run.output.find(CLEAR, report) - report);
+    EXPECT_NE(shown.find("103 B\xE2\x97\x98\xE2\x97\x98\xE2\x97\x98\xE2\x80\xA2\xE2\x86\x90[2J"),
+              std::string::npos)
+        << c.name;
+    for (char control : {'\x08', '\x07', '\x0c', '\x1b'}) {
+      EXPECT_EQ(shown.find(control), std::string::npos) << c.name << " " << int{control};
+    }
+    EXPECT_EQ(names_in(dir.path()), SAMPLE_FILES) << c.name;
+  }
+}
+
+TEST(Terminal, EscdelaySetsHowLongAnArrowKeyMayTakeToArrive) {
+  struct delay_case {
+    const char* setting;  // null: unset
+    bool arrow;           // the split sequence is still the Left arrow
+  };
+  for (const delay_case& c : {delay_case{"ESCDELAY=600", true}, delay_case{nullptr, false},
+                              delay_case{"ESCDELAY=abc", false}, delay_case{"ESCDELAY=0", false}}) {
+    sample_directory dir;
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8",
+                    {c.setting == nullptr ? "ESCDELAY" : c.setting});
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    run.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a slow link
+    run.send("[D");
+    const char* what = c.setting == nullptr ? "unset" : c.setting;
+    if (c.arrow) {
+      EXPECT_TRUE(run.wait_for("Kirjoittimelle vai Tiedostoksi? K/T ")) << what;
+      run.send("\x1b");
+      ASSERT_TRUE(run.wait_for(PROMPT, 3)) << what;
+      run.send("x");
+    }
+    EXPECT_EQ(run.wait_exit(), 0) << what << ": Esc quits the menu";
+    EXPECT_EQ(run.output.find("Kirjoittimelle") != std::string::npos, c.arrow) << what;
+  }
+}
+
+TEST(Terminal, AfterAStopTheScreenIsDrawnAgainInRawMode) {
+  for (bool from_outside : {true, false}) {
+    sample_directory dir;
+    program_run run(dir.path());
+    termios cooked = run.settings();
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    run.send("ktAB");
+    ASSERT_TRUE(run.wait_for(NAME_PROMPT + "AB"));
+    size_t stopped_at = run.output.size();
+    if (from_outside) {
+      kill(run.pid(), SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      run.set_settings(cooked);  // as the shell leaves the terminal
+      kill(run.pid(), SIGCONT);
+    } else {
+      run.send("\x1a");  // Ctrl-Z; fg is not needed where no shell controls the job
+    }
+    const std::string screen = CLEAR + "  A  Awardianomus (ohjelmoimatta)\r\n";
+    ASSERT_TRUE(run.wait_for(NAME_PROMPT + "AB", 2)) << from_outside;
+    std::string redrawn = run.output.substr(stopped_at);
+    EXPECT_EQ(redrawn.find(screen), 0u) << from_outside << ": " << redrawn;
+    EXPECT_NE(redrawn.find("Valinta: K\r\n\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n" +
+                           NAME_PROMPT + "AB"),
+              std::string::npos)
+        << from_outside;
+    EXPECT_EQ(run.settings().c_lflag & (ECHO | ICANON), 0u) << from_outside << ": raw again";
+    run.send("C\r");
+    ASSERT_TRUE(run.wait_for(PROMPT, 3)) << from_outside;
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+    EXPECT_FALSE(dir.file("ABC").empty()) << from_outside << ": the name went on as typed";
   }
 }
 

@@ -63,8 +63,7 @@ TEST(Utf8Lines, ReadAsTheSameCodePage437Text) {
   read_data_line(in, line, 55, true);
   EXPECT_STREQ(line, "a");
   read_data_line(in, line, 55, false);
-  EXPECT_STREQ(line, "?b") << "only the file's first line loses its mark; elsewhere it is a "
-                              "character that code page 437 lacks";
+  EXPECT_STREQ(line, "b") << "every line loses its mark, as files joined with cat have them";
   fclose(in);
 }
 

@@ -86,6 +86,8 @@ class console {
 
   // Whether an output name stands for a DOS device (aux, con, prn, ...) rather than a file.
   bool is_device(const char* name) const;
+  // Whether an output name is the screen (con, in any case, with or without ':').
+  bool is_screen(const char* name) const;
 
   // The next key without echo; Esc once the input has ended, so every prompt then gives up.
   int read_key();
@@ -93,6 +95,7 @@ class console {
   // Formatted console output through a fixed buffer; longer results are cut.
   void print(const char* format, ...) KUNNAT_PRINTF_FORMAT(2, 3);
 
-  // An edited line of at most max characters, echoed as it is typed. Returns its length.
+  // An edited line of at most max characters, echoed as it is typed. Returns its length once
+  // Enter ends it, or -1 when Esc or the end of the input gives it up (neither is echoed).
   int read_edited_line(char* buffer, int max);
 };

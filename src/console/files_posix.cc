@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/devices.h"
 #include "console/files.h"
+#include "console/replace_file.h"
 #include "text/ascii.h"
 
 namespace {
@@ -42,25 +43,40 @@ FILE* open_input_file(const char* path) {
   return open_regular_file(path);
 }
 
-FILE* open_data_file_by_dos_name(const char* name) {
-  FILE* file = open_regular_file(name);
+void find_dos_spelling(const char* path, char* found, size_t capacity) {
+  copy_bounded(found, capacity, path);
   struct stat status;
-  if (file != nullptr || lstat(name, &status) == 0) {
-    return file;  // the name is there: no other spelling of it is looked for
+  if (lstat(path, &status) == 0) {
+    return;  // the name is there: no other spelling of it is looked for
   }
-  DIR* directory = opendir(".");
-  if (directory == nullptr) {
-    return nullptr;
+  const char* slash = strrchr(path, '/');
+  const char* name = slash == nullptr ? path : slash + 1;
+  size_t directory_length = static_cast<size_t>(name - path);
+  char directory[PATH_CAPACITY];
+  copy_bounded(directory, sizeof directory, directory_length == 0 ? "." : path);
+  if (directory_length > 0 && directory_length < sizeof directory) {
+    directory[directory_length] = 0;
   }
-  while (const dirent* entry = readdir(directory)) {
+  DIR* entries = opendir(directory);
+  if (entries == nullptr) {
+    return;
+  }
+  while (const dirent* entry = readdir(entries)) {
     if (strlen(entry->d_name) == strlen(name) &&
         starts_with_ignoring_ascii_case(entry->d_name, name)) {
-      file = open_regular_file(entry->d_name);
+      if (directory_length < capacity) {
+        copy_bounded(found + directory_length, capacity - directory_length, entry->d_name);
+      }
       break;
     }
   }
-  closedir(directory);
-  return file;
+  closedir(entries);
+}
+
+FILE* open_data_file_by_dos_name(const char* name) {
+  char spelling[PATH_CAPACITY];
+  find_dos_spelling(name, spelling, sizeof spelling);
+  return open_regular_file(spelling);
 }
 
 void dos_path(const char* name, char* path, size_t capacity) {
@@ -71,9 +87,21 @@ void dos_path(const char* name, char* path, size_t capacity) {
   path[n] = 0;
 }
 
+namespace {
+
+// The path that an output name stands for here: its DOS path, in the spelling of an existing
+// entry of its directory when only one that differs in case is there.
+void output_path(const char* name, char* path, size_t capacity) {
+  char typed[PATH_CAPACITY];
+  dos_path(name, typed, sizeof typed);
+  find_dos_spelling(typed, path, capacity);
+}
+
+}  // namespace
+
 bool output_file_exists(const char* name) {
   char path[PATH_CAPACITY];
-  dos_path(name, path, sizeof path);
+  output_path(name, path, sizeof path);
   // Any directory entry counts, a dangling symbolic link too: writing would go through it.
   struct stat status;
   return lstat(path, &status) == 0;
@@ -104,7 +132,7 @@ FILE* open_device(const char* path) {
   return open_for_writing(path, 0, true);
 }
 
-FILE* open_output_name(const char* name, const char* title) {
+FILE* open_output_name(const char* name, const char* title, file_steps& steps) {
   if (const device* named = find_device(name)) {
     switch (named->kind) {
       case device_kind::printer:
@@ -116,10 +144,16 @@ FILE* open_output_name(const char* name, const char* title) {
     }
   }
   char path[PATH_CAPACITY];
-  dos_path(name, path, sizeof path);
-  return open_for_writing(path, O_CREAT | O_TRUNC, false);
+  output_path(name, path, sizeof path);
+  replace_result result;
+  FILE* stream = open_replacing_stream(path, link_rule::follow, steps, &result);
+  if (result == replace_result::not_regular) {
+    // A device or a FIFO of that name takes the report as it is written.
+    stream = open_for_writing(path, O_CREAT | O_TRUNC, false);
+  }
+  return stream;
 }
 
-save_result save_user_file(const char*, const char*, size_t) {
-  return save_result::failed;
+int close_output_name(FILE* stream) {
+  return is_replacing_stream(stream) ? close_replacing_stream(stream) : fclose(stream);
 }

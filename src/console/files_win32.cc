@@ -21,6 +21,10 @@ bool is_disk_file(FILE* file) {
 }  // namespace
 
 // Windows file names ignore case already.
+void find_dos_spelling(const char* path, char* found, size_t capacity) {
+  copy_bounded(found, capacity, path);
+}
+
 FILE* open_data_file_by_dos_name(const char* name) {
   DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -61,7 +65,7 @@ FILE* open_device(const char* path) {
   return stream_of_handle(handle, "wb");
 }
 
-FILE* open_output_name(const char* name, const char*) {
+FILE* open_output_name(const char* name, const char*, file_steps& steps) {
   if (const device* named = find_device(name)) {
     switch (named->kind) {
       case device_kind::port:
@@ -71,9 +75,14 @@ FILE* open_output_name(const char* name, const char*) {
         return nullptr;  // the console opens these streams itself
     }
   }
-  return fopen(name, "wb");
+  replace_result result;
+  FILE* stream = open_replacing_stream(name, link_rule::follow, steps, &result);
+  if (result == replace_result::not_regular) {
+    stream = fopen(name, "wb");  // a device or a pipe of that name takes the report as it is
+  }
+  return stream;
 }
 
-save_result save_user_file(const char*, const char*, size_t) {
-  return save_result::failed;
+int close_output_name(FILE* stream) {
+  return close_replacing_stream(stream);
 }

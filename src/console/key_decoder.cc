@@ -83,6 +83,22 @@ bool is_final_byte(unsigned char byte) {
 
 }  // namespace
 
+int key_decoder::escape_wait_ms(const char* setting) {
+  if (setting == nullptr || setting[0] == 0) {
+    return ESCAPE_WAIT_MS;
+  }
+  size_t length = 0;
+  while (setting[length] != 0) {
+    length++;
+  }
+  size_t digits;
+  int value = saturating_decimal(setting, length, ESCAPE_WAIT_MAX_MS + 1, &digits);
+  if (digits != length || value < 1 || value > ESCAPE_WAIT_MAX_MS) {
+    return ESCAPE_WAIT_MS;
+  }
+  return value;
+}
+
 int key_decoder::take_key() {
   int key = queue_[head_];
   head_ = (head_ + 1) % QUEUE_SIZE;

@@ -9,6 +9,11 @@ class key_decoder {
  public:
   // How long a terminal may pause inside one escape sequence before a lone Esc is assumed.
   static constexpr int ESCAPE_WAIT_MS = 25;
+  static constexpr int ESCAPE_WAIT_MAX_MS = 2000;
+
+  // The wait that the ESCDELAY setting (milliseconds, as curses programs read it; null when it
+  // is not set) asks for: a whole number from 1 to ESCAPE_WAIT_MAX_MS, else ESCAPE_WAIT_MS.
+  static int escape_wait_ms(const char* setting);
 
   void feed(unsigned char byte);
   // No byte followed within ESCAPE_WAIT_MS: a pending Esc is a key of its own, and the rest of

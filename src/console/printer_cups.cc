@@ -69,11 +69,17 @@ ssize_t collect(void* cookie, const char* bytes, size_t length) {
   return static_cast<ssize_t>(length);
 }
 
-// The report as the text filter wants it: UTF-8, with CR, LF and form feeds as they are.
+// The report as the text filter wants it: UTF-8, with CR, LF and form feeds as they are, but
+// for form feeds at its start. A report that continues the pages of the one before starts with
+// one, and the job's first sheet would stay empty.
 bool send_report_text(printer_job& job) {
   char chunk[4096];
   size_t used = 0;
-  for (size_t i = 0; i < job.length; i++) {
+  size_t start = 0;
+  while (start < job.length && job.report[start] == '\f') {
+    start++;
+  }
+  for (size_t i = start; i < job.length; i++) {
     unsigned char byte = static_cast<unsigned char>(job.report[i]);
     if (used + 3 > sizeof chunk) {
       if (cupsWriteRequestData(job.http, chunk, used) != HTTP_STATUS_CONTINUE) {

@@ -100,8 +100,13 @@ bool print_document(const print_job& job, const char* report, size_t length) {
   document.lpszDocName = title;
   bool printed = StartDocW(dc, &document) > 0;
   page_layout layout = layout_for(dc);
+  // A report that continues the pages of the one before starts with a form feed: the sheet
+  // before it would stay empty.
   size_t start = 0;
-  for (size_t i = 0; printed && i <= length; i++) {
+  while (start < length && report[start] == '\f') {
+    start++;
+  }
+  for (size_t i = start; printed && i <= length; i++) {
     if (i < length && report[i] != '\f') {
       continue;
     }

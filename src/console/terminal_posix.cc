@@ -29,6 +29,7 @@
 #include "console/devices.h"
 #include "console/files.h"
 #include "console/key_decoder.h"
+#include "console/replace_file.h"
 #include "console/system_console.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
@@ -49,13 +50,16 @@ const int EXIT_INTERRUPTED = 130;
 // back itself when it ends the program at once.
 volatile sig_atomic_t ending_signal = 0;
 volatile sig_atomic_t suspend_requested = 0;
+volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t key_reader_waiting = 0;
 volatile sig_atomic_t terminal_is_raw = 0;
 termios terminal_at_start{};
 int wake_pipe[2] = {-1, -1};
 
-// Ends the program from the signal handler: only async-signal-safe calls.
+// Ends the program from the signal handler: only async-signal-safe calls. A report file being
+// written is left as it was, without the temporary file of its new contents.
 void end_at_once(int signal_number) {
+  remove_unfinished_replacement();
   if (terminal_is_raw != 0) {
     tcsetattr(INPUT_FD, TCSANOW, &terminal_at_start);
   }
@@ -78,6 +82,8 @@ void on_signal(int signal_number) {
   int saved_errno = errno;
   if (signal_number == SIGTSTP) {
     suspend_requested = 1;
+  } else if (signal_number == SIGCONT) {
+    resumed = 1;
   } else if (key_reader_waiting == 0) {
     end_at_once(signal_number);
   } else if (ending_signal == 0) {
@@ -137,6 +143,7 @@ class terminal_console final : public console {
     const char* term = getenv("TERM");
     dumb_ = term != nullptr && strcmp(term, "dumb") == 0;
     is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &terminal_at_start) == 0;
+    escape_wait_ms_ = key_decoder::escape_wait_ms(getenv("ESCDELAY"));
   }
   ~terminal_console() override {
     flush();
@@ -168,11 +175,9 @@ class terminal_console final : public console {
   void select_text_mode() override {}  // a terminal has no video modes; the screen stays
 
   void clear_screen() override {
-    if (dumb_) {
-      queue(DUMB_CLEAR_SCREEN, sizeof DUMB_CLEAR_SCREEN - 1);
-    } else {
-      queue(CLEAR_SCREEN, sizeof CLEAR_SCREEN - 1);
-    }
+    screen_copy_length_ = 0;
+    screen_copy_cut_ = false;
+    queue_clear_sequence();
   }
 
   // The program's own texts: CR, LF, BS and BEL act.
@@ -213,7 +218,7 @@ class terminal_console final : public console {
     }
   }
 
-  void start_tone(int) override { queue(&BELL, 1); }
+  void start_tone(int) override { queue(&BELL, 1, false); }
   void stop_tone() override {}
 
   void delay(int milliseconds) override {
@@ -234,14 +239,20 @@ class terminal_console final : public console {
     if (named != nullptr && named->kind == device_kind::console) {
       return open_report_stream();
     }
-    return open_output_name(name, title);
+    FILE* stream = open_output_name(name, title);
+    if (stream != nullptr && isatty(fileno(stream)) == 1) {
+      return open_terminal_report_stream(stream);  // a path that is a terminal: as on con
+    }
+    return stream;
   }
-  // The printer's and the screen's streams do their work in their own close functions.
-  int close_output(FILE* stream) override { return fclose(stream); }
+  // The printer's, the screen's and a report file's streams do their work when they are closed.
+  int close_output(FILE* stream) override { return close_output_name(stream); }
 
  private:
   static constexpr size_t OUTPUT_CAPACITY = 4096;
   static constexpr size_t GLYPH_MAX = 4;
+  // Room for the last screenful of text at its widest (80 glyphs of up to 4 bytes a line).
+  static constexpr size_t SCREEN_COPY_CAPACITY = 16384;
 
   // What each code page 437 byte shows as in the terminal's codeset: its glyph, '?' where the
   // codeset has none. Control bytes map to their glyphs too; write_text lets the few that
@@ -314,29 +325,121 @@ class terminal_console final : public console {
     return fopencookie(this, "wb", functions);
   }
 
-  void queue(const char* bytes, size_t length) {
+  // A report to another name of a terminal is filtered as one on the screen, and goes there.
+  static ssize_t write_terminal_report(void* cookie, const char* bytes, size_t length) {
+    auto& con = *static_cast<terminal_console*>(cookie);
+    con.flush();
+    con.queue_fd_ = fileno(con.terminal_report_);
+    con.write_text(bytes, length, false);
+    bool written = con.flush();
+    con.queue_fd_ = OUTPUT_FD;
+    if (!written) {
+      errno = EIO;
+      return -1;
+    }
+    return static_cast<ssize_t>(length);
+  }
+
+  static int close_terminal_report(void* cookie) {
+    auto& con = *static_cast<terminal_console*>(cookie);
+    int result = fclose(con.terminal_report_);
+    con.terminal_report_ = nullptr;
+    return result;
+  }
+
+  FILE* open_terminal_report_stream(FILE* terminal) {
+    if (terminal_report_ != nullptr) {
+      fclose(terminal);
+      return nullptr;  // one report at a time
+    }
+    cookie_io_functions_t functions{};
+    functions.write = write_terminal_report;
+    functions.close = close_terminal_report;
+    terminal_report_ = terminal;
+    FILE* stream = fopencookie(this, "wb", functions);
+    if (stream == nullptr) {
+      fclose(terminal);
+      terminal_report_ = nullptr;
+    }
+    return stream;
+  }
+
+  void queue_clear_sequence() {
+    if (dumb_) {
+      queue(DUMB_CLEAR_SCREEN, sizeof DUMB_CLEAR_SCREEN - 1, false);
+    } else {
+      queue(CLEAR_SCREEN, sizeof CLEAR_SCREEN - 1, false);
+    }
+  }
+
+  // Screen text is also kept since the last clear, to draw the screen again after the program
+  // was stopped (a tone is not kept: the redrawn screen does not beep).
+  void queue(const char* bytes, size_t length, bool on_screen_copy = true) {
     if (used_ + length > sizeof output_) {
       flush();
     }
     memcpy(output_ + used_, bytes, length);
     used_ += length;
+    if (on_screen_copy && queue_fd_ == OUTPUT_FD) {
+      keep_on_screen_copy(bytes, length);
+    }
   }
 
-  void flush() {
+  // Beyond its capacity the copy keeps its newer half: the last screenful is always there.
+  void keep_on_screen_copy(const char* bytes, size_t length) {
+    const size_t half = SCREEN_COPY_CAPACITY / 2;
+    if (length > half) {
+      bytes += length - half;
+      length = half;
+      screen_copy_length_ = 0;
+      screen_copy_cut_ = true;
+    }
+    if (screen_copy_length_ + length > SCREEN_COPY_CAPACITY) {
+      size_t keep = half - length;
+      memmove(screen_copy_, screen_copy_ + screen_copy_length_ - keep, keep);
+      screen_copy_length_ = keep;
+      screen_copy_cut_ = true;
+    }
+    memcpy(screen_copy_ + screen_copy_length_, bytes, length);
+    screen_copy_length_ += length;
+  }
+
+  // The screen as it was before the program was stopped; a cut copy starts at a whole line.
+  void redraw_screen() {
+    queue_clear_sequence();
+    const char* start = screen_copy_;
+    const char* end = screen_copy_ + screen_copy_length_;
+    if (screen_copy_cut_) {
+      const void* line_end = memchr(start, '\n', screen_copy_length_);
+      start = line_end != nullptr ? static_cast<const char*>(line_end) + 1 : end;
+    }
+    for (const char* at = start; at < end;) {
+      size_t length = static_cast<size_t>(end - at) < OUTPUT_CAPACITY
+                          ? static_cast<size_t>(end - at)
+                          : OUTPUT_CAPACITY;
+      queue(at, length, false);
+      at += length;
+    }
+    flush();
+  }
+
+  // False when the output would not take the bytes.
+  bool flush() {
     const char* bytes = output_;
     size_t length = used_;
     used_ = 0;
     while (length > 0) {
-      ssize_t written = ::write(OUTPUT_FD, bytes, length);
+      ssize_t written = ::write(queue_fd_, bytes, length);
       if (written < 0 && errno == EINTR) {
         continue;
       }
       if (written <= 0) {
-        return;  // output closed or gone: the program goes on without a screen
+        return false;  // output closed or gone: the program goes on without a screen
       }
       bytes += written;
       length -= static_cast<size_t>(written);
     }
+    return true;
   }
 
   // Ends the run by throwing ended_by_signal when a signal asked for it.
@@ -353,7 +456,7 @@ class terminal_console final : public console {
       if (input_ended_) {
         return -1;
       }
-      int ready = wait_for_input(decoder_.awaiting_sequence() ? key_decoder::ESCAPE_WAIT_MS : -1);
+      int ready = wait_for_input(decoder_.awaiting_sequence() ? escape_wait_ms_ : -1);
       if (ready == 0) {
         decoder_.timed_out();
       } else if (ready > 0) {
@@ -402,7 +505,17 @@ class terminal_console final : public console {
       struct sigaction action {};
       action.sa_handler = on_signal;
       sigaction(SIGTSTP, &action, nullptr);
+      resumed = 1;
+    }
+    if (resumed != 0) {
+      // Continued, after Ctrl-Z or a stop from outside: whatever ran meanwhile may have reset
+      // the terminal and written over the screen.
+      resumed = 0;
+      terminal_is_raw = 0;
       enter_raw_mode();
+      if (is_terminal_ && isatty(OUTPUT_FD) == 1) {
+        redraw_screen();
+      }
     }
     if (ending_signal != 0) {
       throw ended_by_signal{ending_signal};
@@ -415,6 +528,12 @@ class terminal_console final : public console {
   bool is_terminal_ = false;
   char output_[OUTPUT_CAPACITY] = {};
   size_t used_ = 0;
+  int queue_fd_ = OUTPUT_FD;  // where flush writes: the screen, or a terminal's report
+  FILE* terminal_report_ = nullptr;
+  char screen_copy_[SCREEN_COPY_CAPACITY] = {};
+  size_t screen_copy_length_ = 0;
+  bool screen_copy_cut_ = false;
+  int escape_wait_ms_ = key_decoder::ESCAPE_WAIT_MS;
   key_decoder decoder_;
   unsigned char input_[256] = {};
   size_t next_input_ = 0;  // the first byte of input_ not yet fed to the decoder
@@ -450,6 +569,7 @@ void install_signal_handlers(saved_signals& saved) {
     handle_signal(signal_number, on_signal, saved);
   }
   handle_signal(SIGTSTP, on_signal, saved);
+  handle_signal(SIGCONT, on_signal, saved);
   // A closed output or a printer pipe that goes away must give a write error, not end the run.
   handle_signal(SIGPIPE, SIG_IGN, saved);
 }
@@ -490,6 +610,7 @@ int run_on_system_console(int (*program)(console&)) {
     try {
       status = program(con);
     } catch (const ended_by_signal& ended) {
+      remove_unfinished_replacement();
       signal_number = ended.signal_number;
       status = signal_number == SIGINT ? EXIT_INTERRUPTED : 128 + signal_number;
     }

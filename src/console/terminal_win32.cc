@@ -16,12 +16,14 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "console/devices.h"
 #include "console/files.h"
 #include "console/key_decoder.h"
 #include "console/printer_win32.h"
+#include "console/replace_file.h"
 #include "console/streams_win32.h"
 #include "console/system_console.h"
 #include "text/cp437.h"
@@ -55,6 +57,8 @@ BOOL WINAPI on_control(DWORD type) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       end_on_main_thread(EXIT_WINDOW_CLOSED);
+      // A report file being written stays as it was: its new contents go with the process.
+      remove_unfinished_replacement();
       // Windows ends the process when this returns: give the main thread the time to put the
       // console back first. It ends the process before this sleep is over.
       Sleep(4000);
@@ -132,6 +136,7 @@ class windows_console final : public console {
     console_input_ = GetConsoleMode(input_, &saved_input_mode_) != 0;
     console_output_ = GetConsoleMode(output_, &saved_output_mode_) != 0;
     input_is_pipe_ = !console_input_ && GetFileType(input_) == FILE_TYPE_PIPE;
+    escape_wait_ms_ = key_decoder::escape_wait_ms(getenv("ESCDELAY"));
   }
   ~windows_console() override {
     flush();
@@ -264,7 +269,7 @@ class windows_console final : public console {
       return finish_print_job(job_);
     }
     if (stream == nullptr || stream != screen_report_) {
-      return fclose(stream);
+      return close_output_name(stream);
     }
     screen_report_ = nullptr;
     bool shown = fflush(stream) == 0 && ferror(stream) == 0;
@@ -424,7 +429,7 @@ class windows_console final : public console {
     // A pipe whose writer has gone may still say it is empty: a plain wait reads (and sees
     // its end) at once; only the wait inside an escape sequence needs to be timed.
     if (decoder_.awaiting_sequence()) {
-      if (!wait_for_bytes(key_decoder::ESCAPE_WAIT_MS)) {
+      if (!wait_for_bytes(static_cast<DWORD>(escape_wait_ms_))) {
         if (WaitForSingleObject(ending_event, 0) != WAIT_OBJECT_0) {
           decoder_.timed_out();
           drain_decoder();
@@ -482,6 +487,7 @@ class windows_console final : public console {
   int head_ = 0;
   int count_ = 0;
   bool input_ended_ = false;
+  int escape_wait_ms_ = key_decoder::ESCAPE_WAIT_MS;
   FILE* screen_report_ = nullptr;
   print_job job_;
 };

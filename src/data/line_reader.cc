@@ -19,32 +19,6 @@ const int CR = 0x0D;
 const int LF = 0x0A;
 const int CTRL_Z = 0x1A;
 
-// Whether the byte just read was the file's last: its position then equals the length.
-bool at_last_byte(FILE* stream) {
-  long position = ftell(stream);
-  struct stat status;
-  if (position >= 0 && fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode)) {
-    return position == status.st_size;
-  }
-  // Not a file of its own (a memory stream, say): measure it by seeking.
-  if (position < 0 || fseek(stream, 0, SEEK_END) != 0) {
-    return false;
-  }
-  long length = ftell(stream);
-  fseek(stream, position, SEEK_SET);
-  return length == position;
-}
-
-// Whether the stream ends here, without consuming what follows.
-bool nothing_follows(FILE* stream) {
-  int next = getc_unlocked(stream);
-  if (next == EOF) {
-    return true;
-  }
-  ungetc(next, stream);
-  return false;
-}
-
 // The program reads its files from one thread: the unlocked stdio calls spare a lock per byte.
 bool end_of_file(FILE* stream) {
   return feof_unlocked(stream) != 0;
@@ -57,6 +31,52 @@ bool is_white_space(char c) {
 }  // namespace
 
 namespace {
+
+bool is_padding(int c) {
+  return c == CTRL_Z || c == CR || c == LF;
+}
+
+// What the reader has learnt of a stream: from padding_from up to text_at only padding bytes
+// stand, and text_at holds text. It spares a run of padding a second look for each of its
+// Ctrl-Z bytes, which would make a long run cost the square of its length.
+struct padding_knowledge {
+  const FILE* stream = nullptr;
+  long padding_from = 0;
+  long text_at = 0;
+};
+
+// Old tools pad a text with Ctrl-Z bytes, or end it with Ctrl-Z CR LF: after a Ctrl-Z, only
+// Ctrl-Z, CR and LF bytes up to the end of the file mean the text has ended. Called just after
+// a Ctrl-Z was read. True: only padding is left, and the stream is at its end. False: text
+// follows, and the stream is where it was.
+bool only_padding_left(FILE* stream, padding_knowledge& known) {
+  int next = getc_unlocked(stream);
+  if (next == EOF) {
+    return true;
+  }
+  ungetc(next, stream);
+  if (!is_padding(next)) {
+    return false;
+  }
+  long start = ftell(stream);
+  if (start < 0) {
+    return false;  // a stream that cannot go back is read as it comes
+  }
+  if (known.stream == stream && start >= known.padding_from && start < known.text_at) {
+    return false;
+  }
+  for (;;) {
+    int c = getc_unlocked(stream);
+    if (c == EOF) {
+      return true;
+    }
+    if (!is_padding(c)) {
+      known = {stream, start, ftell(stream) - 1};
+      fseek(stream, start, SEEK_SET);
+      return false;
+    }
+  }
+}
 
 struct line_state {
   bool cr_seen = false;
@@ -78,21 +98,6 @@ step take_line_end(FILE* stream, int c, bool& seen, const line_state& line) {
   return line.cr_seen && line.lf_seen ? step::line_complete : step::keep_reading;
 }
 
-// Ctrl-Z ends the text when it is the file's last byte, and is an ordinary byte elsewhere.
-step take_ctrl_z(FILE* stream, const line_state& line) {
-  if (line.ended()) {
-    // After a line end the line is complete whatever the Ctrl-Z is. Only a line that is
-    // empty so far needs to know whether the Ctrl-Z ends the text; a pushed-back final
-    // Ctrl-Z gives the same -1 on the next call.
-    if (line.n == 0 && at_last_byte(stream)) {
-      return step::text_ended;
-    }
-    ungetc(CTRL_Z, stream);
-    return step::line_complete;
-  }
-  return line.n == 0 ? step::text_ended : step::line_complete;
-}
-
 bool is_line_text(int c) {
   return c != CR && c != LF && c != CTRL_Z && c != EOF;
 }
@@ -104,9 +109,30 @@ void store_byte(int c, line_state& line, char* buffer, int max) {
   }
 }
 
+// A Ctrl-Z ends the text when only padding follows it; elsewhere it is an ordinary byte.
+step take_ctrl_z(FILE* stream, line_state& line, char* buffer, int max, padding_knowledge& known) {
+  if (line.ended() && line.n > 0) {
+    // The line is complete whatever the Ctrl-Z is; the next call looks at it again.
+    ungetc(CTRL_Z, stream);
+    return step::line_complete;
+  }
+  if (only_padding_left(stream, known)) {
+    // A line cut by the end of the text is complete; an empty one (after a lone line end,
+    // too) is no line.
+    return line.n == 0 ? step::text_ended : step::line_complete;
+  }
+  if (line.ended()) {
+    fseek(stream, -1, SEEK_CUR);  // the Ctrl-Z starts the next line
+    return step::line_complete;
+  }
+  store_byte(CTRL_Z, line, buffer, max);  // a Ctrl-Z inside the text is text
+  return step::keep_reading;
+}
+
 // Every byte but the plain text of a line: the end of the file, a line end, Ctrl-Z, and the
 // byte after a line end.
-step take_other_byte(FILE* stream, int c, line_state& line, char* buffer, int max) {
+step take_other_byte(FILE* stream, int c, line_state& line, char* buffer, int max,
+                     padding_knowledge& known) {
   if (c == EOF) {
     // A read error ends the line as the end of the file does, so the caller cannot loop on it.
     return line.n == 0 && !line.ended() ? step::text_ended : step::line_complete;
@@ -117,11 +143,11 @@ step take_other_byte(FILE* stream, int c, line_state& line, char* buffer, int ma
   if (c == LF) {
     return take_line_end(stream, c, line.lf_seen, line);
   }
-  if (c == CTRL_Z && (line.ended() || nothing_follows(stream))) {
-    return take_ctrl_z(stream, line);
+  if (c == CTRL_Z) {
+    return take_ctrl_z(stream, line, buffer, max, known);
   }
   if (!line.ended()) {
-    store_byte(c, line, buffer, max);  // a Ctrl-Z inside the text is text
+    store_byte(c, line, buffer, max);
     return step::keep_reading;
   }
   ungetc(c, stream);  // after a line end: the first byte of the next line
@@ -129,7 +155,8 @@ step take_other_byte(FILE* stream, int c, line_state& line, char* buffer, int ma
 }
 
 // read_line, telling too whether the line is ASCII throughout.
-int read_line_noting_ascii(FILE* stream, char* buffer, int max, bool& ascii) {
+int read_line_noting_ascii(FILE* stream, char* buffer, int max, bool& ascii,
+                           padding_knowledge& known) {
   line_state line;
   step next = end_of_file(stream) ? step::text_ended : step::keep_reading;
   while (next == step::keep_reading && !end_of_file(stream)) {
@@ -138,7 +165,7 @@ int read_line_noting_ascii(FILE* stream, char* buffer, int max, bool& ascii) {
       store_byte(c, line, buffer, max);  // the common case, kept in this loop for speed
       continue;
     }
-    next = take_other_byte(stream, c, line, buffer, max);
+    next = take_other_byte(stream, c, line, buffer, max, known);
   }
   if (next == step::text_ended) {
     buffer[0] = 0;
@@ -149,19 +176,26 @@ int read_line_noting_ascii(FILE* stream, char* buffer, int max, bool& ascii) {
   return line.n;
 }
 
+// What read_data_line has learnt of the file it reads, until a first line starts another.
+padding_knowledge data_file_padding;
+
 }  // namespace
 
 int read_line(FILE* stream, char* buffer, int max) {
   bool ascii;
-  return read_line_noting_ascii(stream, buffer, max, ascii);
+  padding_knowledge known;
+  return read_line_noting_ascii(stream, buffer, max, ascii, known);
 }
 
 int read_data_line(FILE* stream, char* buffer, int max, bool first_line) {
+  if (first_line) {
+    data_file_padding = padding_knowledge{};
+  }
   // max characters of up to four UTF-8 bytes each are read; the line is then converted and cut
   // in place, since code page 437 never needs more bytes than UTF-8.
   int raw_max = 4 * max;
   bool ascii;
-  int length = read_line_noting_ascii(stream, buffer, raw_max, ascii);
+  int length = read_line_noting_ascii(stream, buffer, raw_max, ascii, data_file_padding);
   if (length < 0) {
     return -1;
   }
@@ -173,7 +207,8 @@ int read_data_line(FILE* stream, char* buffer, int max, bool first_line) {
   char* text = buffer;
   size_t size = static_cast<size_t>(length);
   size_t mark_length = sizeof UTF8_BYTE_ORDER_MARK - 1;
-  if (first_line && size >= mark_length && memcmp(buffer, UTF8_BYTE_ORDER_MARK, mark_length) == 0) {
+  // Files joined with cat each begin with their own mark: it is dropped on every line.
+  if (size >= mark_length && memcmp(buffer, UTF8_BYTE_ORDER_MARK, mark_length) == 0) {
     text += mark_length;
     size -= mark_length;
   }

@@ -7,7 +7,8 @@
 #include "text/ascii.h"
 
 // Reads the next line of a binary stream into buffer (which holds at least max + 1 bytes).
-// CR, LF, CR LF and LF CR each end one line; a Ctrl-Z that is the file's last byte ends the text.
+// CR, LF, CR LF and LF CR each end one line. A Ctrl-Z after which the stream holds only Ctrl-Z,
+// CR and LF bytes (or nothing) ends the text; any other Ctrl-Z is a byte of its line.
 // Returns the number of bytes stored, or -1 when there is no further line.
 int read_line(FILE* stream, char* buffer, int max);
 
@@ -15,8 +16,10 @@ int read_line(FILE* stream, char* buffer, int max);
 // which holds at least data_line_capacity(max) bytes. Files saved by today's editors are UTF-8:
 // a line whose bytes of 0x80 and up are valid UTF-8 is turned into code page 437 first, so
 // that the loaders' cuts and keywords count and compare characters as they do in a code page
-// 437 file; any other line is code page 437 as it stands. On the file's first line
-// (first_line) a UTF-8 byte-order mark is dropped. Returns as read_line does.
+// 437 file; any other line is code page 437 as it stands. A UTF-8 byte-order mark at the start
+// of any line is dropped (files joined together each bring their own). first_line marks the
+// first call for a stream: what was learnt of the previous stream is forgotten. Returns as
+// read_line does.
 int read_data_line(FILE* stream, char* buffer, int max, bool first_line);
 
 // Room for max characters of up to four UTF-8 bytes each, and the terminating 0.

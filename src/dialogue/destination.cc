@@ -44,8 +44,11 @@ bool acceptable_file_name(const char* name) {
   return strpbrk(name, FORBIDDEN_CHARACTERS) == nullptr;
 }
 
-int choose_output(console& con, const char* title, FILE** report_out) {
+int choose_output(console& con, const char* title, FILE** report_out, bool* on_screen) {
   *report_out = nullptr;
+  if (on_screen != nullptr) {
+    *on_screen = false;
+  }
   con.print("\r\nKirjoittimelle vai Tiedostoksi? K/T ");
   int answer = read_answer(con, "KT", extended_key::is_no_answer);
   if (answer == KEY_ESC) {
@@ -56,7 +59,9 @@ int choose_output(console& con, const char* title, FILE** report_out) {
     copy_bounded(name, sizeof name, PRINTER);
   } else {
     con.print("Anna tiedostolle nimi: ");
-    con.read_edited_line(name, LINE_INPUT_MAX);
+    if (con.read_edited_line(name, LINE_INPUT_MAX) < 0) {
+      return 0;  // given up with Esc, or the input ended: nothing is opened
+    }
     con.print("\r\n");
     if (!con.is_device(name)) {
       if (!acceptable_file_name(name)) {
@@ -73,6 +78,9 @@ int choose_output(console& con, const char* title, FILE** report_out) {
   }
   *report_out = con.open_output(name, title);
   if (*report_out != nullptr) {
+    if (on_screen != nullptr) {
+      *on_screen = con.is_screen(name);
+    }
     return 1;
   }
   if (strcmp(name, PRINTER) == 0) {

@@ -8,7 +8,8 @@ class console;
 // Asks for the destination and opens *report_out for binary writing. Returns 1 when it is
 // open (the caller closes it after the report), 0 when the user gave up or it could not be
 // opened (the user has been told why). The title names the report for a print job.
-int choose_output(console& con, const char* title, FILE** report_out);
+// *on_screen, when given, tells whether the report goes to the screen (con).
+int choose_output(console& con, const char* title, FILE** report_out, bool* on_screen = nullptr);
 
 // Whether a typed name is an acceptable DOS file name (devices are tested before this).
 bool acceptable_file_name(const char* name);

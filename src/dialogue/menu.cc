@@ -71,7 +71,8 @@ const int MENU_SIZE = sizeof MENU / sizeof MENU[0];
 template <typename report_writer>
 void write_report(console& con, const char* title, report_writer print) {
   FILE* report_out = nullptr;
-  if (choose_output(con, title, &report_out) != 1) {
+  bool on_screen = false;
+  if (choose_output(con, title, &report_out, &on_screen) != 1) {
     return;
   }
   print(report_out);
@@ -81,6 +82,8 @@ void write_report(console& con, const char* title, report_writer print) {
   }
   if (failed) {
     message_and_wait(con, "Raportin kirjoittaminen ei onnistunut!");
+  } else if (on_screen) {
+    message_and_wait(con, "");  // the report stays readable until a key clears the screen
   }
 }
 

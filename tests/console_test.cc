@@ -1,0 +1,104 @@
+// The console layer's pieces that every system shares: the Esc wait setting and the file
+// replacement.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console/key_decoder.h"
+#include "console/replace_file.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EscapeWait, EscdelayIsMillisecondsFromOneToTwoThousand) {
+  struct setting_case {
+    const char* setting;
+    int wait_ms;
+  };
+  const setting_case cases[] = {
+      {nullptr, 25},  {"", 25},
+      {"100", 100},   {"1", 1},
+      {"2000", 2000}, {"0", 25},
+      {"2001", 25},   {"-5", 25},
+      {"+50", 25},    {"50ms", 25},
+      {" 50", 25},    {"abc", 25},
+      {"1e3", 25},    {"99999999999999999999", 25},
+  };
+  for (const setting_case& c : cases) {
+    EXPECT_EQ(key_decoder::escape_wait_ms(c.setting), c.wait_ms)
+        << (c.setting == nullptr ? "unset" : c.setting);
+  }
+}
+
+// Fails the N-th write (1 for the first) or the sync.
+class failing_steps : public file_steps {
+ public:
+  failing_steps(int fail_write, bool fail_sync) : fail_write_(fail_write), fail_sync_(fail_sync) {}
+  long write(int fd, const char* bytes, size_t length) override {
+    if (++writes_ == fail_write_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return file_steps::write(fd, bytes, length < 100 ? length : 100);  // in pieces
+  }
+  bool sync(int fd) override { return !fail_sync_ && file_steps::sync(fd); }
+
+ private:
+  int fail_write_;
+  bool fail_sync_;
+  int writes_ = 0;
+};
+
+TEST(ReplaceFile, TheFileHoldsTheOldOrTheWholeNewBytesAndNothingIsLeftBeside) {
+  fs::path dir = fs::temp_directory_path() / "kunnat-replace-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string contents = repeat("uusi rivi\r\n", 100);
+  struct replace_case {
+    const char* what;
+    bool exists;
+    int fail_write;
+    bool fail_sync;
+  };
+  const replace_case cases[] = {
+      {"a new file", false, 0, false},           {"an existing file", true, 0, false},
+      {"the first write fails", true, 1, false}, {"the fifth write fails", true, 5, false},
+      {"the sync fails", true, 0, true},         {"a new file's write fails", false, 3, false},
+  };
+  for (const replace_case& c : cases) {
+    fs::path file = dir / "OMAT.TXT";
+    fs::remove(file);
+    if (c.exists) {
+      std::ofstream(file, std::ios::binary) << "vanha";
+    }
+    failing_steps steps(c.fail_write, c.fail_sync);
+    bool fails = c.fail_write != 0 || c.fail_sync;
+    replace_result result = replace_file(file.string().c_str(), contents.data(), contents.size(),
+                                         link_rule::refuse, steps);
+    EXPECT_EQ(result, fails ? replace_result::failed : replace_result::replaced) << c.what;
+    if (!fails) {
+      EXPECT_EQ(file_contents(file.string()), contents) << c.what;
+    } else if (c.exists) {
+      EXPECT_EQ(file_contents(file.string()), "vanha") << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(file)) << c.what;
+    }
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      EXPECT_EQ(entry.path().filename(), "OMAT.TXT") << c.what << ": left beside it";
+      entries++;
+    }
+    EXPECT_EQ(entries, fails && !c.exists ? 0 : 1) << c.what;
+  }
+  fs::create_directories(dir / "directory");
+  EXPECT_EQ(replace_file((dir / "directory").string().c_str(), "x", 1, link_rule::refuse),
+            replace_result::not_regular);
+  fs::remove_all(dir);
+}
+
+}  // namespace
