@@ -75,6 +75,14 @@ TEST_F(LogMenu, EnterKeepsAValueAndABadMunicipalityIsAskedAgain) {
   EXPECT_EQ(book.station_group, 0);
 }
 
+TEST_F(LogMenu, EscOrTheEndOfInputGivesUpTheFormAndSavesNothing) {
+  for (const char* keys : {"k\rMat\x1b", "k\rMatti\r\r"}) {
+    form(keys);
+    EXPECT_TRUE(con.saved.empty()) << keys;
+    EXPECT_STREQ(data.own.texts[OWN_NAME], "");
+  }
+}
+
 TEST_F(LogMenu, AFailedSaveLeavesTheDataAsTheyWere) {
   for (save_result answer : {save_result::failed, save_result::not_a_regular_file}) {
     con.save_answer = answer;

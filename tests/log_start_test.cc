@@ -103,3 +103,47 @@ TEST(LogStart, ASignalEndsTheLoadOfAnEndlessLogAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs O with K and the given answers, with the sample data and a one-contact log.
+std::string own_station_run(const sample_directory& dir, const std::string& answers) {
+  write_file(dir.path() + "/loki.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>");
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+  EXPECT_TRUE(run.wait_for(PROMPT));
+  run.send("ok");
+  for (char key : answers) {
+    run.send(std::string(1, key));
+    usleep(20 * 1000);
+  }
+  EXPECT_TRUE(run.wait_for(WAIT_UTF8)) << run.output;
+  run.send(" ");
+  EXPECT_TRUE(run.wait_for(PROMPT, 2));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  return run.output;
+}
+
+TEST(LogStart, OmatTxtIsReplacedWholeWhateverTheCaseOfItsName) {
+  sample_directory dir;
+  write_file(dir.path() + "/omat.txt", "Tunnus: OH2XYZ\r\nKunta: 206\r\n");
+  std::string output = own_station_run(dir, "\rMatti\r\r\r341\r");
+  EXPECT_NE(output.find("Tiedot tallennettu tiedostoon OMAT.TXT"), std::string::npos) << output;
+  EXPECT_EQ(file_contents(dir.path() + "/omat.txt"),
+            "Tunnus: OH2XYZ\r\nNimi: Matti\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 341\r\n");
+  EXPECT_FALSE(std::ifstream(dir.path() + "/OMAT.TXT").good()) << "no second file";
+}
+
+TEST(LogStart, OmatTxtIsNeverWrittenThroughALink) {
+  sample_directory dir;
+  write_file(dir.path() + "/toinen.txt", "Kunta: 206\r\n");
+  ASSERT_EQ(symlink("toinen.txt", (dir.path() + "/OMAT.TXT").c_str()), 0);
+  std::string output = own_station_run(dir, "\rMatti\r\r\r\r");
+  EXPECT_NE(output.find("OMAT.TXT ei ole tavallinen tiedosto"), std::string::npos) << output;
+  EXPECT_EQ(file_contents(dir.path() + "/toinen.txt"), "Kunta: 206\r\n");
+  struct stat status;
+  ASSERT_EQ(lstat((dir.path() + "/OMAT.TXT").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+}  // namespace
