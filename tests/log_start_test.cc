@@ -89,6 +89,26 @@ TEST(LogStart, WithoutAReadableLogTheMenuIsAsEver) {
   EXPECT_EQ(run.wait_exit(), 0);
 }
 
+TEST(LogStart, NoByteOfANameOrALogReachesTheTerminalAsAControl) {
+  sample_directory dir;
+  const std::string title = "\x1b]2;kaapattu\x07";
+  write_file(dir.path() + "/loki.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>");
+  write_file(dir.path() + "/OHCAS.TXT", "Todiste " + title + "\r\n");
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {},
+                  {title + ".adi", "loki.adi"});
+  ASSERT_TRUE(run.wait_for("Lokitiedoston '?]2;kaapattu?.adi' lukeminen ei onnistu!"));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  run.send("a");
+  ASSERT_TRUE(run.wait_for("Mille todisteelle? "));
+  run.send("\x1b");
+  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(run.output.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(run.output.find('\x07'), std::string::npos);
+}
+
 TEST(LogStart, ASignalEndsTheLoadOfAnEndlessLogAtOnce) {
   sample_directory dir;
   std::string log = dir.path() + "/iso.adi";

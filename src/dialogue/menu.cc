@@ -11,6 +11,8 @@
 #include "report/municipality_list.h"
 #include "report/progress_report.h"
 #include "report/requirements.h"
+#include "text/ascii.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -97,7 +99,10 @@ int choose_certificate(console& con, const certificate_set& set) {
   con.print("\r\n");
   for (int i = 0; i < set.certificate_count; i++) {
     keys[i] = static_cast<char>('1' + i);
-    con.print(" %2d  %s\r\n", i + 1, set.certificates[i].name);
+    char name[MAX_CERTIFICATE_NAME + 1];
+    copy_bounded(name, sizeof name, set.certificates[i].name);
+    make_showable(name);
+    con.print(" %2d  %s\r\n", i + 1, name);
   }
   con.print("\r\nMille todisteelle? ");
   int key = read_answer(con, keys, extended_key::is_no_answer);

@@ -7,6 +7,7 @@
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
 #include "text/ascii.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -14,17 +15,6 @@ const char OWN_FILE[] = "OMAT.TXT";
 const char FROM_LOG[] = " (lokista)";
 const int LABEL_WIDTH = 18;
 const size_t OWN_FILE_CAPACITY = OWN_KEYWORD_COUNT * (OWN_TEXT_CAPACITY + 24);
-
-// Text from the files on the screen: a control byte would act on the terminal, so it shows as
-// '?'.
-void make_showable(char* text) {
-  for (; *text != 0; text++) {
-    unsigned char byte = static_cast<unsigned char>(*text);
-    if (byte < 0x20 || byte == 0x7F) {
-      *text = '?';
-    }
-  }
-}
 
 // The value of one keyword as the form shows it.
 void value_text(const program_data& data, int keyword, char* text, size_t capacity,

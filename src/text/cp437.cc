@@ -59,3 +59,12 @@ size_t utf8_encode(uint32_t code_point, char* out) {
   out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
   return 3;
 }
+
+void make_showable(char* text) {
+  for (; *text != 0; text++) {
+    unsigned char byte = static_cast<unsigned char>(*text);
+    if (byte < 0x20 || byte == 0x7F) {
+      *text = '?';
+    }
+  }
+}

@@ -13,3 +13,7 @@ char cp437_from_unicode(uint32_t code_point);
 
 // Writes the UTF-8 form of a code point into out (room for 3 bytes); returns its length.
 size_t utf8_encode(uint32_t code_point, char* out);
+
+// Text from outside on the screen: every control byte would act on the terminal, so each
+// becomes '?'.
+void make_showable(char* text);

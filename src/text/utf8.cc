@@ -108,11 +108,6 @@ void cp437_display_name(const char* name, char* out, size_t capacity) {
       out[stored] = name[stored];
     }
   }
-  for (size_t i = 0; i < stored; i++) {
-    unsigned char byte = static_cast<unsigned char>(out[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      out[i] = '?';
-    }
-  }
   out[stored] = 0;
+  make_showable(out);
 }
