@@ -1,0 +1,52 @@
+# Makes a manual page for one system from its source in doc/:
+#   cmake -DSOURCE=doc/kunnat.1 -DOUTPUT=FILE [-DEXAMPLES_DIR=DIR] [-DWINDOWS=1] [-DTEXT=1]
+#         -P manual_page.cmake
+# The page names the directory of the sample data, EXAMPLES_DIR; WINDOWS=1 gives the wording of
+# the Windows ZIP (the sample data beside kunnat.exe). Without TEXT the page is gzipped as
+# Debian wants it (no name or time stamp); TEXT=1 renders it as plain UTF-8 text with CR LF line
+# ends and plain hyphens, unhyphenated, for readers without man.
+foreach(required SOURCE OUTPUT)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "manual_page.cmake needs -D${required}=...")
+  endif()
+endforeach()
+
+# The path is roff text: never hyphenated, a hyphen in it is a hyphen-minus, a backslash is
+# printed.
+string(REPLACE "\\" "\\e" KUNNAT_EXAMPLES_DIR "${EXAMPLES_DIR}")
+string(REPLACE "-" "\\-" KUNNAT_EXAMPLES_DIR "${KUNNAT_EXAMPLES_DIR}")
+set(KUNNAT_EXAMPLES_DIR "\\%${KUNNAT_EXAMPLES_DIR}")
+if(WINDOWS)
+  set(KUNNAT_SYSTEM windows)
+else()
+  set(KUNNAT_SYSTEM posix)
+endif()
+if(TEXT)
+  set(page "${OUTPUT}.man")
+else()
+  set(page "${OUTPUT}.tmp")
+endif()
+configure_file("${SOURCE}" "${page}" @ONLY)
+
+if(TEXT)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+            groff -man -Tutf8 -rHY=0 -P-c -P-b -P-o -P-u "${page}"
+    OUTPUT_VARIABLE text
+    RESULT_VARIABLE status)
+  file(REMOVE "${page}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "groff could not render ${SOURCE}")
+  endif()
+  # groff's hyphen (U+2010) and minus sign (U+2212) as the ASCII hyphen-minus that a reader types.
+  string(REPLACE "‐" "-" text "${text}")
+  string(REPLACE "−" "-" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${OUTPUT}" "${text}")
+else()
+  execute_process(COMMAND gzip -9n -c "${page}" OUTPUT_FILE "${OUTPUT}" RESULT_VARIABLE status)
+  file(REMOVE "${page}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${SOURCE}")
+  endif()
+endif()
