@@ -2,7 +2,8 @@
 #   cmake -DSOURCE=doc/kunnat.1 -DOUTPUT=FILE [-DEXAMPLES_DIR=DIR] [-DWINDOWS=1] [-DTEXT=1]
 #         -P manual_page.cmake
 # The page names the directory of the sample data, EXAMPLES_DIR; WINDOWS=1 gives the wording of
-# the Windows ZIP (the sample data beside kunnat.exe). Without TEXT the page is gzipped as
+# the Windows ZIP (the sample data beside kunnat.exe). As it stands in doc/, a page is the one
+# for Debian's package (/usr). Without TEXT the page is gzipped as
 # Debian wants it (no name or time stamp); TEXT=1 renders it as plain UTF-8 text with CR LF line
 # ends and plain hyphens, unhyphenated, for readers without man.
 foreach(required SOURCE OUTPUT)
@@ -11,22 +12,30 @@ foreach(required SOURCE OUTPUT)
   endif()
 endforeach()
 
-# The path is roff text: never hyphenated, a hyphen in it is a hyphen-minus, a backslash is
-# printed.
-string(REPLACE "\\" "\\e" KUNNAT_EXAMPLES_DIR "${EXAMPLES_DIR}")
-string(REPLACE "-" "\\-" KUNNAT_EXAMPLES_DIR "${KUNNAT_EXAMPLES_DIR}")
-set(KUNNAT_EXAMPLES_DIR "\\%${KUNNAT_EXAMPLES_DIR}")
+# The page's own settings, its lines ".ds examples" and ".ds system", are replaced. The path is
+# roff text: never hyphenated, a hyphen in it is a hyphen-minus, a backslash is printed.
+string(REPLACE "\\" "\\e" examples "${EXAMPLES_DIR}")
+string(REPLACE "-" "\\-" examples "${examples}")
 if(WINDOWS)
-  set(KUNNAT_SYSTEM windows)
+  set(system windows)
 else()
-  set(KUNNAT_SYSTEM posix)
+  set(system posix)
 endif()
+file(READ "${SOURCE}" roff)
+foreach(setting "examples \\%${examples}" "system ${system}")
+  string(REGEX MATCH "^[a-z]+" name "${setting}")
+  string(REGEX MATCH "\n\\.ds ${name} [^\n]*" line "${roff}")
+  if(NOT line)
+    message(FATAL_ERROR "${SOURCE} has no line \".ds ${name}\"")
+  endif()
+  string(REPLACE "${line}" "\n.ds ${setting}" roff "${roff}")
+endforeach()
 if(TEXT)
   set(page "${OUTPUT}.man")
 else()
   set(page "${OUTPUT}.tmp")
 endif()
-configure_file("${SOURCE}" "${page}" @ONLY)
+file(WRITE "${page}" "${roff}")
 
 if(TEXT)
   execute_process(
