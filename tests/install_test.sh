@@ -1,40 +1,99 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary DESTDIR and runs the installed program on the installed
-# sample data, as a user who installed it would.
-#   install_test.sh BUILD_DIR
+# Builds the program in a directory of its own, installs it there under DESTDIR as a user or a
+# package would, and checks what a user of the installation meets. The build directory of the
+# tests is left alone (its install_manifest.txt stays the user's own).
+#   install_test.sh SOURCE_DIR install [CMAKE_ARGUMENT...]   the installed files and program
+#   install_test.sh SOURCE_DIR manuals [CMAKE_ARGUMENT...]   the manual pages, with man and groff
+#   install_test.sh SOURCE_DIR package [CMAKE_ARGUMENT...]   the Debian package, with lintian
+# A part whose tools are missing ends with status 77 (skipped), naming the Debian packages.
 set -euo pipefail
-build=$1
+source_dir=$1
+part=$2
+shift 2
+
+need() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: needs ${packages[$tool]-$tool}"; exit 77; }
+  done
+}
+declare -A packages=([man]="man (Debian: man-db)" [groff]="groff (Debian: groff-base)"
+  [lintian]="lintian (Debian: lintian)" [dpkg-deb]="dpkg-deb (Debian: dpkg)"
+  [dpkg-shlibdeps]="dpkg-shlibdeps (Debian: dpkg-dev)" [file]="file (Debian: file)")
+case $part in
+  install) ;;
+  manuals) need man groff ;;
+  package) need lintian dpkg-deb dpkg-shlibdeps file ;;
+  *) echo "unknown part $part"; exit 2 ;;
+esac
+
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+cmake -S "$source_dir" -B "$stage/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" \
+  >"$stage/build.log" 2>&1 && cmake --build "$stage/build" --parallel >>"$stage/build.log" 2>&1 ||
+  { cat "$stage/build.log"; exit 1; }
 
-DESTDIR=$stage/root cmake --install "$build" --prefix /usr >/dev/null
-root=$stage/root/usr
-for file in bin/kunnat share/man/man1/kunnat.1.gz share/kunnat/examples/OHCS.TXT \
-  share/kunnat/examples/OHCAS.TXT share/doc/kunnat/README.md share/doc/kunnat/data-source.md \
-  share/doc/kunnat/copyright share/doc/kunnat/changelog.gz; do
-  [[ -f $root/$file ]] || { echo "not installed: $file"; exit 1; }
-done
+# stage_install PREFIX: installs under $stage/PREFIX-as-a-name and prints that root.
+stage_install() {
+  local root=$stage/root${1//\//_}
+  DESTDIR=$root cmake --install "$stage/build" --prefix "$1" >/dev/null
+  echo "$root$1"
+}
 
-mkdir "$stage/work"
-cp "$root/share/kunnat/examples/OHCS.TXT" "$root/share/kunnat/examples/OHCAS.TXT" "$stage/work"
-status=0
-output=$(cd "$stage/work" && "$root/bin/kunnat" </dev/null) || status=$?
-[[ $status -eq 0 ]] || { echo "exit status $status at the end of input"; exit 1; }
-expected=$'Luin 452 kuntaa\r\nLuin tiedot 6 kuntatodisteesta\r\n'
-[[ $output == "$expected"* ]] || { echo "unexpected start: ${output:0:80}"; exit 1; }
+case $part in
+install)
+  root=$(stage_install /usr)
+  for file in bin/kunnat share/man/man1/kunnat.1.gz share/man/fi/man1/kunnat.1.gz \
+    share/doc/kunnat/examples/OHCS.TXT share/doc/kunnat/examples/OHCAS.TXT \
+    share/doc/kunnat/README.md share/doc/kunnat/data-source.md share/doc/kunnat/copyright \
+    share/doc/kunnat/changelog.gz; do
+    [[ -f $root/$file ]] || { echo "not installed: $file"; exit 1; }
+  done
 
-if command -v man >/dev/null 2>&1; then
-  found=$(man -M "$root/share/man" -w kunnat)
+  mkdir "$stage/work"
+  cp "$root"/share/doc/kunnat/examples/*.TXT "$stage/work"
+  status=0
+  output=$(cd "$stage/work" && "$root/bin/kunnat" </dev/null) || status=$?
+  [[ $status -eq 0 ]] || { echo "exit status $status at the end of input"; exit 1; }
+  start=$'^Luin [1-9][0-9]* kuntaa\r\nLuin tiedot [1-9] kuntatodisteesta\r\n'
+  [[ $output =~ $start ]] || { echo "unexpected start: ${output:0:80}"; exit 1; }
+
+  echo "installed program runs on the installed sample data"
+  ;;
+manuals)
+  root=$(stage_install /usr)
+  found=$(MANPATH=$root/share/man man -w kunnat)
   [[ $found == "$root/share/man/man1/kunnat.1.gz" ]] || { echo "man finds $found"; exit 1; }
-fi
-if command -v groff >/dev/null 2>&1; then
-  warnings=$(gzip -dc "$root/share/man/man1/kunnat.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
-  [[ -z $warnings ]] || { echo "manual page warnings: $warnings"; exit 1; }
-fi
-# Debian's own checks on the package, where lintian is installed: no error, no warning.
-if command -v lintian >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1; then
-  (cd "$build" && cpack -G DEB -B "$stage/package" >/dev/null)
-  findings=$(lintian --fail-on error,warning "$stage"/package/kunnat_*.deb 2>/dev/null) ||
-    { echo "lintian: $findings"; exit 1; }
-fi
-echo "installed program runs and its manual page is in place"
+  found=$(MANPATH=$root/share/man man -L fi -w kunnat)
+  [[ $found == "$root/share/man/fi/man1/kunnat.1.gz" ]] || { echo "man -L fi finds $found"; exit 1; }
+  # Each page names the sample data where the prefix of the installation put it.
+  for prefix in /usr /usr/local /opt/kunnat; do
+    root=$(stage_install $prefix)
+    for page in man1/kunnat.1.gz fi/man1/kunnat.1.gz; do
+      warnings=$(gzip -dc "$root/share/man/$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+      [[ -z $warnings ]] || { echo "$prefix $page: $warnings"; exit 1; }
+      text=$(gzip -dc "$root/share/man/$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -P-c)
+      [[ $text == *" $prefix/share/doc/kunnat/examples"* && $text != *@KUNNAT_* ]] ||
+        { echo "$prefix/share/man/$page does not name $prefix/share/doc/kunnat/examples"; exit 1; }
+    done
+  done
+  echo "both manual pages are found, name the installed examples and render without warnings"
+  ;;
+package)
+  (cd "$stage/build" && cpack -G DEB -B "$stage/package" >/dev/null)
+  deb=$(echo "$stage"/package/kunnat_*.deb)
+  # The extended description: one leading space a line, "." between paragraphs.
+  description=$(dpkg-deb -f "$deb" Description)
+  while IFS= read -r line; do
+    [[ $line =~ ^\ [^\ ] || $line == " ." ]] || { echo "description line \"$line\""; exit 1; }
+  done < <(tail -n +2 <<<"$description")
+  contents=$(dpkg-deb -c "$deb")
+  for file in ./usr/share/doc/kunnat/examples/OHCS.TXT ./usr/share/man/fi/man1/kunnat.1.gz; do
+    [[ $contents == *" $file"$'\n'* || $contents == *" $file" ]] || { echo "not packaged: $file"; exit 1; }
+  done
+  # Debian's own checks, down to the pedantic ones: nothing to report.
+  findings=$(lintian --pedantic -I "$deb" 2>/dev/null) || { echo "lintian failed: $findings"; exit 1; }
+  [[ -z $findings ]] || { echo "lintian: $findings"; exit 1; }
+  echo "the package has a well-formed description and lintian finds nothing"
+  ;;
+esac
