@@ -14,7 +14,7 @@ namespace {
 const char OWN_FILE[] = "OMAT.TXT";
 const char FROM_LOG[] = " (lokista)";
 const int LABEL_WIDTH = 18;
-const size_t OWN_FILE_CAPACITY = OWN_KEYWORD_COUNT * (OWN_TEXT_CAPACITY + 24);
+const size_t OWN_FILE_CAPACITY = static_cast<size_t>(OWN_KEYWORD_COUNT) * (OWN_TEXT_CAPACITY + 24);
 
 // The value of one keyword as the form shows it.
 void value_text(const program_data& data, int keyword, char* text, size_t capacity,
