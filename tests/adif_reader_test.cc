@@ -43,6 +43,15 @@ struct adi_case {
   int broken;
 };
 
+template <size_t n>
+void expect_cases(const adi_case (&cases)[n]) {
+  for (const adi_case& c : cases) {
+    read_result result = read_all(c.log);
+    EXPECT_EQ(result.records, c.records) << c.what;
+    EXPECT_EQ(result.broken, c.broken) << c.what;
+  }
+}
+
 TEST(AdifReader, FollowsTheAdiRules) {
   const adi_case cases[] = {
       {"no header", "<CALL:6>OH2ABC<STATE:3>206<EOR><CALL:5>OH1AA<EOR>", "OH2ABC 206|OH1AA|", 0},
@@ -72,11 +81,7 @@ TEST(AdifReader, FollowsTheAdiRules) {
       {"a specifier cut by the end", "<CALL:6>OH2ABC<EOR><CALL:5", "OH2ABC|", 1},
       {"a broken header is no broken record", "<garbage <EOH><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
   };
-  for (const adi_case& c : cases) {
-    read_result result = read_all(c.log);
-    EXPECT_EQ(result.records, c.records) << c.what;
-    EXPECT_EQ(result.broken, c.broken) << c.what;
-  }
+  expect_cases(cases);
 }
 
 TEST(AdifReader, CountsUtf8CharactersWhereTheLoggerDid) {
@@ -90,11 +95,7 @@ TEST(AdifReader, CountsUtf8CharactersWhereTheLoggerDid) {
        "OH M\x84|", 0},
       {"Latin-1", "<QTH:5>M\xE4nt\xE4<EOR>", "M\x84nt\x84|", 0},
   };
-  for (const adi_case& c : cases) {
-    read_result result = read_all(c.log);
-    EXPECT_EQ(result.records, c.records) << c.what;
-    EXPECT_EQ(result.broken, c.broken) << c.what;
-  }
+  expect_cases(cases);
 }
 
 TEST(AdifReader, KeepsBoundedCopiesAcrossItsBuffer) {

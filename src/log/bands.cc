@@ -65,15 +65,6 @@ constexpr int index_of(const char* name) {
   return BAND_UNKNOWN;
 }
 
-bool equal_ignoring_ascii_case(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; a++, b++) {
-    if (ascii_upper(*a) != ascii_upper(*b)) {
-      return false;
-    }
-  }
-  return *a == 0 && *b == 0;
-}
-
 }  // namespace
 
 const int BAND_2M = index_of("2m");

@@ -13,15 +13,6 @@ namespace {
 constexpr int DXCC_FINLAND = 224;
 constexpr int DXCC_ALAND = 5;
 
-bool equal_ignoring_ascii_case(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; a++, b++) {
-    if (ascii_upper(*a) != ascii_upper(*b)) {
-      return false;
-    }
-  }
-  return *a == 0 && *b == 0;
-}
-
 bool ends_with_ignoring_ascii_case(const char* text, const char* suffix) {
   size_t length = strlen(text);
   size_t suffix_length = strlen(suffix);

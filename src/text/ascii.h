@@ -23,6 +23,16 @@ inline bool starts_with_ignoring_ascii_case(const char* text, const char* prefix
   return true;
 }
 
+// True when the two texts are equal, ASCII letters compared without case.
+inline bool equal_ignoring_ascii_case(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; a++, b++) {
+    if (ascii_upper(*a) != ascii_upper(*b)) {
+      return false;
+    }
+  }
+  return *a == 0 && *b == 0;
+}
+
 // Copies at most capacity - 1 bytes of source (up to its 0) into target and terminates it.
 inline void copy_bounded(char* target, size_t capacity, const char* source) {
   if (capacity == 0) {
