@@ -272,6 +272,15 @@ TEST_F(LogCounting, ReachesTheHighestClassWhoseEveryMinimumIsMet) {
   EXPECT_EQ(count("Todiste Revontuli\r\nOH1 1\r\nOH2 3\r\n").missing[2][0], 1);
 }
 
+TEST_F(LogCounting, AFullTableLeavesContactsOutAndSaysHowMany) {
+  read(repeat(std::string("<CALL:5>OH1AA<STATE:3>101<EOR>"), MAX_LOG_CONTACTS + 2) +
+       repeat(std::string("<CALL:5>OH1AB<EOR>"), MAX_UNPLACED_CONTACTS + 3));
+  EXPECT_EQ(book.contact_count, MAX_LOG_CONTACTS);
+  EXPECT_EQ(book.unplaced_count, MAX_UNPLACED_CONTACTS);
+  EXPECT_EQ(book.left_out, 5);
+  EXPECT_EQ(book.identified, MAX_LOG_CONTACTS + 2) << "the start-up line counts them all";
+}
+
 TEST_F(LogCounting, KeepsTheEarliestConfirmedContactOfAMunicipality) {
   read(
       "<CALL:5>OH1AA<QSO_DATE:8>20240301<STATE:3>101<QSL_RCVD:1>Y<EOR>"
