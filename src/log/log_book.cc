@@ -155,7 +155,7 @@ void note_own_station(log_book& book, const adif_record& record) {
   }
 }
 
-void add_contact(log_book& book, const adif_record& record, int slot, int own_group) {
+void add_contact(log_book& book, const adif_record& record, int32_t date, int slot, int own_group) {
   if (book.contact_count >= MAX_LOG_CONTACTS) {
     book.left_out++;
     return;
@@ -163,21 +163,21 @@ void add_contact(log_book& book, const adif_record& record, int slot, int own_gr
   log_contact& contact = book.contacts[book.contact_count++];
   copy_upper(contact.call, sizeof contact.call, record.call);
   copy_upper(contact.mode, sizeof contact.mode, record.mode);
-  contact.date = date_value(record.qso_date);
+  contact.date = date;
   contact.slot = static_cast<int16_t>(slot);
   contact.band = static_cast<int8_t>(band_of(record));
   contact.own_group = static_cast<int8_t>(own_group);
   contact.flags = flags_of(record);
 }
 
-void add_unplaced(log_book& book, const adif_record& record) {
+void add_unplaced(log_book& book, const adif_record& record, int32_t date) {
   if (book.unplaced_count >= MAX_UNPLACED_CONTACTS) {
     book.left_out++;
     return;
   }
   unplaced_contact& contact = book.unplaced[book.unplaced_count++];
   copy_upper(contact.call, sizeof contact.call, record.call);
-  contact.date = date_value(record.qso_date);
+  contact.date = date;
   contact.band = static_cast<int8_t>(band_of(record));
   contact.flags = flags_of(record) & CONTACT_CONFIRMED;
 }
@@ -341,12 +341,12 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
       slot = current_slot_of_name(registry, record.qth);
     }
     if (slot < 0) {
-      add_unplaced(book, record);
+      add_unplaced(book, record, date);
       continue;
     }
     book.identified++;
     file.identified++;
-    add_contact(book, record, slot, own_district(record, registry, index));
+    add_contact(book, record, date, slot, own_district(record, registry, index));
   }
   book.broken_records += reader.broken_records;
   return file.records;
