@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "console/console.h"
 #include "console/devices.h"
 #include "console/files.h"
 #include "console/replace_file.h"
+#include "console/terminal.h"
 #include "text/ascii.h"
 
 namespace {

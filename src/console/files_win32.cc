@@ -3,10 +3,10 @@
 #include <io.h>
 #include <windows.h>
 
-#include "console/console.h"
 #include "console/devices.h"
 #include "console/files.h"
 #include "console/streams_win32.h"
+#include "console/terminal.h"
 #include "text/ascii.h"
 
 namespace {

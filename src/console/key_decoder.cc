@@ -1,6 +1,6 @@
 #include "console/key_decoder.h"
 
-#include "console/console.h"
+#include "console/terminal.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 

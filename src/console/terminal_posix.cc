@@ -136,7 +136,9 @@ bool is_iso_8859(const char* codeset) {
          starts_with_ignoring_ascii_case(codeset, "ISO_8859");
 }
 
-class terminal_console final : public console {
+// The terminal, and the storage beside it: a report on con or on another name of this terminal is
+// shown through the terminal's own filter.
+class terminal_console final : public terminal, public storage {
  public:
   terminal_console() {
     build_glyph_table(terminal_codeset());
@@ -608,7 +610,8 @@ int run_on_system_console(int (*program)(console&)) {
     install_signal_handlers(saved);
     con.enter_raw_mode();
     try {
-      status = program(con);
+      console view(con, con);
+      status = program(view);
     } catch (const ended_by_signal& ended) {
       remove_unfinished_replacement();
       signal_number = ended.signal_number;

@@ -128,7 +128,9 @@ int key_by_character(WORD key, wchar_t character) {
   return static_cast<unsigned char>(cp437_from_unicode(character));
 }
 
-class windows_console final : public console {
+// The console, and the storage beside it: the reports on con and to the printer are collected
+// by the console and shown or printed at their close.
+class windows_console final : public terminal, public storage {
  public:
   windows_console() {
     input_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -507,7 +509,8 @@ int run_on_system_console(int (*program)(console&)) {
     windows_console con;
     con.enter_console_modes();
     try {
-      status = program(con);
+      console view(con, con);
+      status = program(view);
     } catch (const ended_by_control& ended) {
       status = ended.status;
     }
