@@ -30,6 +30,7 @@
 #include "console/files.h"
 #include "console/key_decoder.h"
 #include "console/replace_file.h"
+#include "console/screen_buffer.h"
 #include "console/system_console.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
@@ -183,7 +184,9 @@ class terminal_console final : public terminal, public storage {
   }
 
   // The program's own texts: CR, LF, BS and BEL act.
-  void write(const char* bytes, size_t length) override { write_text(bytes, length, true); }
+  void write(const char* bytes, size_t length) override {
+    write_text(bytes, length, text_origin::program);
+  }
 
   int next_key() override {
     flush();
@@ -303,11 +306,10 @@ class terminal_console final : public terminal, public storage {
 
   // Report text on the screen comes from the data files: there only CR and LF act, and every
   // other control byte (a BS that would erase the screen, a BEL) shows as its glyph.
-  void write_text(const char* bytes, size_t length, bool own_text) {
+  void write_text(const char* bytes, size_t length, text_origin origin) {
     for (size_t i = 0; i < length; i++) {
       unsigned char byte = static_cast<unsigned char>(bytes[i]);
-      bool acts = byte == '\r' || byte == '\n' || (own_text && (byte == '\b' || byte == BELL));
-      if (acts) {
+      if (acts_on_screen(byte, origin)) {
         char control = static_cast<char>(byte);
         queue(&control, 1);
       } else {
@@ -317,7 +319,7 @@ class terminal_console final : public terminal, public storage {
   }
 
   static ssize_t write_report_text(void* cookie, const char* bytes, size_t length) {
-    static_cast<terminal_console*>(cookie)->write_text(bytes, length, false);
+    static_cast<terminal_console*>(cookie)->write_text(bytes, length, text_origin::report);
     return static_cast<ssize_t>(length);
   }
 
@@ -332,7 +334,7 @@ class terminal_console final : public terminal, public storage {
     auto& con = *static_cast<terminal_console*>(cookie);
     con.flush();
     con.queue_fd_ = fileno(con.terminal_report_);
-    con.write_text(bytes, length, false);
+    con.write_text(bytes, length, text_origin::report);
     bool written = con.flush();
     con.queue_fd_ = OUTPUT_FD;
     if (!written) {
@@ -377,11 +379,7 @@ class terminal_console final : public terminal, public storage {
   // Screen text is also kept since the last clear, to draw the screen again after the program
   // was stopped (a tone is not kept: the redrawn screen does not beep).
   void queue(const char* bytes, size_t length, bool on_screen_copy = true) {
-    if (used_ + length > sizeof output_) {
-      flush();
-    }
-    memcpy(output_ + used_, bytes, length);
-    used_ += length;
+    output_.put(bytes, length);
     if (on_screen_copy && queue_fd_ == OUTPUT_FD) {
       keep_on_screen_copy(bytes, length);
     }
@@ -426,12 +424,12 @@ class terminal_console final : public terminal, public storage {
   }
 
   // False when the output would not take the bytes.
-  bool flush() {
-    const char* bytes = output_;
-    size_t length = used_;
-    used_ = 0;
+  bool flush() { return output_.flush(); }
+
+  static bool write_out(void* context, const char* bytes, size_t length) {
+    int fd = static_cast<terminal_console*>(context)->queue_fd_;
     while (length > 0) {
-      ssize_t written = ::write(queue_fd_, bytes, length);
+      ssize_t written = ::write(fd, bytes, length);
       if (written < 0 && errno == EINTR) {
         continue;
       }
@@ -528,8 +526,7 @@ class terminal_console final : public terminal, public storage {
   unsigned char glyph_length_[256] = {};
   bool dumb_ = false;
   bool is_terminal_ = false;
-  char output_[OUTPUT_CAPACITY] = {};
-  size_t used_ = 0;
+  screen_buffer<char, OUTPUT_CAPACITY> output_{write_out, this};
   int queue_fd_ = OUTPUT_FD;  // where flush writes: the screen, or a terminal's report
   FILE* terminal_report_ = nullptr;
   char screen_copy_[SCREEN_COPY_CAPACITY] = {};

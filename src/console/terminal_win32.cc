@@ -22,10 +22,13 @@
 #include "console/devices.h"
 #include "console/files.h"
 #include "console/key_decoder.h"
+#include "console/key_queue.h"
 #include "console/printer_win32.h"
 #include "console/replace_file.h"
+#include "console/screen_buffer.h"
 #include "console/streams_win32.h"
 #include "console/system_console.h"
+#include "console/virtual_keys_win32.h"
 #include "text/cp437.h"
 
 namespace {
@@ -71,38 +74,6 @@ BOOL WINAPI on_control(DWORD type) {
 struct ended_by_control {
   int status;
 };
-
-// The DOS scan code of a cursor or function key by its virtual key code, or -1.
-int scan_by_virtual_key(WORD key) {
-  switch (key) {
-    case VK_UP:
-      return SCAN_UP;
-    case VK_DOWN:
-      return SCAN_DOWN;
-    case VK_LEFT:
-      return SCAN_LEFT;
-    case VK_RIGHT:
-      return SCAN_RIGHT;
-    case VK_HOME:
-      return SCAN_HOME;
-    case VK_END:
-      return SCAN_END;
-    case VK_PRIOR:
-      return SCAN_PAGE_UP;
-    case VK_NEXT:
-      return SCAN_PAGE_DOWN;
-    case VK_INSERT:
-      return SCAN_INSERT;
-    case VK_DELETE:
-      return SCAN_DELETE;
-    case VK_F11:
-      return SCAN_F11;
-    case VK_F12:
-      return SCAN_F12;
-    default:
-      return key >= VK_F1 && key <= VK_F10 ? SCAN_F1 + (key - VK_F1) : -1;
-  }
-}
 
 // The key code of an ordinary key by its virtual key and character, or -1 for none (a
 // modifier alone, say).
@@ -178,7 +149,7 @@ class windows_console final : public terminal, public storage {
     flush();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!console_output_ || !GetConsoleScreenBufferInfo(output_, &info)) {
-      queue_text("\r\n", 2, true);
+      queue_text("\r\n", 2, text_origin::program);
       return;
     }
     SMALL_RECT window = info.srWindow;
@@ -192,7 +163,9 @@ class windows_console final : public terminal, public storage {
     SetConsoleCursorPosition(output_, COORD{window.Left, window.Top});
   }
 
-  void write(const char* bytes, size_t length) override { queue_text(bytes, length, true); }
+  void write(const char* bytes, size_t length) override {
+    queue_text(bytes, length, text_origin::program);
+  }
 
   void write_error(const char* text) override {
     flush();
@@ -204,8 +177,8 @@ class windows_console final : public terminal, public storage {
     flush();
     for (;;) {
       act_on_control();
-      if (count_ > 0) {
-        return take_key();
+      if (!keys_.empty()) {
+        return keys_.pop();
       }
       if (input_ended_) {
         return -1;
@@ -221,20 +194,20 @@ class windows_console final : public terminal, public storage {
   bool key_waiting() override {
     flush();
     act_on_control();
-    if (count_ == 0 && !input_ended_) {
+    if (keys_.empty() && !input_ended_) {
       if (console_input_) {
         DWORD events = 0;
-        while (count_ == 0 && GetNumberOfConsoleInputEvents(input_, &events) && events > 0) {
+        while (keys_.empty() && GetNumberOfConsoleInputEvents(input_, &events) && events > 0) {
           read_console_events();
         }
       } else {
         read_stream_input(false);
       }
     }
-    return count_ > 0;
+    return !keys_.empty();
   }
 
-  void start_tone(int) override { queue_text("\a", 1, true); }
+  void start_tone(int) override { queue_text("\a", 1, text_origin::program); }
   void stop_tone() override {}
 
   void delay(int milliseconds) override {
@@ -279,7 +252,7 @@ class windows_console final : public terminal, public storage {
     char chunk[4096];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) {
-      queue_text(chunk, n, false);  // from the data files: only CR and LF act
+      queue_text(chunk, n, text_origin::report);  // from the data files: only CR and LF act
     }
     flush();
     shown = ferror(stream) == 0 && shown;
@@ -288,30 +261,25 @@ class windows_console final : public terminal, public storage {
 
  private:
   static constexpr size_t OUTPUT_CAPACITY = 4096;
-  static constexpr int QUEUE_SIZE = 64;
 
-  void queue_text(const char* bytes, size_t length, bool own_text) {
+  void queue_text(const char* bytes, size_t length, text_origin origin) {
     for (size_t i = 0; i < length; i++) {
       unsigned char byte = static_cast<unsigned char>(bytes[i]);
-      bool acts = byte == '\r' || byte == '\n' || (own_text && (byte == '\b' || byte == '\a'));
-      if (used_ == OUTPUT_CAPACITY) {
-        flush();
-      }
-      output_text_[used_++] = acts ? static_cast<wchar_t>(byte) : cp437_unicode[byte];
+      screen_.put(acts_on_screen(byte, origin) ? static_cast<wchar_t>(byte)
+                                               : static_cast<wchar_t>(cp437_unicode[byte]));
     }
   }
 
-  void flush() {
-    size_t length = used_;
-    used_ = 0;
-    if (length == 0) {
-      return;
-    }
-    if (console_output_) {
-      write_to_console(output_text_, length);
+  void flush() { screen_.flush(); }
+
+  static bool write_out(void* context, const wchar_t* text, size_t length) {
+    auto& con = *static_cast<windows_console*>(context);
+    if (con.console_output_) {
+      con.write_to_console(text, length);
     } else {
-      write_utf8(output_text_, length);
+      con.write_utf8(text, length);
     }
+    return true;
   }
 
   // A bare LF moves the cursor one line down in the same column, as on DOS: the console's own
@@ -357,19 +325,6 @@ class windows_console final : public terminal, public storage {
     }
   }
 
-  void emit(int key) {
-    if (count_ < QUEUE_SIZE) {
-      queue_[(head_ + count_) % QUEUE_SIZE] = key;
-      count_++;
-    }
-  }
-  int take_key() {
-    int key = queue_[head_];
-    head_ = (head_ + 1) % QUEUE_SIZE;
-    count_--;
-    return key;
-  }
-
   void act_on_control() {
     if (WaitForSingleObject(ending_event, 0) == WAIT_OBJECT_0) {
       throw ended_by_control{static_cast<int>(ending_status)};
@@ -403,11 +358,12 @@ class windows_console final : public terminal, public storage {
       int scan = scan_by_virtual_key(key.wVirtualKeyCode);
       int code = scan >= 0 ? -1 : key_by_character(key.wVirtualKeyCode, key.uChar.UnicodeChar);
       for (WORD repeat = 0; repeat < (key.wRepeatCount > 0 ? key.wRepeatCount : 1); repeat++) {
-        if (scan >= 0) {
-          emit(KEY_EXTENDED);
-          emit(scan);
+        // An extended key takes two places, both or neither.
+        if (scan >= 0 && keys_.size() <= key_queue::CAPACITY - 2) {
+          keys_.push(KEY_EXTENDED);
+          keys_.push(scan);
         } else if (code >= 0) {
-          emit(code);
+          keys_.push(code);
         }
       }
     }
@@ -471,7 +427,7 @@ class windows_console final : public terminal, public storage {
 
   void drain_decoder() {
     while (decoder_.has_key()) {
-      emit(decoder_.take_key());
+      keys_.push(decoder_.take_key());
     }
   }
 
@@ -482,12 +438,9 @@ class windows_console final : public terminal, public storage {
   bool input_is_pipe_ = false;
   DWORD saved_input_mode_ = 0;
   DWORD saved_output_mode_ = 0;
-  wchar_t output_text_[OUTPUT_CAPACITY] = {};
-  size_t used_ = 0;
+  screen_buffer<wchar_t, OUTPUT_CAPACITY> screen_{write_out, this};
   key_decoder decoder_;
-  int queue_[QUEUE_SIZE] = {};
-  int head_ = 0;
-  int count_ = 0;
+  key_queue keys_;
   bool input_ended_ = false;
   int escape_wait_ms_ = key_decoder::ESCAPE_WAIT_MS;
   FILE* screen_report_ = nullptr;
