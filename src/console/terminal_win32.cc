@@ -16,8 +16,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "console/devices.h"
 #include "console/files.h"
@@ -35,18 +37,33 @@ namespace {
 
 const int EXIT_INTERRUPTED = 130;
 const int EXIT_WINDOW_CLOSED = 129;  // as SIGHUP ends a POSIX program
+const int EXIT_NO_CONTROL = 1;       // the console's control events cannot be waited for
 const DWORD POLL_MS = 10;
 
-// What the control handler shares with the main thread, and therefore process-wide.
-HANDLE ending_event = nullptr;
-volatile LONG ending_status = 0;
-HANDLE main_thread = nullptr;  // whose read of a pipe the handler cuts short
+// What the control handler shares with the main thread, and therefore process-wide: the event
+// it sets, the status the run ends with, and the main thread, whose read of a pipe it cuts
+// short. control_handling sets it up for the run and takes it down at the end.
+struct control_state {
+  HANDLE ending_event;
+  volatile LONG ending_status;
+  HANDLE main_thread;
+};
+control_state shared{nullptr, 0, nullptr};
+
+// A system call that failed, told on the standard error stream with the system's error number.
+void tell_failure(const char* call) {
+  char message[128];
+  snprintf(message, sizeof message, "kunnat: %s ei onnistunut (virhe %lu)\r\n", call,
+           static_cast<unsigned long>(GetLastError()));
+  fputs(message, stderr);
+  fflush(stderr);
+}
 
 void end_on_main_thread(LONG status) {
-  InterlockedCompareExchange(&ending_status, status, 0);
-  SetEvent(ending_event);
-  if (main_thread != nullptr) {
-    CancelSynchronousIo(main_thread);
+  InterlockedCompareExchange(&shared.ending_status, status, 0);
+  SetEvent(shared.ending_event);
+  if (shared.main_thread != nullptr) {
+    CancelSynchronousIo(shared.main_thread);
   }
 }
 
@@ -127,19 +144,29 @@ class windows_console final : public terminal, public storage {
       DWORD mode = saved_input_mode_ | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS;
       mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
                                   ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-      SetConsoleMode(input_, mode);
+      // Keys would echo and wait for Enter: the user is told why.
+      if (!SetConsoleMode(input_, mode)) {
+        tell_failure("SetConsoleMode");
+      }
     }
     if (console_output_) {
-      SetConsoleMode(output_, saved_output_mode_ | ENABLE_PROCESSED_OUTPUT);
+      // With virtual-terminal processing a bare LF can move down without returning to the left
+      // edge, and an update is one write; without it each LF is placed by hand.
+      DWORD mode = saved_output_mode_ | ENABLE_PROCESSED_OUTPUT;
+      virtual_terminal_ = SetConsoleMode(output_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                                      DISABLE_NEWLINE_AUTO_RETURN) != 0;
+      if (!virtual_terminal_ && !SetConsoleMode(output_, mode)) {
+        tell_failure("SetConsoleMode");
+      }
     }
   }
 
   void leave_console_modes() {
-    if (console_input_) {
-      SetConsoleMode(input_, saved_input_mode_);
+    if (console_input_ && !SetConsoleMode(input_, saved_input_mode_)) {
+      tell_failure("SetConsoleMode");
     }
-    if (console_output_) {
-      SetConsoleMode(output_, saved_output_mode_);
+    if (console_output_ && !SetConsoleMode(output_, saved_output_mode_)) {
+      tell_failure("SetConsoleMode");
     }
   }
 
@@ -285,6 +312,11 @@ class windows_console final : public terminal, public storage {
   // A bare LF moves the cursor one line down in the same column, as on DOS: the console's own
   // LF would also return it to the left edge.
   void write_to_console(const wchar_t* text, size_t length) {
+    if (virtual_terminal_) {
+      DWORD written;
+      WriteConsoleW(output_, text, static_cast<DWORD>(length), &written, nullptr);
+      return;
+    }
     size_t start = 0;
     for (size_t i = 0; i <= length; i++) {
       if (i < length && text[i] != L'\n') {
@@ -326,13 +358,13 @@ class windows_console final : public terminal, public storage {
   }
 
   void act_on_control() {
-    if (WaitForSingleObject(ending_event, 0) == WAIT_OBJECT_0) {
-      throw ended_by_control{static_cast<int>(ending_status)};
+    if (WaitForSingleObject(shared.ending_event, 0) == WAIT_OBJECT_0) {
+      throw ended_by_control{static_cast<int>(shared.ending_status)};
     }
   }
 
   void wait_for_console_keys() {
-    HANDLE handles[2] = {input_, ending_event};
+    HANDLE handles[2] = {input_, shared.ending_event};
     DWORD ready = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
     if (ready == WAIT_OBJECT_0) {
       read_console_events();
@@ -388,7 +420,7 @@ class windows_console final : public terminal, public storage {
     // its end) at once; only the wait inside an escape sequence needs to be timed.
     if (decoder_.awaiting_sequence()) {
       if (!wait_for_bytes(static_cast<DWORD>(escape_wait_ms_))) {
-        if (WaitForSingleObject(ending_event, 0) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(shared.ending_event, 0) != WAIT_OBJECT_0) {
           decoder_.timed_out();
           drain_decoder();
         }
@@ -400,7 +432,7 @@ class windows_console final : public terminal, public storage {
     unsigned char bytes[256];
     DWORD read = 0;
     if (!ReadFile(input_, bytes, sizeof bytes, &read, nullptr) || read == 0) {
-      if (WaitForSingleObject(ending_event, 0) == WAIT_OBJECT_0) {
+      if (WaitForSingleObject(shared.ending_event, 0) == WAIT_OBJECT_0) {
         return;  // the read was cut short by Ctrl-C
       }
       input_ended_ = true;
@@ -418,7 +450,8 @@ class windows_console final : public terminal, public storage {
   // so that Ctrl-C is seen.
   bool wait_for_bytes(DWORD milliseconds) {
     for (DWORD waited = 0; bytes_available() == 0; waited += POLL_MS) {
-      if (waited >= milliseconds || WaitForSingleObject(ending_event, POLL_MS) == WAIT_OBJECT_0) {
+      if (waited >= milliseconds ||
+          WaitForSingleObject(shared.ending_event, POLL_MS) == WAIT_OBJECT_0) {
         return false;
       }
     }
@@ -435,6 +468,7 @@ class windows_console final : public terminal, public storage {
   HANDLE output_ = nullptr;
   bool console_input_ = false;
   bool console_output_ = false;
+  bool virtual_terminal_ = false;  // the output console takes one write per update
   bool input_is_pipe_ = false;
   DWORD saved_input_mode_ = 0;
   DWORD saved_output_mode_ = 0;
@@ -447,16 +481,59 @@ class windows_console final : public terminal, public storage {
   print_job job_;
 };
 
+// The control handler for one run: installed when it is made, and when it goes, removed and
+// the handles it used closed.
+class control_handling {
+ public:
+  control_handling() {
+    shared.ending_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (shared.ending_event == nullptr) {
+      tell_failure("CreateEventW");
+      return;
+    }
+    // Without it a read of a pipe is not cut short by Ctrl-C: the run still ends at the next key.
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                         &shared.main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      tell_failure("DuplicateHandle");
+      shared.main_thread = nullptr;
+    }
+    // Without it Ctrl-C ends the program at once, the console's modes as the program left them.
+    installed_ = SetConsoleCtrlHandler(on_control, TRUE) != 0;
+    if (!installed_) {
+      tell_failure("SetConsoleCtrlHandler");
+    }
+  }
+  ~control_handling() {
+    if (installed_) {
+      SetConsoleCtrlHandler(on_control, FALSE);
+    }
+    for (HANDLE* handle : {&shared.main_thread, &shared.ending_event}) {
+      if (*handle != nullptr) {
+        CloseHandle(*handle);
+        *handle = nullptr;
+      }
+    }
+  }
+  control_handling(const control_handling&) = delete;
+  control_handling& operator=(const control_handling&) = delete;
+
+  // The key reader cannot wait without the event.
+  bool ready() const { return shared.ending_event != nullptr; }
+
+ private:
+  bool installed_ = false;
+};
+
 }  // namespace
 
 int run_on_system_console(int (*program)(console&)) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  ending_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
-                  FALSE, DUPLICATE_SAME_ACCESS);
-  SetConsoleCtrlHandler(on_control, TRUE);
+  control_handling handling;
+  if (!handling.ready()) {
+    return EXIT_NO_CONTROL;
+  }
   int status;
   {
     windows_console con;
@@ -468,6 +545,5 @@ int run_on_system_console(int (*program)(console&)) {
       status = ended.status;
     }
   }
-  SetConsoleCtrlHandler(on_control, FALSE);
   return status;
 }
