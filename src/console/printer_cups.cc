@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <new>
 
 #include "console/files.h"
 #include "text/cp437.h"
@@ -24,8 +23,6 @@ const double ANSWER_TIMEOUT_S = 3.0;
 // within this time; one still pending or printing after it is taken as going through.
 const int JOB_WATCH_MS = 3000;
 const int JOB_POLL_MS = 100;
-// The largest report is well under this: 500 entries of the former list take about 35 kB.
-const size_t REPORT_CAPACITY = size_t{256} * 1024;
 
 // One 64-line report page on one sheet of A4 or Letter, 80 columns, no banner, no header.
 const char* const JOB_OPTIONS[][2] = {
@@ -107,16 +104,19 @@ const cups_functions* print_library() {
   return loaded ? &functions : nullptr;
 }
 
-// One print job, the cookie of its stream: made when the printer is opened, ended when the
-// stream is closed.
+}  // namespace
+
+// The one print job: made ready when the printer is opened, ended when the report is printed.
 struct printer_job {
   const cups_functions* cups = nullptr;
   http_t* http = nullptr;
   char destination[128] = {};
   char title[64] = {};
-  char report[REPORT_CAPACITY];
-  size_t length = 0;
 };
+
+namespace {
+
+printer_job the_job;
 
 // Gives up on a print service that does not answer.
 int give_up(http_t*, void*) {
@@ -133,32 +133,21 @@ void end_job(printer_job* job) {
   if (job->http != nullptr) {
     job->cups->close(job->http);
   }
-  delete job;
-}
-
-ssize_t collect(void* cookie, const char* bytes, size_t length) {
-  printer_job& job = *static_cast<printer_job*>(cookie);
-  if (length > REPORT_CAPACITY - job.length) {
-    errno = EFBIG;
-    return -1;
-  }
-  memcpy(job.report + job.length, bytes, length);
-  job.length += length;
-  return static_cast<ssize_t>(length);
+  *job = printer_job{};
 }
 
 // The report as the text filter wants it: UTF-8, with CR, LF and form feeds as they are, but
 // for form feeds at its start. A report that continues the pages of the one before starts with
 // one, and the job's first sheet would stay empty.
-bool send_report_text(printer_job& job) {
+bool send_report_text(printer_job& job, const char* report, size_t length) {
   char chunk[4096];
   size_t used = 0;
   size_t start = 0;
-  while (start < job.length && job.report[start] == '\f') {
+  while (start < length && report[start] == '\f') {
     start++;
   }
-  for (size_t i = start; i < job.length; i++) {
-    unsigned char byte = static_cast<unsigned char>(job.report[i]);
+  for (size_t i = start; i < length; i++) {
+    unsigned char byte = static_cast<unsigned char>(report[i]);
     if (used + 3 > sizeof chunk) {
       if (job.cups->write_request_data(job.http, chunk, used) != HTTP_STATUS_CONTINUE) {
         return false;
@@ -205,7 +194,7 @@ bool watch_job(printer_job& job, int job_id) {
   return true;
 }
 
-bool submit(printer_job& job) {
+bool submit(printer_job& job, const char* report, size_t length) {
   cups_option_t* options = nullptr;
   int option_count = 0;
   for (const auto& option : JOB_OPTIONS) {
@@ -220,22 +209,11 @@ bool submit(printer_job& job) {
       HTTP_STATUS_CONTINUE) {
     return false;
   }
-  bool sent = send_report_text(job);
+  bool sent = send_report_text(job, report, length);
   if (job.cups->finish_document(job.http, job.destination) != IPP_STATUS_OK || !sent) {
     return false;
   }
   return watch_job(job, job_id);
-}
-
-int submit_and_close(void* cookie) {
-  auto* job = static_cast<printer_job*>(cookie);
-  bool printed = submit(*job);
-  end_job(job);
-  if (!printed) {
-    errno = EIO;
-    return -1;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -245,9 +223,9 @@ bool print_library_loads(const char* file_name) {
   return load_functions(file_name, functions);
 }
 
-FILE* open_printer(const char* title) {
+printer_job* open_printer(const char* title) {
   const cups_functions* cups = print_library();
-  if (cups == nullptr) {
+  if (cups == nullptr || the_job.http != nullptr) {
     return nullptr;
   }
   http_t* http = cups->connect(cups->server(), cups->port(), nullptr, AF_UNSPEC, cups->encryption(),
@@ -255,13 +233,7 @@ FILE* open_printer(const char* title) {
   if (http == nullptr) {
     return nullptr;
   }
-  // The job lives on the heap, owned by its stream: its report buffer is too big for the stack
-  // and must outlive this call.
-  auto* job = new (std::nothrow) printer_job;
-  if (job == nullptr) {
-    cups->close(http);
-    return nullptr;
-  }
+  printer_job* job = &the_job;
   job->cups = cups;
   job->http = http;
   cups->set_timeout(http, ANSWER_TIMEOUT_S, give_up, nullptr);
@@ -280,12 +252,15 @@ FILE* open_printer(const char* title) {
     end_job(job);
     return nullptr;
   }
-  cookie_io_functions_t functions{};
-  functions.write = collect;
-  functions.close = submit_and_close;
-  FILE* stream = fopencookie(job, "wb", functions);
-  if (stream == nullptr) {
-    end_job(job);
-  }
-  return stream;
+  return job;
+}
+
+bool print_report(printer_job* job, const char* bytes, size_t length) {
+  bool printed = submit(*job, bytes, length);
+  end_job(job);
+  return printed;
+}
+
+void cancel_print(printer_job* job) {
+  end_job(job);
 }

@@ -27,11 +27,11 @@ class storage {
   virtual save_result save_file(const char* name, const char* bytes, size_t length);
   // Whether an output name names an existing file (devices exist too).
   virtual bool output_exists(const char* name) = 0;
-  // An output file or device for binary writing, or null; title names the report (the
-  // printer shows it as the job's name).
+  // A stream for a report to an output file or device, or null when the name cannot be
+  // opened; title names the report (the printer shows it as the job's name). One at a time.
   virtual FILE* open_output(const char* name, const char* title) = 0;
-  // Closes a stream that open_output gave, after the report. Where a report goes to the
-  // printer or the screen only at the close, that happens here. 0 on success, as fclose.
+  // Closes the stream that open_output gave, after the report, which only now goes to its
+  // place (the file, the device, the printer or the screen) whole. 0 on success, as fclose.
   virtual int close_output(FILE* stream) = 0;
 
   // Whether an output name stands for a DOS device (aux, con, prn, ...) rather than a file.

@@ -26,7 +26,6 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "console/devices.h"
 #include "console/files.h"
 #include "console/key_decoder.h"
 #include "console/replace_file.h"
@@ -145,7 +144,7 @@ bool is_iso_8859(const char* codeset) {
 
 // The terminal, and the storage beside it: a report on con or on another name of this terminal is
 // shown through the terminal's own filter.
-class terminal_console final : public terminal, public storage {
+class terminal_console final : public terminal, public storage, public report_screen {
  public:
   terminal_console() {
     build_glyph_table(terminal_codeset());
@@ -246,18 +245,25 @@ class terminal_console final : public terminal, public storage {
   bool output_exists(const char* name) override { return output_file_exists(name); }
   FILE* open_output(const char* name, const char* title) override {
     flush();
-    const device* named = find_device(name);
-    if (named != nullptr && named->kind == device_kind::console) {
-      return open_report_stream();
-    }
-    FILE* stream = open_output_name(name, title);
-    if (stream != nullptr && isatty(fileno(stream)) == 1) {
-      return open_terminal_report_stream(stream);  // a path that is a terminal: as on con
-    }
-    return stream;
+    return open_output_name(name, title);
   }
-  // The printer's, the screen's and a report file's streams do their work when they are closed.
-  int close_output(FILE* stream) override { return close_output_name(stream); }
+  // The report goes to its place whole, when it is closed.
+  int close_output(FILE* stream) override { return close_output_name(stream, this); }
+
+  // A report on con joins the screen; one to another name of the terminal is filtered the same
+  // way and written there at once.
+  bool show_report(const char* bytes, size_t length, FILE* other_name) override {
+    if (other_name == nullptr) {
+      write_text(bytes, length, text_origin::report);
+      return true;
+    }
+    flush();
+    queue_fd_ = fileno(other_name);
+    write_text(bytes, length, text_origin::report);
+    bool written = flush();
+    queue_fd_ = OUTPUT_FD;
+    return written;
+  }
 
  private:
   static constexpr size_t OUTPUT_CAPACITY = 4096;
@@ -322,56 +328,6 @@ class terminal_console final : public terminal, public storage {
         queue(glyph_[byte], glyph_length_[byte]);
       }
     }
-  }
-
-  static ssize_t write_report_text(void* cookie, const char* bytes, size_t length) {
-    static_cast<terminal_console*>(cookie)->write_text(bytes, length, text_origin::report);
-    return static_cast<ssize_t>(length);
-  }
-
-  FILE* open_report_stream() {
-    cookie_io_functions_t functions{};
-    functions.write = write_report_text;
-    return fopencookie(this, "wb", functions);
-  }
-
-  // A report to another name of a terminal is filtered as one on the screen, and goes there.
-  static ssize_t write_terminal_report(void* cookie, const char* bytes, size_t length) {
-    auto& con = *static_cast<terminal_console*>(cookie);
-    con.flush();
-    con.queue_fd_ = fileno(con.terminal_report_);
-    con.write_text(bytes, length, text_origin::report);
-    bool written = con.flush();
-    con.queue_fd_ = OUTPUT_FD;
-    if (!written) {
-      errno = EIO;
-      return -1;
-    }
-    return static_cast<ssize_t>(length);
-  }
-
-  static int close_terminal_report(void* cookie) {
-    auto& con = *static_cast<terminal_console*>(cookie);
-    int result = fclose(con.terminal_report_);
-    con.terminal_report_ = nullptr;
-    return result;
-  }
-
-  FILE* open_terminal_report_stream(FILE* terminal) {
-    if (terminal_report_ != nullptr) {
-      fclose(terminal);
-      return nullptr;  // one report at a time
-    }
-    cookie_io_functions_t functions{};
-    functions.write = write_terminal_report;
-    functions.close = close_terminal_report;
-    terminal_report_ = terminal;
-    FILE* stream = fopencookie(this, "wb", functions);
-    if (stream == nullptr) {
-      fclose(terminal);
-      terminal_report_ = nullptr;
-    }
-    return stream;
   }
 
   void queue_clear_sequence() {
@@ -534,7 +490,6 @@ class terminal_console final : public terminal, public storage {
   bool is_terminal_ = false;
   screen_buffer<char, OUTPUT_CAPACITY> output_{write_out, this};
   int queue_fd_ = OUTPUT_FD;  // where flush writes: the screen, or a terminal's report
-  FILE* terminal_report_ = nullptr;
   char screen_copy_[SCREEN_COPY_CAPACITY] = {};
   size_t screen_copy_length_ = 0;
   bool screen_copy_cut_ = false;

@@ -21,14 +21,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "console/devices.h"
 #include "console/files.h"
 #include "console/key_decoder.h"
 #include "console/key_queue.h"
-#include "console/printer_win32.h"
 #include "console/replace_file.h"
 #include "console/screen_buffer.h"
-#include "console/streams_win32.h"
 #include "console/system_console.h"
 #include "console/virtual_keys_win32.h"
 #include "text/cp437.h"
@@ -116,9 +113,8 @@ int key_by_character(WORD key, wchar_t character) {
   return static_cast<unsigned char>(cp437_from_unicode(character));
 }
 
-// The console, and the storage beside it: the reports on con and to the printer are collected
-// by the console and shown or printed at their close.
-class windows_console final : public terminal, public storage {
+// The console, and the storage beside it: a report on con is shown through the console.
+class windows_console final : public terminal, public storage, public report_screen {
  public:
   windows_console() {
     input_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -130,12 +126,6 @@ class windows_console final : public terminal, public storage {
   }
   ~windows_console() override {
     flush();
-    if (screen_report_ != nullptr) {
-      fclose(screen_report_);
-    }
-    if (job_.stream != nullptr) {
-      fclose(job_.stream);
-    }
     leave_console_modes();
   }
 
@@ -250,40 +240,16 @@ class windows_console final : public terminal, public storage {
 
   FILE* open_output(const char* name, const char* title) override {
     flush();
-    const device* named = find_device(name);
-    if (named != nullptr && named->kind == device_kind::console) {
-      if (screen_report_ != nullptr) {
-        return nullptr;  // one report at a time
-      }
-      screen_report_ = open_temporary_stream();
-      return screen_report_;
-    }
-    if (named != nullptr && named->kind == device_kind::printer) {
-      return start_print_job(job_, title);
-    }
     return open_output_name(name, title);
   }
+  // The report goes to its place whole, when it is closed.
+  int close_output(FILE* stream) override { return close_output_name(stream, this); }
 
-  // The screen's and the printer's reports were collected in temporary files: they are shown
-  // or printed now, and the result is the close's.
-  int close_output(FILE* stream) override {
-    if (stream != nullptr && stream == job_.stream) {
-      return finish_print_job(job_);
-    }
-    if (stream == nullptr || stream != screen_report_) {
-      return close_output_name(stream);
-    }
-    screen_report_ = nullptr;
-    bool shown = fflush(stream) == 0 && ferror(stream) == 0;
-    rewind(stream);
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) {
-      queue_text(chunk, n, text_origin::report);  // from the data files: only CR and LF act
-    }
+  // A report on con joins the screen; from the data files, so only CR and LF act in it.
+  bool show_report(const char* bytes, size_t length, FILE*) override {
+    queue_text(bytes, length, text_origin::report);
     flush();
-    shown = ferror(stream) == 0 && shown;
-    return fclose(stream) == 0 && shown ? 0 : EOF;
+    return true;
   }
 
  private:
@@ -477,8 +443,6 @@ class windows_console final : public terminal, public storage {
   key_queue keys_;
   bool input_ended_ = false;
   int escape_wait_ms_ = key_decoder::ESCAPE_WAIT_MS;
-  FILE* screen_report_ = nullptr;
-  print_job job_;
 };
 
 // The control handler for one run: installed when it is made, and when it goes, removed and
