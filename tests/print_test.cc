@@ -84,7 +84,7 @@ std::vector<fs::path> files_in(const fs::path& directory) {
 class Printing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (geteuid() != 0 || system("command -v cupsd >/dev/null 2>&1") != 0) {
+    if (system("PATH=$PATH:/usr/sbin:/sbin command -v cupsd >/dev/null 2>&1") != 0) {
       return;  // every test skips itself
     }
     char pattern[] = "/tmp/kunnat-print-XXXXXX";
@@ -102,7 +102,7 @@ class Printing : public ::testing::Test {
   }
   void SetUp() override {
     if (cupsd_pid_ <= 0) {
-      GTEST_SKIP() << "needs root and cupsd (Debian: cups, printer-driver-cups-pdf)";
+      GTEST_SKIP() << "needs cupsd (Debian: cups)";
     }
   }
 
