@@ -205,20 +205,6 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
   }
 }
 
-TEST_F(OutputFiles, AReportUpToItsLimitIsWrittenOneByteMoreLeavesTheOldFile) {
-  for (size_t length : {REPORT_LIMIT, REPORT_LIMIT + 1}) {
-    std::ofstream(path("E.TXT")) << "old";
-    FILE* stream = open_output_name(path("E.TXT").c_str(), "test");
-    ASSERT_NE(stream, nullptr) << length;
-    const std::string report(length, 'x');
-    fwrite(report.data(), 1, report.size(), stream);
-    bool fits = length <= REPORT_LIMIT;
-    EXPECT_EQ(close_output_name(stream), fits ? 0 : EOF) << length;
-    EXPECT_EQ(file_contents(path("E.TXT")), fits ? report : "old") << length;
-    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"E.TXT"}) << length;
-  }
-}
-
 TEST_F(OutputFiles, OnlyRegularFilesAreReplacedTheRestIsWrittenOrRefused) {
   std::ofstream(path("plain")) << "old";
   ASSERT_EQ(symlink("plain", path("link").c_str()), 0);

@@ -35,6 +35,8 @@ class report_screen {
  public:
   virtual ~report_screen() = default;
   virtual bool show_report(const char* bytes, size_t length, FILE* terminal) = 0;
+  // Writes out the screen text collected so far, before something that may take a while.
+  virtual void flush_screen() = 0;
 };
 
 // Opens an output name for a report: a stream that collects it in memory, handed to its place

@@ -93,8 +93,9 @@ replace_result begin(replacement& r, const char* path, link_rule, file_steps& st
   if (r.fd >= 0) {
     return replace_result::failed;
   }
-  copy_bounded(r.target, sizeof r.target, path);
-  if (strlen(path) >= sizeof r.target) {
+  // A whole path: ReplaceFileA does not put a file given by a bare name in place.
+  DWORD length = GetFullPathNameA(path, sizeof r.target, r.target, nullptr);
+  if (length == 0 || length >= sizeof r.target) {
     return replace_result::failed;
   }
   bool read_only = false;

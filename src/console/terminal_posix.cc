@@ -31,6 +31,7 @@
 #include "console/replace_file.h"
 #include "console/screen_buffer.h"
 #include "console/system_console.h"
+#include "console/system_storage.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 
@@ -142,9 +143,8 @@ bool is_iso_8859(const char* codeset) {
          starts_with_ignoring_ascii_case(codeset, "ISO_8859");
 }
 
-// The terminal, and the storage beside it: a report on con or on another name of this terminal is
-// shown through the terminal's own filter.
-class terminal_console final : public terminal, public storage, public report_screen {
+// The terminal; a report on con or on another name of it is shown through its own filter.
+class terminal_console final : public terminal, public report_screen {
  public:
   terminal_console() {
     build_glyph_table(terminal_codeset());
@@ -238,17 +238,7 @@ class terminal_console final : public terminal, public storage, public report_sc
     }
   }
 
-  FILE* open_data_file(const char* name) override {
-    flush();
-    return open_data_file_by_dos_name(name);
-  }
-  bool output_exists(const char* name) override { return output_file_exists(name); }
-  FILE* open_output(const char* name, const char* title) override {
-    flush();
-    return open_output_name(name, title);
-  }
-  // The report goes to its place whole, when it is closed.
-  int close_output(FILE* stream) override { return close_output_name(stream, this); }
+  void flush_screen() override { flush(); }
 
   // A report on con joins the screen; one to another name of the terminal is filtered the same
   // way and written there at once.
@@ -577,7 +567,8 @@ int run_on_system_console(int (*program)(console&)) {
     terminal_console con;
     con.enter_raw_mode();
     try {
-      console view(con, con);
+      system_storage files(con);
+      console view(con, files);
       status = program(view);
     } catch (const ended_by_signal& ended) {
       remove_unfinished_replacement();

@@ -27,6 +27,7 @@
 #include "console/replace_file.h"
 #include "console/screen_buffer.h"
 #include "console/system_console.h"
+#include "console/system_storage.h"
 #include "console/virtual_keys_win32.h"
 #include "text/cp437.h"
 
@@ -113,8 +114,8 @@ int key_by_character(WORD key, wchar_t character) {
   return static_cast<unsigned char>(cp437_from_unicode(character));
 }
 
-// The console, and the storage beside it: a report on con is shown through the console.
-class windows_console final : public terminal, public storage, public report_screen {
+// The console; a report on con is shown through it.
+class windows_console final : public terminal, public report_screen {
  public:
   windows_console() {
     input_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -232,18 +233,7 @@ class windows_console final : public terminal, public storage, public report_scr
     Sleep(static_cast<DWORD>(milliseconds));
   }
 
-  FILE* open_data_file(const char* name) override {
-    flush();
-    return open_data_file_by_dos_name(name);
-  }
-  bool output_exists(const char* name) override { return output_file_exists(name); }
-
-  FILE* open_output(const char* name, const char* title) override {
-    flush();
-    return open_output_name(name, title);
-  }
-  // The report goes to its place whole, when it is closed.
-  int close_output(FILE* stream) override { return close_output_name(stream, this); }
+  void flush_screen() override { flush(); }
 
   // A report on con joins the screen; from the data files, so only CR and LF act in it.
   bool show_report(const char* bytes, size_t length, FILE*) override {
@@ -503,7 +493,8 @@ int run_on_system_console(int (*program)(console&)) {
     windows_console con;
     con.enter_console_modes();
     try {
-      console view(con, con);
+      system_storage files(con);
+      console view(con, files);
       status = program(view);
     } catch (const ended_by_control& ended) {
       status = ended.status;
