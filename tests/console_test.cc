@@ -1,14 +1,16 @@
-// The console layer's pieces that every system shares: the Esc wait setting and the file
-// replacement.
+// The console layer's pieces that every system shares: the Esc wait setting, the file
+// replacement and the road of a report to its place.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/key_decoder.h"
 #include "console/replace_file.h"
+#include "console/system_storage.h"
 #include "support.h"
 
 namespace {
@@ -99,6 +101,73 @@ TEST(ReplaceFile, TheFileHoldsTheOldOrTheWholeNewBytesAndNothingIsLeftBeside) {
   EXPECT_EQ(replace_file((dir / "directory").string().c_str(), "x", 1, link_rule::refuse),
             replace_result::not_regular);
   fs::remove_all(dir);
+}
+
+// The reports that the terminal was given to show, and how often its screen was written out.
+class recording_screen : public report_screen {
+ public:
+  bool show_report(const char* bytes, size_t length, FILE*) override {
+    shown.emplace_back(bytes, length);
+    return true;
+  }
+  void flush_screen() override { flushes++; }
+  std::vector<std::string> shown;
+  int flushes = 0;
+};
+
+class SystemStorage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / "kunnat-storage-test";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  // A report of these bytes through the storage to name; what the close gave.
+  int report_to(storage& files, const char* name, const std::string& report) {
+    FILE* stream = files.open_output(name, "test");
+    EXPECT_NE(stream, nullptr) << name;
+    if (stream == nullptr) {
+      return -2;
+    }
+    fwrite(report.data(), 1, report.size(), stream);
+    return files.close_output(stream);
+  }
+  fs::path dir_;
+  fs::path previous_;
+};
+
+TEST_F(SystemStorage, AReportGoesWholeToItsFileOrTheScreenAndOneByteTooManyLeavesTheOldFile) {
+  recording_screen screen;
+  system_storage files(screen);
+  const std::string report = "SUOMEN KUNNAT\r\n\x1b[2J\b\f";
+  EXPECT_EQ(report_to(files, "E.TXT", report), 0);
+  EXPECT_EQ(file_contents((dir_ / "E.TXT").string()), report);
+  EXPECT_TRUE(screen.shown.empty()) << "a file is not shown";
+
+  EXPECT_EQ(report_to(files, "con", report), 0);
+  EXPECT_EQ(screen.shown, std::vector<std::string>{report}) << "the bytes as written";
+  EXPECT_GE(screen.flushes, 2) << "the screen is written out before the work here";
+
+  for (size_t length : {size_t{5000}, size_t{70000}, REPORT_LIMIT, REPORT_LIMIT + 1}) {
+    std::ofstream(dir_ / "E.TXT", std::ios::binary) << "old";
+    const std::string largest(length, 'x');
+    bool fits = length <= REPORT_LIMIT;
+    EXPECT_EQ(report_to(files, "E.TXT", largest), fits ? 0 : EOF) << length;
+    std::string left = file_contents((dir_ / "E.TXT").string());
+    EXPECT_EQ(left.size(), fits ? length : 3u) << length;
+    EXPECT_TRUE(left == (fits ? largest : "old")) << length;
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      entries += entry.path().filename() == "E.TXT" ? 1 : 100;
+    }
+    EXPECT_EQ(entries, 1) << length << ": no temporary file left";
+  }
 }
 
 }  // namespace

@@ -234,8 +234,9 @@ TEST_F(OutputFiles, OnlyRegularFilesAreReplacedTheRestIsWrittenOrRefused) {
   // The devices are written directly, as they always were.
   FILE* stream = open_output_name("\\dev\\null", "test");
   ASSERT_NE(stream, nullptr);
-  EXPECT_FALSE(is_replacing_stream(stream));
+  fputs("report", stream);
   EXPECT_EQ(close_output_name(stream), 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null")) << "not replaced by a file";
 }
 
 TEST_F(OutputFiles, ANameMeansTheEntryThatDiffersOnlyInCase) {

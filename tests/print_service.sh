@@ -12,8 +12,11 @@
 # cups-pdf reads its configuration only from /etc/cups and otherwise writes into the home of
 # the job's owner (~/PDF) and a spool of the system: cupsd runs in a mount namespace of its own
 # in which a directory of DIR stands in for /etc/cups, so that cups-pdf's output, spool and log
-# are all in DIR. Without a namespace (no unshare, or not allowed) there is no pdf queue.
+# are all in DIR. Without a namespace (not root, no unshare, or not allowed) there is no pdf
+# queue. Run by a user other than root, the service runs as that user: no root is needed.
 set -euo pipefail
+# cupsd and lpadmin are in the administrator's directories, which a user's PATH may leave out.
+export PATH=$PATH:/usr/sbin:/sbin
 command=$1
 dir=$2
 
@@ -99,6 +102,14 @@ cat >"$dir/failing.ppd" <<'PPD'
 *PaperDimension A4/A4: "595 842"
 PPD
 
+# As root the service runs its filters and backends as root, as the system's does; otherwise
+# everything runs as the user who started it, in its own group.
+run_as="SystemGroup root"
+if [[ $(id -u) -ne 0 ]]; then
+  run_as="User $(id -un)
+Group $(id -gn)
+SystemGroup $(id -gn)"
+fi
 cat >"$dir/cups-files.conf" <<CONF
 ServerRoot $dir
 RequestRoot $dir/spool
@@ -109,7 +120,7 @@ DataDir /usr/share/cups
 ErrorLog $dir/log/error_log
 AccessLog $dir/log/access_log
 PageLog $dir/log/page_log
-SystemGroup root
+$run_as
 FileDevice No
 Printcap $dir/printcap
 CONF
@@ -132,7 +143,7 @@ Order deny,allow
 CONF
 
 pdf_queue=no
-if unshare --mount --propagation private true 2>/dev/null; then
+if [[ $(id -u) -eq 0 ]] && unshare --mount --propagation private true 2>/dev/null; then
   pdf_queue=yes
   touch "$dir/pdf-queue"
   # exec keeps the process id: the one of unshare is that of cupsd.

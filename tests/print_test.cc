@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "console/printer_cups.h"
 #include "program_run.h"
 #include "support.h"
 #include "text/cp437.h"
@@ -83,7 +84,7 @@ std::vector<fs::path> files_in(const fs::path& directory) {
 class Printing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (geteuid() != 0 || system("command -v cupsd >/dev/null 2>&1") != 0) {
+    if (system("PATH=$PATH:/usr/sbin:/sbin command -v cupsd >/dev/null 2>&1") != 0) {
       return;  // every test skips itself
     }
     char pattern[] = "/tmp/kunnat-print-XXXXXX";
@@ -101,7 +102,7 @@ class Printing : public ::testing::Test {
   }
   void SetUp() override {
     if (cupsd_pid_ <= 0) {
-      GTEST_SKIP() << "needs root and cupsd (Debian: cups, printer-driver-cups-pdf)";
+      GTEST_SKIP() << "needs cupsd (Debian: cups)";
     }
   }
 
@@ -270,6 +271,14 @@ TEST_F(Printing, AFailingFilterIsAWriteError) {
   std::string screen;
   print_from_menu("failing", "e", &screen, WRITE_FAILED);
   EXPECT_NE(screen.find(WRITE_FAILED), std::string::npos);
+}
+
+// The print library is loaded by its run-time name at the first print; a library that is not
+// there, or that lacks a function printing calls, is no printer.
+TEST(PrintLibrary, LoadsByItsRunTimeNameOnlyWithEveryFunction) {
+  EXPECT_TRUE(print_library_loads(CUPS_LIBRARY_FILE));
+  EXPECT_FALSE(print_library_loads("libkunnat-no-such-library.so.0"));
+  EXPECT_FALSE(print_library_loads("libm.so.6"));
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include "support.h"
 
-void scripted_console::type(const std::string& keys) {
+void scripted_terminal::type(const std::string& keys) {
   for (unsigned char key : keys) {
     keys_.push_back(key);
   }
 }
 
-int scripted_console::next_key() {
+int scripted_terminal::next_key() {
   while (!keys_.empty() && keys_.front() == PAUSE) {
     keys_.pop_front();
   }
@@ -22,12 +22,12 @@ int scripted_console::next_key() {
   return key;
 }
 
-FILE* scripted_console::open_data_file(const char* name) {
+FILE* memory_storage::open_data_file(const char* name) {
   auto file = data_files.find(name);
   return file == data_files.end() ? nullptr : stream_of(file->second);
 }
 
-FILE* scripted_console::open_output(const char* name, const char*) {
+FILE* memory_storage::open_output(const char* name, const char*) {
   opened.emplace_back(name);
   if (unopenable.count(name) > 0) {
     return nullptr;
@@ -39,7 +39,7 @@ FILE* scripted_console::open_output(const char* name, const char*) {
   return stream;
 }
 
-int scripted_console::close_output(FILE* stream) {
+int memory_storage::close_output(FILE* stream) {
   auto output = open_outputs_.find(stream);
   if (output == open_outputs_.end()) {
     return fclose(stream);
@@ -55,20 +55,20 @@ int scripted_console::close_output(FILE* stream) {
   return 0;
 }
 
-save_result scripted_console::save_file(const char* name, const char* bytes, size_t length) {
+save_result memory_storage::save_file(const char* name, const char* bytes, size_t length) {
   if (save_answer == save_result::saved) {
     saved[name] = std::string(bytes, length);
   }
   return save_answer;
 }
 
-scripted_console::~scripted_console() {
+memory_storage::~memory_storage() {
   for (auto& output : open_outputs_) {
     fclose(output.first);
   }
 }
 
-std::string scripted_console::take_screen() {
+std::string scripted_terminal::take_screen() {
   std::string taken;
   taken.swap(screen);
   return taken;

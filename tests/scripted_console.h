@@ -1,5 +1,6 @@
-// A console for tests: keys come from a script, output is captured as the bytes written, and
-// data and output files live in memory.
+// Doubles of the platform for tests: a terminal whose keys come from a script and whose output
+// is captured as the bytes written, a storage whose data and output files live in memory, and
+// the console of both that the dialogue is given.
 #pragma once
 
 #include <deque>
@@ -9,7 +10,7 @@
 
 #include "console/console.h"
 
-class scripted_console : public console {
+class scripted_terminal : public terminal {
  public:
   // Keys to deliver, as a byte string; once they run out, the input has ended.
   void type(const std::string& keys);
@@ -29,6 +30,18 @@ class scripted_console : public console {
     screen += "<delay " + std::to_string(milliseconds) + ">";
   }
 
+  // The screen since the last call, cleared.
+  std::string take_screen();
+
+  std::string screen;
+
+ private:
+  static constexpr int PAUSE = -2;
+  std::deque<int> keys_;
+};
+
+class memory_storage : public storage {
+ public:
   FILE* open_data_file(const char* name) override;
   bool output_exists(const char* name) override { return outputs.count(name) > 0; }
   FILE* open_output(const char* name, const char* title) override;
@@ -40,10 +53,6 @@ class scripted_console : public console {
   std::map<std::string, std::string> saved;
   save_result save_answer = save_result::saved;
 
-  // The screen since the last call, cleared.
-  std::string take_screen();
-
-  std::string screen;
   std::map<std::string, std::string> data_files;
   // Output files by name: what exists before, and what a closed report stream left there.
   std::map<std::string, std::string> outputs;
@@ -52,10 +61,20 @@ class scripted_console : public console {
   std::map<std::string, bool> failing;
   // Every name that open_output was asked to open, in order.
   std::vector<std::string> opened;
-  ~scripted_console() override;
+  ~memory_storage() override;
 
  private:
-  static constexpr int PAUSE = -2;
-  std::deque<int> keys_;
   std::map<FILE*, std::string> open_outputs_;  // a temporary file for each, by its name
+};
+
+// Both doubles, given to the dialogue as its console.
+class scripted_console : public scripted_terminal, public memory_storage {
+ public:
+  scripted_console() : view_(*this, *this) {}
+  scripted_console(const scripted_console&) = delete;
+  scripted_console& operator=(const scripted_console&) = delete;
+  operator console&() { return view_; }
+
+ private:
+  console view_;
 };

@@ -1,101 +1,43 @@
-// The program's view of its platform: an 80x25 text console, a tone, a delay, the data files
-// and the output files and devices. The dialogue only ever talks to this interface, so tests
-// can replace it with scripted keys and a captured screen.
+// The program's view of its platform: a terminal and a storage. The dialogue only ever talks
+// to this pair, so tests can replace either with a double of their own.
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
 
-// The compiler's check of printf formats, where it has one.
-#if defined(__GNUC__)
-#define KUNNAT_PRINTF_FORMAT(format_index, first_argument) \
-  __attribute__((format(printf, format_index, first_argument)))
-#else
-#define KUNNAT_PRINTF_FORMAT(format_index, first_argument)
-#endif
-
-// Key codes as DOS getch delivers them; an extended key arrives as 0, then its scan code.
-constexpr int KEY_EXTENDED = 0;
-constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_TAB = 9;
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
-
-constexpr int SCAN_HOME = 0x47;
-constexpr int SCAN_UP = 0x48;
-constexpr int SCAN_PAGE_UP = 0x49;
-constexpr int SCAN_LEFT = 0x4B;
-constexpr int SCAN_RIGHT = 0x4D;
-constexpr int SCAN_END = 0x4F;
-constexpr int SCAN_DOWN = 0x50;
-constexpr int SCAN_PAGE_DOWN = 0x51;
-constexpr int SCAN_INSERT = 0x52;
-constexpr int SCAN_DELETE = 0x53;
-constexpr int SCAN_F1 = 0x3B;  // F1..F10 are 0x3B..0x44
-constexpr int SCAN_F11 = 0x85;
-constexpr int SCAN_F12 = 0x86;
-
-constexpr int LINE_INPUT_MAX = 63;
-
-// How a file that the program keeps for the user (OMAT.TXT) was saved.
-enum class save_result {
-  saved,
-  not_a_regular_file,  // a link, a device or a directory of that name: left alone
-  failed,              // the old file, if any, is as it was
-};
+#include "console/storage.h"
+#include "console/terminal.h"
 
 class console {
  public:
-  virtual ~console() = default;
+  console(terminal& screen, storage& files) : terminal_(screen), storage_(files) {}
 
-  // Text mode 3, 80x25 colour.
-  virtual void select_text_mode() = 0;
-  virtual void clear_screen() = 0;
-  // Code page 437 bytes, written as they stand: the caller writes its own CR LF.
-  virtual void write(const char* bytes, size_t length) = 0;
-  // The next key without echo, or -1 once the keyboard can deliver nothing more. Waiting for a
-  // key is where a signal that ends the program (Ctrl-C, SIGTERM, ...) takes effect: then this
-  // does not return, and the run ends with the console put back as it was.
-  virtual int next_key() = 0;
-  // Whether a key can be read without waiting; may end the run on a signal, as next_key.
-  virtual bool key_waiting() = 0;
-
-  // Text on the standard error stream, after everything written to the screen so far.
-  virtual void write_error(const char* text) = 0;
-
-  virtual void start_tone(int hertz) = 0;
-  virtual void stop_tone() = 0;
-  virtual void delay(int milliseconds) = 0;
-
-  // A data file of the current directory for binary reading, or null.
-  virtual FILE* open_data_file(const char* name) = 0;
-  // A file named by a path as the user gave it (a log), for binary reading, when it is a
-  // regular file; otherwise null. Nothing is created.
-  virtual FILE* open_log_file(const char* path);
-  // Replaces the file of the current directory with this name (matched without regard to
-  // case) by bytes, so that either the old file or the whole new one is there afterwards.
-  virtual save_result save_file(const char* name, const char* bytes, size_t length);
-  // Whether an output name names an existing file (devices exist too).
-  virtual bool output_exists(const char* name) = 0;
-  // An output file or device for binary writing, or null; title names the report (the
-  // printer shows it as the job's name).
-  virtual FILE* open_output(const char* name, const char* title) = 0;
-  // Closes a stream that open_output gave, after the report. Where a report goes to the
-  // printer or the screen only at the close, that happens here. 0 on success, as fclose.
-  virtual int close_output(FILE* stream) = 0;
-
-  // Whether an output name stands for a DOS device (aux, con, prn, ...) rather than a file.
-  bool is_device(const char* name) const;
-  // Whether an output name is the screen (con, in any case, with or without ':').
-  bool is_screen(const char* name) const;
-
-  // The next key without echo; Esc once the input has ended, so every prompt then gives up.
-  int read_key();
-
-  // Formatted console output through a fixed buffer; longer results are cut.
+  void select_text_mode() { terminal_.select_text_mode(); }
+  void clear_screen() { terminal_.clear_screen(); }
+  void write(const char* bytes, size_t length) { terminal_.write(bytes, length); }
+  int next_key() { return terminal_.next_key(); }
+  bool key_waiting() { return terminal_.key_waiting(); }
+  void write_error(const char* text) { terminal_.write_error(text); }
+  void start_tone(int hertz) { terminal_.start_tone(hertz); }
+  void stop_tone() { terminal_.stop_tone(); }
+  void delay(int milliseconds) { terminal_.delay(milliseconds); }
+  int read_key() { return terminal_.read_key(); }
   void print(const char* format, ...) KUNNAT_PRINTF_FORMAT(2, 3);
+  int read_edited_line(char* buffer, int max) { return terminal_.read_edited_line(buffer, max); }
 
-  // An edited line of at most max characters, echoed as it is typed. Returns its length once
-  // Enter ends it, or -1 when Esc or the end of the input gives it up (neither is echoed).
-  int read_edited_line(char* buffer, int max);
+  FILE* open_data_file(const char* name) { return storage_.open_data_file(name); }
+  FILE* open_log_file(const char* path) { return storage_.open_log_file(path); }
+  save_result save_file(const char* name, const char* bytes, size_t length) {
+    return storage_.save_file(name, bytes, length);
+  }
+  bool output_exists(const char* name) { return storage_.output_exists(name); }
+  FILE* open_output(const char* name, const char* title) {
+    return storage_.open_output(name, title);
+  }
+  int close_output(FILE* stream) { return storage_.close_output(stream); }
+  bool is_device(const char* name) const { return storage_.is_device(name); }
+  bool is_screen(const char* name) const { return storage_.is_screen(name); }
+
+ private:
+  terminal& terminal_;
+  storage& storage_;
 };

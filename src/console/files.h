@@ -26,21 +26,62 @@ void dos_path(const char* name, char* path, size_t capacity);
 // does, but on Windows, whose names ignore case anyway).
 bool output_file_exists(const char* name);
 
-// Opens an output name for binary writing: a DOS device or a file; null when it cannot be
-// opened, and for the devices whose streams the console opens itself (con everywhere, and on
-// Windows the printer too). The title names the report for a print job. A regular file (new,
-// existing or reached through a symbolic link) is replaced only when close_output_name closes
-// the complete report (replace_file.h), written through steps; a device or a FIFO of that name
-// is written directly.
+// The largest report is well under this: 500 entries of the former list take about 35 kB.
+constexpr size_t REPORT_LIMIT = size_t{256} * 1024;
+
+// Shows a complete report on the terminal: on the screen (terminal null), or on another name
+// of it that a report went to. False when the output would not take it.
+class report_screen {
+ public:
+  virtual ~report_screen() = default;
+  virtual bool show_report(const char* bytes, size_t length, FILE* terminal) = 0;
+  // Writes out the screen text collected so far, before something that may take a while.
+  virtual void flush_screen() = 0;
+};
+
+// Opens an output name for a report: a stream that collects it in memory, handed to its place
+// when close_output_name closes it. The place is opened first, so that a name that cannot be
+// opened is known before the report is made: null then. A regular file (new, existing or
+// reached through a symbolic link) is replaced only when the whole report is there
+// (replace_file.h), written through steps; a device or a FIFO of that name takes it as it is;
+// con and another name of the terminal show it through the report_screen of the close. The
+// title names the report for a print job. One report at a time.
 FILE* open_output_name(const char* name, const char* title,
                        file_steps& steps = system_file_steps());
 
-// Closes a stream of open_output_name; 0 when everything written reached its place, as fclose.
-int close_output_name(FILE* stream);
+// Closes the stream of open_output_name (one report at a time: the one open) and hands the
+// report to its place; 0 when all of it
+// got there, EOF when a write failed, the report would have exceeded REPORT_LIMIT, or the
+// place did not take it (an old file then stays as it was).
+int close_output_name(FILE* stream, report_screen* screen = nullptr);
+
+// A stream that collects what is written to it in memory, up to REPORT_LIMIT bytes; null when
+// one is already open or none can be made.
+FILE* start_collecting();
+// Closes that stream; the bytes collected (kept until the next start_collecting), or null when
+// a write failed or more than REPORT_LIMIT bytes were written.
+const char* finish_collecting(size_t* length);
 
 // A character device for binary writing, or null when the path is anything else or missing:
 // nothing is ever created, and the open does not wait for a carrier.
 FILE* open_device(const char* path);
 
-// The printer device, or null when there is no printer to print on (POSIX).
-FILE* open_printer(const char* title);
+// The path that an output name stands for here, in the spelling of an existing entry of its
+// directory when only one that differs in case is there.
+void output_path(const char* name, char* path, size_t capacity);
+
+// A name that is not a regular file (a device, a FIFO) opened for writing the report as it
+// is, without waiting for a reader; null when that cannot be done.
+FILE* open_other_output(const char* path);
+
+// Whether an open output is a terminal, which shows a report as the screen does.
+bool is_terminal_output(FILE* stream);
+
+// The one print job on the system's printer.
+struct printer_job;
+// A job ready to take a report, or null when there is no printer to print on.
+printer_job* open_printer(const char* title);
+// Prints the report and ends the job; false when it did not go through.
+bool print_report(printer_job* job, const char* bytes, size_t length);
+// Ends the job without printing.
+void cancel_print(printer_job* job);

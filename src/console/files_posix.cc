@@ -5,10 +5,8 @@
 
 #include <cstring>
 
-#include "console/console.h"
-#include "console/devices.h"
 #include "console/files.h"
-#include "console/replace_file.h"
+#include "console/terminal.h"
 #include "text/ascii.h"
 
 namespace {
@@ -87,17 +85,11 @@ void dos_path(const char* name, char* path, size_t capacity) {
   path[n] = 0;
 }
 
-namespace {
-
-// The path that an output name stands for here: its DOS path, in the spelling of an existing
-// entry of its directory when only one that differs in case is there.
 void output_path(const char* name, char* path, size_t capacity) {
   char typed[PATH_CAPACITY];
   dos_path(name, typed, sizeof typed);
   find_dos_spelling(typed, path, capacity);
 }
-
-}  // namespace
 
 bool output_file_exists(const char* name) {
   char path[PATH_CAPACITY];
@@ -132,28 +124,42 @@ FILE* open_device(const char* path) {
   return open_for_writing(path, 0, true);
 }
 
-FILE* open_output_name(const char* name, const char* title, file_steps& steps) {
-  if (const device* named = find_device(name)) {
-    switch (named->kind) {
-      case device_kind::printer:
-        return open_printer(title);
-      case device_kind::port:
-        return open_device(named->path);
-      case device_kind::console:
-        return nullptr;  // the console opens its own stream
-    }
-  }
-  char path[PATH_CAPACITY];
-  output_path(name, path, sizeof path);
-  replace_result result;
-  FILE* stream = open_replacing_stream(path, link_rule::follow, steps, &result);
-  if (result == replace_result::not_regular) {
-    // A device or a FIFO of that name takes the report as it is written.
-    stream = open_for_writing(path, O_CREAT | O_TRUNC, false);
-  }
-  return stream;
+FILE* open_other_output(const char* path) {
+  return open_for_writing(path, O_CREAT | O_TRUNC, false);
 }
 
-int close_output_name(FILE* stream) {
-  return is_replacing_stream(stream) ? close_replacing_stream(stream) : fclose(stream);
+bool is_terminal_output(FILE* stream) {
+  return isatty(fileno(stream)) == 1;
+}
+
+namespace {
+
+// The report being collected; one byte more than the limit, to tell a report that exceeds it.
+char collected[REPORT_LIMIT + 1];
+FILE* collecting = nullptr;
+
+}  // namespace
+
+FILE* start_collecting() {
+  if (collecting != nullptr) {
+    return nullptr;
+  }
+  collecting = fmemopen(collected, sizeof collected, "wb");
+  return collecting;
+}
+
+const char* finish_collecting(size_t* length) {
+  FILE* stream = collecting;
+  collecting = nullptr;
+  bool complete = stream != nullptr && fflush(stream) == 0 && ferror(stream) == 0;
+  long end = complete ? ftell(stream) : -1;
+  if (stream != nullptr && fclose(stream) != 0) {
+    end = -1;
+  }
+  if (end < 0 || static_cast<size_t>(end) > REPORT_LIMIT) {
+    *length = 0;
+    return nullptr;
+  }
+  *length = static_cast<size_t>(end);
+  return collected;
 }

@@ -1,15 +1,21 @@
 // Data files and output files and devices on Windows.
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
-#include "console/console.h"
-#include "console/devices.h"
+#include <cstring>
+#include <system_error>
+#include <thread>
+
 #include "console/files.h"
 #include "console/streams_win32.h"
+#include "console/terminal.h"
 #include "text/ascii.h"
 
 namespace {
+
+const unsigned int PIPE_CAPACITY = 65536;
 
 // Only a file on disk is data: a device (CON, NUL, a port) or a pipe of that name would hang
 // the start-up or never end, so it counts as missing.
@@ -65,24 +71,96 @@ FILE* open_device(const char* path) {
   return stream_of_handle(handle, "wb");
 }
 
-FILE* open_output_name(const char* name, const char*, file_steps& steps) {
-  if (const device* named = find_device(name)) {
-    switch (named->kind) {
-      case device_kind::port:
-        return open_device(named->path);
-      case device_kind::printer:
-      case device_kind::console:
-        return nullptr;  // the console opens these streams itself
+void output_path(const char* name, char* path, size_t capacity) {
+  copy_bounded(path, capacity, name);
+}
+
+FILE* open_other_output(const char* path) {
+  return fopen(path, "wb");  // a device or a pipe of that name takes the report as it is
+}
+
+// The Windows console is reached only through its own calls: no other name shows a report.
+bool is_terminal_output(FILE*) {
+  return false;
+}
+
+namespace {
+
+// The report being collected, read from a pipe by a thread of its own while it is written; one
+// byte more than the limit, to tell a report that exceeds it. Whatever comes beyond is read and
+// dropped, so the writer never waits for room.
+char collected[REPORT_LIMIT + 1];
+
+struct collector {
+  FILE* stream = nullptr;  // the pipe's end that the report is written to
+  int read_fd = -1;
+  size_t length = 0;
+  bool read_failed = false;
+  std::thread reader;
+};
+
+collector collecting;
+
+void collect() {
+  char chunk[4096];
+  for (;;) {
+    int read = _read(collecting.read_fd, chunk, sizeof chunk);
+    if (read <= 0) {
+      collecting.read_failed = read < 0;
+      return;
     }
+    size_t room = sizeof collected - collecting.length;
+    size_t taken = static_cast<size_t>(read) < room ? static_cast<size_t>(read) : room;
+    memcpy(collected + collecting.length, chunk, taken);
+    collecting.length += taken;
   }
-  replace_result result;
-  FILE* stream = open_replacing_stream(name, link_rule::follow, steps, &result);
-  if (result == replace_result::not_regular) {
-    stream = fopen(name, "wb");  // a device or a pipe of that name takes the report as it is
+}
+
+}  // namespace
+
+FILE* start_collecting() {
+  if (collecting.stream != nullptr) {
+    return nullptr;
   }
+  int fds[2];
+  if (_pipe(fds, PIPE_CAPACITY, _O_BINARY | _O_NOINHERIT) != 0) {
+    return nullptr;
+  }
+  FILE* stream = _fdopen(fds[1], "wb");
+  if (stream == nullptr) {
+    _close(fds[0]);
+    _close(fds[1]);
+    return nullptr;
+  }
+  collecting.read_fd = fds[0];
+  collecting.length = 0;
+  collecting.read_failed = false;
+  try {
+    collecting.reader = std::thread(collect);
+  } catch (const std::system_error&) {
+    fclose(stream);
+    _close(fds[0]);
+    return nullptr;
+  }
+  collecting.stream = stream;
   return stream;
 }
 
-int close_output_name(FILE* stream) {
-  return close_replacing_stream(stream);
+const char* finish_collecting(size_t* length) {
+  FILE* stream = collecting.stream;
+  collecting.stream = nullptr;
+  *length = 0;
+  if (stream == nullptr) {
+    return nullptr;
+  }
+  bool complete = fflush(stream) == 0 && ferror(stream) == 0;
+  complete = fclose(stream) == 0 && complete;  // the reader now sees the end
+  collecting.reader.join();
+  _close(collecting.read_fd);
+  collecting.read_fd = -1;
+  if (!complete || collecting.read_failed || collecting.length > REPORT_LIMIT) {
+    return nullptr;
+  }
+  *length = collecting.length;
+  return collected;
 }

@@ -1,6 +1,6 @@
 #include "console/key_decoder.h"
 
-#include "console/console.h"
+#include "console/terminal.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 
@@ -100,20 +100,13 @@ int key_decoder::escape_wait_ms(const char* setting) {
 }
 
 int key_decoder::take_key() {
-  int key = queue_[head_];
-  head_ = (head_ + 1) % QUEUE_SIZE;
-  count_--;
-  return key;
+  return queue_.pop();
 }
 
 void key_decoder::emit(int key) {
   // One byte yields at most three keys and the reader drains the queue after every byte it
-  // feeds, so the queue never fills; guard it all the same.
-  if (count_ == QUEUE_SIZE) {
-    return;
-  }
-  queue_[(head_ + count_) % QUEUE_SIZE] = key;
-  count_++;
+  // feeds, so the queue never fills; a full one drops the key all the same.
+  queue_.push(key);
 }
 
 int key_decoder::first_parameter() const {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/key_queue.h"
+
 class key_decoder {
  public:
   // How long a terminal may pause inside one escape sequence before a lone Esc is assumed.
@@ -24,13 +26,12 @@ class key_decoder {
 
   // True while the decoder is inside an escape sequence and only a timed wait can end it.
   bool awaiting_sequence() const { return state_ != state::ground && state_ != state::utf8; }
-  bool has_key() const { return count_ > 0; }
+  bool has_key() const { return !queue_.empty(); }
   // The oldest decoded key (0..255); only when has_key().
   int take_key();
 
  private:
   enum class state { ground, escape, csi, ss3, linux_function, utf8 };
-  static constexpr int QUEUE_SIZE = 16;
   static constexpr int PARAMETER_MAX = 15;
   static constexpr int PARAMETER_LIMIT = 1000;  // above every key number a terminal sends
 
@@ -55,7 +56,5 @@ class key_decoder {
   int parameter_length_ = 0;
   uint32_t code_point_ = 0;
   int utf8_remaining_ = 0;
-  int queue_[QUEUE_SIZE] = {};
-  int head_ = 0;
-  int count_ = 0;
+  key_queue queue_;
 };

@@ -1,13 +1,16 @@
 // The printer devices prn and lpt1 on the system's print service (CUPS): the default
 // destination, a plain-text job of the report converted to UTF-8, submitted when the stream
-// is closed.
+// is closed. The service's library is loaded at the first print, not at every start: most runs
+// never print, and loading it with the libraries it pulls in took most of the start-up time.
+
+#include "console/printer_cups.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <new>
 
 #include "console/files.h"
 #include "text/cp437.h"
@@ -20,8 +23,6 @@ const double ANSWER_TIMEOUT_S = 3.0;
 // within this time; one still pending or printing after it is taken as going through.
 const int JOB_WATCH_MS = 3000;
 const int JOB_POLL_MS = 100;
-// The largest report is well under this: 500 entries of the former list take about 35 kB.
-const size_t REPORT_CAPACITY = size_t{256} * 1024;
 
 // One 64-line report page on one sheet of A4 or Letter, 80 columns, no banner, no header.
 const char* const JOB_OPTIONS[][2] = {
@@ -30,15 +31,92 @@ const char* const JOB_OPTIONS[][2] = {
     {"job-sheets", "none"},
 };
 
-// One print job, the cookie of its stream: made when the printer is opened, ended when the
-// stream is closed.
+// The library's functions that printing calls, looked up once.
+struct cups_functions {
+  decltype(&::cupsAddOption) add_option;
+  decltype(&::cupsCreateJob) create_job;
+  decltype(&::cupsDoRequest) do_request;
+  decltype(&::cupsEncryption) encryption;
+  decltype(&::cupsFinishDocument) finish_document;
+  decltype(&::cupsFreeDests) free_dests;
+  decltype(&::cupsFreeOptions) free_options;
+  decltype(&::cupsGetNamedDest) get_named_dest;
+  decltype(&::cupsGetOption) get_option;
+  decltype(&::cupsServer) server;
+  decltype(&::cupsStartDocument) start_document;
+  decltype(&::cupsWriteRequestData) write_request_data;
+  decltype(&::httpAssembleURIf) assemble_uri;
+  decltype(&::httpClose) close;
+  decltype(&::httpConnect2) connect;
+  decltype(&::httpSetTimeout) set_timeout;
+  decltype(&::ippAddString) add_string;
+  decltype(&::ippDelete) delete_message;
+  decltype(&::ippFindAttribute) find_attribute;
+  decltype(&::ippGetInteger) get_integer;
+  decltype(&::ippNewRequest) new_request;
+  decltype(&::ippPort) port;
+};
+
+template <typename function>
+bool look_up(void* library, const char* name, function& found) {
+  found = reinterpret_cast<function>(dlsym(library, name));
+  return found != nullptr;
+}
+
+// Every function, or false when the library or one of them is missing. The library stays
+// loaded for the rest of the run once it has all of them.
+bool load_functions(const char* file_name, cups_functions& f) {
+  void* library = dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    return false;
+  }
+  bool complete =
+      look_up(library, "cupsAddOption", f.add_option) &&
+      look_up(library, "cupsCreateJob", f.create_job) &&
+      look_up(library, "cupsDoRequest", f.do_request) &&
+      look_up(library, "cupsEncryption", f.encryption) &&
+      look_up(library, "cupsFinishDocument", f.finish_document) &&
+      look_up(library, "cupsFreeDests", f.free_dests) &&
+      look_up(library, "cupsFreeOptions", f.free_options) &&
+      look_up(library, "cupsGetNamedDest", f.get_named_dest) &&
+      look_up(library, "cupsGetOption", f.get_option) && look_up(library, "cupsServer", f.server) &&
+      look_up(library, "cupsStartDocument", f.start_document) &&
+      look_up(library, "cupsWriteRequestData", f.write_request_data) &&
+      look_up(library, "httpAssembleURIf", f.assemble_uri) &&
+      look_up(library, "httpClose", f.close) && look_up(library, "httpConnect2", f.connect) &&
+      look_up(library, "httpSetTimeout", f.set_timeout) &&
+      look_up(library, "ippAddString", f.add_string) &&
+      look_up(library, "ippDelete", f.delete_message) &&
+      look_up(library, "ippFindAttribute", f.find_attribute) &&
+      look_up(library, "ippGetInteger", f.get_integer) &&
+      look_up(library, "ippNewRequest", f.new_request) && look_up(library, "ippPort", f.port);
+  if (!complete) {
+    dlclose(library);
+  }
+  return complete;
+}
+
+// The functions of the system's print library, or null when it is not installed. The first
+// call loads it; a missing library is looked for once.
+const cups_functions* print_library() {
+  static cups_functions functions;
+  static const bool loaded = load_functions(CUPS_LIBRARY_FILE, functions);
+  return loaded ? &functions : nullptr;
+}
+
+}  // namespace
+
+// The one print job: made ready when the printer is opened, ended when the report is printed.
 struct printer_job {
+  const cups_functions* cups = nullptr;
   http_t* http = nullptr;
   char destination[128] = {};
   char title[64] = {};
-  char report[REPORT_CAPACITY];
-  size_t length = 0;
 };
+
+namespace {
+
+printer_job the_job;
 
 // Gives up on a print service that does not answer.
 int give_up(http_t*, void*) {
@@ -53,36 +131,25 @@ void sleep_ms(int milliseconds) {
 
 void end_job(printer_job* job) {
   if (job->http != nullptr) {
-    httpClose(job->http);
+    job->cups->close(job->http);
   }
-  delete job;
-}
-
-ssize_t collect(void* cookie, const char* bytes, size_t length) {
-  printer_job& job = *static_cast<printer_job*>(cookie);
-  if (length > REPORT_CAPACITY - job.length) {
-    errno = EFBIG;
-    return -1;
-  }
-  memcpy(job.report + job.length, bytes, length);
-  job.length += length;
-  return static_cast<ssize_t>(length);
+  *job = printer_job{};
 }
 
 // The report as the text filter wants it: UTF-8, with CR, LF and form feeds as they are, but
 // for form feeds at its start. A report that continues the pages of the one before starts with
 // one, and the job's first sheet would stay empty.
-bool send_report_text(printer_job& job) {
+bool send_report_text(printer_job& job, const char* report, size_t length) {
   char chunk[4096];
   size_t used = 0;
   size_t start = 0;
-  while (start < job.length && job.report[start] == '\f') {
+  while (start < length && report[start] == '\f') {
     start++;
   }
-  for (size_t i = start; i < job.length; i++) {
-    unsigned char byte = static_cast<unsigned char>(job.report[i]);
+  for (size_t i = start; i < length; i++) {
+    unsigned char byte = static_cast<unsigned char>(report[i]);
     if (used + 3 > sizeof chunk) {
-      if (cupsWriteRequestData(job.http, chunk, used) != HTTP_STATUS_CONTINUE) {
+      if (job.cups->write_request_data(job.http, chunk, used) != HTTP_STATUS_CONTINUE) {
         return false;
       }
       used = 0;
@@ -93,21 +160,21 @@ bool send_report_text(printer_job& job) {
       used += utf8_encode(cp437_unicode[byte], chunk + used);
     }
   }
-  return used == 0 || cupsWriteRequestData(job.http, chunk, used) == HTTP_STATUS_CONTINUE;
+  return used == 0 || job.cups->write_request_data(job.http, chunk, used) == HTTP_STATUS_CONTINUE;
 }
 
 int job_state(printer_job& job, int job_id) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ipp_t* request = job.cups->new_request(IPP_OP_GET_JOB_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d",
-                   job_id);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "job-state");
-  ipp_t* response = cupsDoRequest(job.http, request, "/");
-  ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-  int value = state != nullptr ? ippGetInteger(state, 0) : -1;
-  ippDelete(response);
+  job.cups->assemble_uri(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                         "/jobs/%d", job_id);
+  job.cups->add_string(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  job.cups->add_string(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                       "job-state");
+  ipp_t* response = job.cups->do_request(job.http, request, "/");
+  ipp_attribute_t* state = job.cups->find_attribute(response, "job-state", IPP_TAG_ENUM);
+  int value = state != nullptr ? job.cups->get_integer(state, 0) : -1;
+  job.cups->delete_message(response);
   return value;
 }
 
@@ -127,77 +194,73 @@ bool watch_job(printer_job& job, int job_id) {
   return true;
 }
 
-bool submit(printer_job& job) {
+bool submit(printer_job& job, const char* report, size_t length) {
   cups_option_t* options = nullptr;
   int option_count = 0;
   for (const auto& option : JOB_OPTIONS) {
-    option_count = cupsAddOption(option[0], option[1], option_count, &options);
+    option_count = job.cups->add_option(option[0], option[1], option_count, &options);
   }
-  int job_id = cupsCreateJob(job.http, job.destination, job.title, option_count, options);
-  cupsFreeOptions(option_count, options);
+  int job_id = job.cups->create_job(job.http, job.destination, job.title, option_count, options);
+  job.cups->free_options(option_count, options);
   if (job_id == 0) {
     return false;
   }
-  if (cupsStartDocument(job.http, job.destination, job_id, job.title, CUPS_FORMAT_TEXT, 1) !=
+  if (job.cups->start_document(job.http, job.destination, job_id, job.title, CUPS_FORMAT_TEXT, 1) !=
       HTTP_STATUS_CONTINUE) {
     return false;
   }
-  bool sent = send_report_text(job);
-  if (cupsFinishDocument(job.http, job.destination) != IPP_STATUS_OK || !sent) {
+  bool sent = send_report_text(job, report, length);
+  if (job.cups->finish_document(job.http, job.destination) != IPP_STATUS_OK || !sent) {
     return false;
   }
   return watch_job(job, job_id);
 }
 
-int submit_and_close(void* cookie) {
-  auto* job = static_cast<printer_job*>(cookie);
-  bool printed = submit(*job);
-  end_job(job);
-  if (!printed) {
-    errno = EIO;
-    return -1;
-  }
-  return 0;
-}
-
 }  // namespace
 
-FILE* open_printer(const char* title) {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              CONNECT_TIMEOUT_MS, nullptr);
+bool print_library_loads(const char* file_name) {
+  cups_functions functions;
+  return load_functions(file_name, functions);
+}
+
+printer_job* open_printer(const char* title) {
+  const cups_functions* cups = print_library();
+  if (cups == nullptr || the_job.http != nullptr) {
+    return nullptr;
+  }
+  http_t* http = cups->connect(cups->server(), cups->port(), nullptr, AF_UNSPEC, cups->encryption(),
+                               1, CONNECT_TIMEOUT_MS, nullptr);
   if (http == nullptr) {
     return nullptr;
   }
-  // The job lives on the heap, owned by its stream: its report buffer is too big for the stack
-  // and must outlive this call.
-  auto* job = new (std::nothrow) printer_job;
-  if (job == nullptr) {
-    httpClose(http);
-    return nullptr;
-  }
+  printer_job* job = &the_job;
+  job->cups = cups;
   job->http = http;
-  httpSetTimeout(http, ANSWER_TIMEOUT_S, give_up, nullptr);
-  cups_dest_t* destination = cupsGetNamedDest(http, nullptr, nullptr);
+  cups->set_timeout(http, ANSWER_TIMEOUT_S, give_up, nullptr);
+  cups_dest_t* destination = cups->get_named_dest(http, nullptr, nullptr);
   const char* accepting = destination != nullptr
-                              ? cupsGetOption("printer-is-accepting-jobs", destination->num_options,
-                                              destination->options)
+                              ? cups->get_option("printer-is-accepting-jobs",
+                                                 destination->num_options, destination->options)
                               : nullptr;
   bool usable = accepting != nullptr && strcmp(accepting, "true") == 0;
   if (usable) {
     snprintf(job->destination, sizeof job->destination, "%s", destination->name);
     snprintf(job->title, sizeof job->title, "%s", title);
   }
-  cupsFreeDests(destination != nullptr ? 1 : 0, destination);
+  cups->free_dests(destination != nullptr ? 1 : 0, destination);
   if (!usable) {
     end_job(job);
     return nullptr;
   }
-  cookie_io_functions_t functions{};
-  functions.write = collect;
-  functions.close = submit_and_close;
-  FILE* stream = fopencookie(job, "wb", functions);
-  if (stream == nullptr) {
-    end_job(job);
-  }
-  return stream;
+  return job;
+}
+
+bool print_report(printer_job* job, const char* bytes, size_t length) {
+  bool printed = submit(*job, bytes, length);
+  end_job(job);
+  return printed;
+}
+
+void cancel_print(printer_job* job) {
+  end_job(job);
 }

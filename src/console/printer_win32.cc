@@ -1,16 +1,24 @@
 // The printer devices prn and lpt1 on Windows: the default printer, as a GDI document, which
-// every printer driver accepts ("Microsoft Print to PDF" too). The report is collected in a
-// temporary file and drawn when its stream is closed.
-
-#include "console/printer_win32.h"
+// every printer driver accepts ("Microsoft Print to PDF" too), drawn once the report is
+// complete.
 
 #include <windows.h>
 
 #include <cstring>
 
+#include "console/files.h"
 #include "console/streams_win32.h"
 
+// The one print job: the default printer found when the printer is opened.
+struct printer_job {
+  bool open = false;
+  wchar_t printer[256] = {};
+  char title[64] = {};
+};
+
 namespace {
+
+printer_job the_job;
 
 const int PAGE_COLUMNS = 80;
 const int PAGE_ROWS = 64;
@@ -87,7 +95,7 @@ bool has_text(const char* text, size_t length) {
   return false;
 }
 
-bool print_document(const print_job& job, const char* report, size_t length) {
+bool print_document(const printer_job& job, const char* report, size_t length) {
   HDC dc = CreateDCW(L"WINSPOOL", job.printer, nullptr, nullptr);
   if (dc == nullptr) {
     return false;
@@ -127,9 +135,10 @@ bool print_document(const print_job& job, const char* report, size_t length) {
 
 }  // namespace
 
-FILE* start_print_job(print_job& job, const char* title) {
+printer_job* open_printer(const char* title) {
+  printer_job& job = the_job;
   DWORD size = sizeof job.printer / sizeof job.printer[0];
-  if (job.stream != nullptr || !GetDefaultPrinterW(job.printer, &size)) {
+  if (job.open || !GetDefaultPrinterW(job.printer, &size)) {
     return nullptr;
   }
   HDC dc = CreateDCW(L"WINSPOOL", job.printer, nullptr, nullptr);
@@ -138,23 +147,16 @@ FILE* start_print_job(print_job& job, const char* title) {
   }
   DeleteDC(dc);
   snprintf(job.title, sizeof job.title, "%s", title);
-  job.stream = open_temporary_stream();
-  return job.stream;
+  job.open = true;
+  return &job;
 }
 
-int finish_print_job(print_job& job) {
-  FILE* stream = job.stream;
-  job.stream = nullptr;
-  bool written = fflush(stream) == 0 && ferror(stream) == 0;
-  long length = written ? ftell(stream) : -1;
-  bool printed = false;
-  // The largest report is well under this: 500 entries of the former list take about 35 kB.
-  char report[256 * 1024];
-  if (length >= 0 && static_cast<size_t>(length) <= sizeof report) {
-    rewind(stream);
-    size_t read = fread(report, 1, static_cast<size_t>(length), stream);
-    printed = read == static_cast<size_t>(length) && print_document(job, report, read);
-  }
-  fclose(stream);
-  return printed ? 0 : EOF;
+bool print_report(printer_job* job, const char* bytes, size_t length) {
+  bool printed = print_document(*job, bytes, length);
+  *job = printer_job{};
+  return printed;
+}
+
+void cancel_print(printer_job* job) {
+  *job = printer_job{};
 }

@@ -38,24 +38,19 @@ enum class replace_result {
 // replaced (for a followed link, that of its target); an existing file's permission bits (on
 // POSIX also its owner and group, where the system allows) carry over, a new file gets the
 // bits the umask leaves of 0666. A file that this process may not write is not replaced. On
-// any failure the temporary file is removed. One replacement at a time: the call fails while a
-// replacing stream is open.
+// any failure the temporary file is removed. One replacement at a time: the call fails while one
+// begun with begin_replacement is under way.
 replace_result replace_file(const char* path, const char* bytes, size_t length, link_rule links,
                             file_steps& steps = system_file_steps());
 
-// The same for a report written as it is made: a stream whose bytes go to the temporary file.
-// Closing it with close_replacing_stream puts the file in place when every write and the sync
-// succeeded, and otherwise removes the temporary file and returns EOF. Null when nothing can be
-// written there; *result then tells why (not_regular: the caller may write to the name itself).
-// The steps must outlive the stream.
-FILE* open_replacing_stream(const char* path, link_rule links, file_steps& steps,
-                            replace_result* result);
-
-// Whether stream is the open replacing stream.
-bool is_replacing_stream(const FILE* stream);
-
-// 0 when the file now holds what was written to stream, EOF otherwise (the old file stays).
-int close_replacing_stream(FILE* stream);
+// The same in two steps, for a report: begin_replacement makes the temporary file, so that a
+// name that cannot be replaced is known before the report is made (not_regular: the caller
+// may write to the name itself); finish_replacement writes the bytes and puts the file in
+// place, abandon_replacement removes the temporary file and leaves the old one. The steps must
+// outlive the replacement.
+replace_result begin_replacement(const char* path, link_rule links, file_steps& steps);
+bool finish_replacement(const char* bytes, size_t length);
+void abandon_replacement();
 
 // Removes the temporary file of a replacement that is under way. Only async-signal-safe calls:
 // for a signal handler that ends the program in the middle of a write.

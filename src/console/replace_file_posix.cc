@@ -23,7 +23,6 @@ struct replacement {
   file_steps* steps = nullptr;
   int fd = -1;
   bool failed = false;
-  FILE* stream = nullptr;
   char target[PATH_CAPACITY] = {};
   char temporary[PATH_CAPACITY] = {};
 };
@@ -192,21 +191,6 @@ bool finish(replacement& r) {
   return false;
 }
 
-ssize_t write_to_replacement(void* cookie, const char* bytes, size_t length) {
-  auto& r = *static_cast<replacement*>(cookie);
-  if (!write_all(r, bytes, length)) {
-    errno = EIO;
-    return -1;
-  }
-  return static_cast<ssize_t>(length);
-}
-
-int close_replacement(void* cookie) {
-  auto& r = *static_cast<replacement*>(cookie);
-  r.stream = nullptr;
-  return finish(r) ? 0 : -1;
-}
-
 }  // namespace
 
 long file_steps::write(int fd, const char* bytes, size_t length) {
@@ -232,29 +216,22 @@ replace_result replace_file(const char* path, const char* bytes, size_t length, 
   return finish(active) ? replace_result::replaced : replace_result::failed;
 }
 
-FILE* open_replacing_stream(const char* path, link_rule links, file_steps& steps,
-                            replace_result* result) {
-  *result = begin(active, path, links, steps);
-  if (*result != replace_result::replaced) {
-    return nullptr;
+replace_result begin_replacement(const char* path, link_rule links, file_steps& steps) {
+  return begin(active, path, links, steps);
+}
+
+bool finish_replacement(const char* bytes, size_t length) {
+  if (active.fd < 0) {
+    return false;
   }
-  cookie_io_functions_t functions{};
-  functions.write = write_to_replacement;
-  functions.close = close_replacement;
-  active.stream = fopencookie(&active, "wb", functions);
-  if (active.stream == nullptr) {
+  write_all(active, bytes, length);
+  return finish(active);
+}
+
+void abandon_replacement() {
+  if (active.fd >= 0) {
     remove_temporary(active);
-    *result = replace_result::failed;
   }
-  return active.stream;
-}
-
-bool is_replacing_stream(const FILE* stream) {
-  return stream != nullptr && stream == active.stream;
-}
-
-int close_replacing_stream(FILE* stream) {
-  return fclose(stream);
 }
 
 void remove_unfinished_replacement() {

@@ -20,7 +20,6 @@ struct replacement {
   int fd = -1;
   bool failed = false;
   bool exists = false;
-  FILE* stream = nullptr;
   char target[PATH_CAPACITY] = {};
   char temporary[PATH_CAPACITY] = {};
 };
@@ -94,8 +93,9 @@ replace_result begin(replacement& r, const char* path, link_rule, file_steps& st
   if (r.fd >= 0) {
     return replace_result::failed;
   }
-  copy_bounded(r.target, sizeof r.target, path);
-  if (strlen(path) >= sizeof r.target) {
+  // A whole path: ReplaceFileA does not put a file given by a bare name in place.
+  DWORD length = GetFullPathNameA(path, sizeof r.target, r.target, nullptr);
+  if (length == 0 || length >= sizeof r.target) {
     return replace_result::failed;
   }
   bool read_only = false;
@@ -178,35 +178,22 @@ replace_result replace_file(const char* path, const char* bytes, size_t length, 
   return finish(active) ? replace_result::replaced : replace_result::failed;
 }
 
-// The C runtime here has no streams of one's own: the report is written to the temporary
-// file's stream directly, and the steps take over at the sync.
-FILE* open_replacing_stream(const char* path, link_rule links, file_steps& steps,
-                            replace_result* result) {
-  *result = begin(active, path, links, steps);
-  if (*result != replace_result::replaced) {
-    return nullptr;
+replace_result begin_replacement(const char* path, link_rule links, file_steps& steps) {
+  return begin(active, path, links, steps);
+}
+
+bool finish_replacement(const char* bytes, size_t length) {
+  if (active.fd < 0) {
+    return false;
   }
-  active.stream = _fdopen(active.fd, "wb");
-  if (active.stream == nullptr) {
+  write_all(active, bytes, length);
+  return finish(active);
+}
+
+void abandon_replacement() {
+  if (active.fd >= 0) {
     remove_temporary(active);
-    *result = replace_result::failed;
   }
-  return active.stream;
-}
-
-bool is_replacing_stream(const FILE* stream) {
-  return stream != nullptr && stream == active.stream;
-}
-
-int close_replacing_stream(FILE* stream) {
-  if (!is_replacing_stream(stream)) {
-    return fclose(stream);
-  }
-  active.stream = nullptr;
-  bool done = fflush(stream) == 0 && ferror(stream) == 0 && active.steps->sync(active.fd);
-  done = fclose(stream) == 0 && done;  // the stream owned the descriptor
-  active.fd = -1;
-  return put_in_place(active, done) ? 0 : EOF;
 }
 
 void remove_unfinished_replacement() {

@@ -18,22 +18,6 @@ FILE* stream_of_handle(HANDLE handle, const char* mode) {
   return stream;
 }
 
-FILE* open_temporary_stream() {
-  wchar_t directory[MAX_PATH + 1];
-  wchar_t path[MAX_PATH + 1];
-  DWORD length = GetTempPathW(MAX_PATH + 1, directory);
-  if (length == 0 || length > MAX_PATH || GetTempFileNameW(directory, L"kun", 0, path) == 0) {
-    return nullptr;
-  }
-  HANDLE handle = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DeleteFileW(path);
-    return nullptr;
-  }
-  return stream_of_handle(handle, "w+b");
-}
-
 size_t wide_from_cp437(const char* bytes, size_t length, wchar_t* out, size_t capacity) {
   size_t n = 0;
   for (; n < length && n < capacity; n++) {

@@ -26,11 +26,12 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "console/devices.h"
 #include "console/files.h"
 #include "console/key_decoder.h"
 #include "console/replace_file.h"
+#include "console/screen_buffer.h"
 #include "console/system_console.h"
+#include "console/system_storage.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 
@@ -45,23 +46,29 @@ const char BELL = 0x07;
 const iconv_t ICONV_FAILED = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 const int EXIT_INTERRUPTED = 130;
 
-// What the signal handler needs, and therefore process-wide: the signal flags, the wake pipe
-// of the key reader, and the terminal's settings from before raw mode, which the handler puts
-// back itself when it ends the program at once.
-volatile sig_atomic_t ending_signal = 0;
-volatile sig_atomic_t suspend_requested = 0;
-volatile sig_atomic_t resumed = 0;
-volatile sig_atomic_t key_reader_waiting = 0;
-volatile sig_atomic_t terminal_is_raw = 0;
-termios terminal_at_start{};
-int wake_pipe[2] = {-1, -1};
+// What the signal handler shares with the program, and therefore process-wide: the signal
+// flags, the wake pipe of the key reader, the terminal's settings from before raw mode (which
+// the handler puts back itself when it ends the program at once), and the actions the handled
+// signals had before. signal_handling sets it up for the run and takes it down at the end.
+struct signal_state {
+  volatile sig_atomic_t ending_signal;
+  volatile sig_atomic_t suspend_requested;
+  volatile sig_atomic_t resumed;
+  volatile sig_atomic_t key_reader_waiting;
+  volatile sig_atomic_t terminal_is_raw;
+  termios terminal_at_start;
+  int wake_pipe[2];
+  struct sigaction previous[NSIG];
+  bool saved[NSIG];
+};
+signal_state shared{0, 0, 0, 0, 0, {}, {-1, -1}, {}, {}};
 
 // Ends the program from the signal handler: only async-signal-safe calls. A report file being
 // written is left as it was, without the temporary file of its new contents.
 void end_at_once(int signal_number) {
   remove_unfinished_replacement();
-  if (terminal_is_raw != 0) {
-    tcsetattr(INPUT_FD, TCSANOW, &terminal_at_start);
+  if (shared.terminal_is_raw != 0) {
+    tcsetattr(INPUT_FD, TCSANOW, &shared.terminal_at_start);
   }
   if (signal_number == SIGINT) {
     _exit(EXIT_INTERRUPTED);
@@ -81,16 +88,16 @@ void end_at_once(int signal_number) {
 void on_signal(int signal_number) {
   int saved_errno = errno;
   if (signal_number == SIGTSTP) {
-    suspend_requested = 1;
+    shared.suspend_requested = 1;
   } else if (signal_number == SIGCONT) {
-    resumed = 1;
-  } else if (key_reader_waiting == 0) {
+    shared.resumed = 1;
+  } else if (shared.key_reader_waiting == 0) {
     end_at_once(signal_number);
-  } else if (ending_signal == 0) {
-    ending_signal = signal_number;
+  } else if (shared.ending_signal == 0) {
+    shared.ending_signal = signal_number;
   }
   char byte = 0;
-  if (write(wake_pipe[1], &byte, 1) < 0) {
+  if (write(shared.wake_pipe[1], &byte, 1) < 0) {
     // Nothing to do: the pipe is full, so the reader will wake anyway.
   }
   errno = saved_errno;
@@ -136,13 +143,14 @@ bool is_iso_8859(const char* codeset) {
          starts_with_ignoring_ascii_case(codeset, "ISO_8859");
 }
 
-class terminal_console final : public console {
+// The terminal; a report on con or on another name of it is shown through its own filter.
+class terminal_console final : public terminal, public report_screen {
  public:
   terminal_console() {
     build_glyph_table(terminal_codeset());
     const char* term = getenv("TERM");
     dumb_ = term != nullptr && strcmp(term, "dumb") == 0;
-    is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &terminal_at_start) == 0;
+    is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &shared.terminal_at_start) == 0;
     escape_wait_ms_ = key_decoder::escape_wait_ms(getenv("ESCDELAY"));
   }
   ~terminal_console() override {
@@ -151,10 +159,10 @@ class terminal_console final : public console {
   }
 
   void enter_raw_mode() {
-    if (!is_terminal_ || terminal_is_raw != 0) {
+    if (!is_terminal_ || shared.terminal_is_raw != 0) {
       return;
     }
-    termios raw = terminal_at_start;
+    termios raw = shared.terminal_at_start;
     raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
     raw.c_oflag &= ~OPOST;
     raw.c_cflag |= CS8;
@@ -162,13 +170,13 @@ class terminal_console final : public console {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // TCSANOW keeps keys typed before the program got here.
-    terminal_is_raw = tcsetattr(INPUT_FD, TCSANOW, &raw) == 0 ? 1 : 0;
+    shared.terminal_is_raw = tcsetattr(INPUT_FD, TCSANOW, &raw) == 0 ? 1 : 0;
   }
 
   void leave_raw_mode() {
-    if (terminal_is_raw != 0) {
-      tcsetattr(INPUT_FD, TCSADRAIN, &terminal_at_start);
-      terminal_is_raw = 0;
+    if (shared.terminal_is_raw != 0) {
+      tcsetattr(INPUT_FD, TCSADRAIN, &shared.terminal_at_start);
+      shared.terminal_is_raw = 0;
     }
   }
 
@@ -181,26 +189,28 @@ class terminal_console final : public console {
   }
 
   // The program's own texts: CR, LF, BS and BEL act.
-  void write(const char* bytes, size_t length) override { write_text(bytes, length, true); }
+  void write(const char* bytes, size_t length) override {
+    write_text(bytes, length, text_origin::program);
+  }
 
   int next_key() override {
     flush();
-    key_reader_waiting = 1;
+    shared.key_reader_waiting = 1;
     int key = wait_for_key();
     // A signal that came after the reader last looked is acted on now: either it was
     // recorded, or (once the flag is down) its handler ends the program itself.
-    key_reader_waiting = 0;
+    shared.key_reader_waiting = 0;
     act_on_signals();
     return key;
   }
 
   bool key_waiting() override {
     flush();
-    key_reader_waiting = 1;
+    shared.key_reader_waiting = 1;
     act_on_signals();
     bool waiting =
         decoder_.has_key() || next_input_ < filled_ || (!input_ended_ && wait_for_input(0) > 0);
-    key_reader_waiting = 0;
+    shared.key_reader_waiting = 0;
     act_on_signals();
     return waiting;
   }
@@ -228,25 +238,22 @@ class terminal_console final : public console {
     }
   }
 
-  FILE* open_data_file(const char* name) override {
-    flush();
-    return open_data_file_by_dos_name(name);
-  }
-  bool output_exists(const char* name) override { return output_file_exists(name); }
-  FILE* open_output(const char* name, const char* title) override {
-    flush();
-    const device* named = find_device(name);
-    if (named != nullptr && named->kind == device_kind::console) {
-      return open_report_stream();
+  void flush_screen() override { flush(); }
+
+  // A report on con joins the screen; one to another name of the terminal is filtered the same
+  // way and written there at once.
+  bool show_report(const char* bytes, size_t length, FILE* other_name) override {
+    if (other_name == nullptr) {
+      write_text(bytes, length, text_origin::report);
+      return true;
     }
-    FILE* stream = open_output_name(name, title);
-    if (stream != nullptr && isatty(fileno(stream)) == 1) {
-      return open_terminal_report_stream(stream);  // a path that is a terminal: as on con
-    }
-    return stream;
+    flush();
+    queue_fd_ = fileno(other_name);
+    write_text(bytes, length, text_origin::report);
+    bool written = flush();
+    queue_fd_ = OUTPUT_FD;
+    return written;
   }
-  // The printer's, the screen's and a report file's streams do their work when they are closed.
-  int close_output(FILE* stream) override { return close_output_name(stream); }
 
  private:
   static constexpr size_t OUTPUT_CAPACITY = 4096;
@@ -301,67 +308,16 @@ class terminal_console final : public console {
 
   // Report text on the screen comes from the data files: there only CR and LF act, and every
   // other control byte (a BS that would erase the screen, a BEL) shows as its glyph.
-  void write_text(const char* bytes, size_t length, bool own_text) {
+  void write_text(const char* bytes, size_t length, text_origin origin) {
     for (size_t i = 0; i < length; i++) {
       unsigned char byte = static_cast<unsigned char>(bytes[i]);
-      bool acts = byte == '\r' || byte == '\n' || (own_text && (byte == '\b' || byte == BELL));
-      if (acts) {
+      if (acts_on_screen(byte, origin)) {
         char control = static_cast<char>(byte);
         queue(&control, 1);
       } else {
         queue(glyph_[byte], glyph_length_[byte]);
       }
     }
-  }
-
-  static ssize_t write_report_text(void* cookie, const char* bytes, size_t length) {
-    static_cast<terminal_console*>(cookie)->write_text(bytes, length, false);
-    return static_cast<ssize_t>(length);
-  }
-
-  FILE* open_report_stream() {
-    cookie_io_functions_t functions{};
-    functions.write = write_report_text;
-    return fopencookie(this, "wb", functions);
-  }
-
-  // A report to another name of a terminal is filtered as one on the screen, and goes there.
-  static ssize_t write_terminal_report(void* cookie, const char* bytes, size_t length) {
-    auto& con = *static_cast<terminal_console*>(cookie);
-    con.flush();
-    con.queue_fd_ = fileno(con.terminal_report_);
-    con.write_text(bytes, length, false);
-    bool written = con.flush();
-    con.queue_fd_ = OUTPUT_FD;
-    if (!written) {
-      errno = EIO;
-      return -1;
-    }
-    return static_cast<ssize_t>(length);
-  }
-
-  static int close_terminal_report(void* cookie) {
-    auto& con = *static_cast<terminal_console*>(cookie);
-    int result = fclose(con.terminal_report_);
-    con.terminal_report_ = nullptr;
-    return result;
-  }
-
-  FILE* open_terminal_report_stream(FILE* terminal) {
-    if (terminal_report_ != nullptr) {
-      fclose(terminal);
-      return nullptr;  // one report at a time
-    }
-    cookie_io_functions_t functions{};
-    functions.write = write_terminal_report;
-    functions.close = close_terminal_report;
-    terminal_report_ = terminal;
-    FILE* stream = fopencookie(this, "wb", functions);
-    if (stream == nullptr) {
-      fclose(terminal);
-      terminal_report_ = nullptr;
-    }
-    return stream;
   }
 
   void queue_clear_sequence() {
@@ -375,11 +331,7 @@ class terminal_console final : public console {
   // Screen text is also kept since the last clear, to draw the screen again after the program
   // was stopped (a tone is not kept: the redrawn screen does not beep).
   void queue(const char* bytes, size_t length, bool on_screen_copy = true) {
-    if (used_ + length > sizeof output_) {
-      flush();
-    }
-    memcpy(output_ + used_, bytes, length);
-    used_ += length;
+    output_.put(bytes, length);
     if (on_screen_copy && queue_fd_ == OUTPUT_FD) {
       keep_on_screen_copy(bytes, length);
     }
@@ -424,12 +376,12 @@ class terminal_console final : public console {
   }
 
   // False when the output would not take the bytes.
-  bool flush() {
-    const char* bytes = output_;
-    size_t length = used_;
-    used_ = 0;
+  bool flush() { return output_.flush(); }
+
+  static bool write_out(void* context, const char* bytes, size_t length) {
+    int fd = static_cast<terminal_console*>(context)->queue_fd_;
     while (length > 0) {
-      ssize_t written = ::write(queue_fd_, bytes, length);
+      ssize_t written = ::write(fd, bytes, length);
       if (written < 0 && errno == EINTR) {
         continue;
       }
@@ -467,14 +419,14 @@ class terminal_console final : public console {
 
   // 1 when input can be read, 0 when the wait ran out, -1 when a signal woke the wait.
   int wait_for_input(int timeout_ms) {
-    pollfd fds[2] = {{INPUT_FD, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{INPUT_FD, POLLIN, 0}, {shared.wake_pipe[0], POLLIN, 0}};
     int ready = poll(fds, 2, timeout_ms);
     if (ready < 0) {
       return errno == EINTR ? -1 : 1;  // let read() report a broken input
     }
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
       char drain[16];
-      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+      while (read(shared.wake_pipe[0], drain, sizeof drain) > 0) {
       }
       return -1;
     }
@@ -496,8 +448,8 @@ class terminal_console final : public console {
   }
 
   void act_on_signals() {
-    if (suspend_requested != 0) {
-      suspend_requested = 0;
+    if (shared.suspend_requested != 0) {
+      shared.suspend_requested = 0;
       flush();
       leave_raw_mode();
       signal(SIGTSTP, SIG_DFL);
@@ -505,20 +457,20 @@ class terminal_console final : public console {
       struct sigaction action {};
       action.sa_handler = on_signal;
       sigaction(SIGTSTP, &action, nullptr);
-      resumed = 1;
+      shared.resumed = 1;
     }
-    if (resumed != 0) {
+    if (shared.resumed != 0) {
       // Continued, after Ctrl-Z or a stop from outside: whatever ran meanwhile may have reset
       // the terminal and written over the screen.
-      resumed = 0;
-      terminal_is_raw = 0;
+      shared.resumed = 0;
+      shared.terminal_is_raw = 0;
       enter_raw_mode();
       if (is_terminal_ && isatty(OUTPUT_FD) == 1) {
         redraw_screen();
       }
     }
-    if (ending_signal != 0) {
-      throw ended_by_signal{ending_signal};
+    if (shared.ending_signal != 0) {
+      throw ended_by_signal{shared.ending_signal};
     }
   }
 
@@ -526,10 +478,8 @@ class terminal_console final : public console {
   unsigned char glyph_length_[256] = {};
   bool dumb_ = false;
   bool is_terminal_ = false;
-  char output_[OUTPUT_CAPACITY] = {};
-  size_t used_ = 0;
+  screen_buffer<char, OUTPUT_CAPACITY> output_{write_out, this};
   int queue_fd_ = OUTPUT_FD;  // where flush writes: the screen, or a terminal's report
-  FILE* terminal_report_ = nullptr;
   char screen_copy_[SCREEN_COPY_CAPACITY] = {};
   size_t screen_copy_length_ = 0;
   bool screen_copy_cut_ = false;
@@ -541,46 +491,54 @@ class terminal_console final : public console {
   bool input_ended_ = false;
 };
 
-// The previous action of every signal the program handles, by signal number.
-struct saved_signals {
-  struct sigaction actions[NSIG];
-  bool saved[NSIG];
+// The signal handlers for one run: installed when it is made, and when it goes, the actions
+// from before put back and the wake pipe closed.
+class signal_handling {
+ public:
+  signal_handling() {
+    if (pipe(shared.wake_pipe) == 0) {
+      for (int fd : shared.wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+      }
+    }
+    for (int signal_number : ENDING_SIGNALS) {
+      handle(signal_number, on_signal);
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; signal_number++) {
+      handle(signal_number, on_signal);
+    }
+    handle(SIGTSTP, on_signal);
+    handle(SIGCONT, on_signal);
+    // A closed output or a printer pipe that goes away must give a write error, not end the run.
+    handle(SIGPIPE, SIG_IGN);
+  }
+  ~signal_handling() {
+    for (int signal_number = 1; signal_number < NSIG; signal_number++) {
+      if (shared.saved[signal_number]) {
+        sigaction(signal_number, &shared.previous[signal_number], nullptr);
+        shared.saved[signal_number] = false;
+      }
+    }
+    for (int& fd : shared.wake_pipe) {
+      if (fd >= 0) {
+        close(fd);
+        fd = -1;
+      }
+    }
+  }
+  signal_handling(const signal_handling&) = delete;
+  signal_handling& operator=(const signal_handling&) = delete;
+
+ private:
+  static void handle(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    shared.saved[signal_number] =
+        sigaction(signal_number, &action, &shared.previous[signal_number]) == 0;
+  }
 };
-
-void handle_signal(int signal_number, void (*handler)(int), saved_signals& saved) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  saved.saved[signal_number] =
-      sigaction(signal_number, &action, &saved.actions[signal_number]) == 0;
-}
-
-void install_signal_handlers(saved_signals& saved) {
-  if (pipe(wake_pipe) == 0) {
-    for (int fd : wake_pipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
-  for (int signal_number : ENDING_SIGNALS) {
-    handle_signal(signal_number, on_signal, saved);
-  }
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; signal_number++) {
-    handle_signal(signal_number, on_signal, saved);
-  }
-  handle_signal(SIGTSTP, on_signal, saved);
-  handle_signal(SIGCONT, on_signal, saved);
-  // A closed output or a printer pipe that goes away must give a write error, not end the run.
-  handle_signal(SIGPIPE, SIG_IGN, saved);
-}
-
-void restore_signal_handlers(const saved_signals& saved) {
-  for (int signal_number = 1; signal_number < NSIG; signal_number++) {
-    if (saved.saved[signal_number]) {
-      sigaction(signal_number, &saved.actions[signal_number], nullptr);
-    }
-  }
-}
 
 // A closed standard stream would let the first file opened take its number, and the keys be
 // read from a data file or the screen written into a report: stand /dev/null in for it.
@@ -600,22 +558,24 @@ void open_missing_standard_streams() {
 
 int run_on_system_console(int (*program)(console&)) {
   open_missing_standard_streams();
-  saved_signals saved{};
   int status;
   int signal_number = 0;
   {
+    // Made before the console and gone after it: the console puts the terminal back while the
+    // handlers are still there.
+    signal_handling handling;
     terminal_console con;
-    install_signal_handlers(saved);
     con.enter_raw_mode();
     try {
-      status = program(con);
+      system_storage files(con);
+      console view(con, files);
+      status = program(view);
     } catch (const ended_by_signal& ended) {
       remove_unfinished_replacement();
       signal_number = ended.signal_number;
       status = signal_number == SIGINT ? EXIT_INTERRUPTED : 128 + signal_number;
     }
   }
-  restore_signal_handlers(saved);
   if (signal_number != 0 && signal_number != SIGINT) {
     // End the way such a signal ends a program, now that the terminal is as it was.
     signal(signal_number, SIG_DFL);

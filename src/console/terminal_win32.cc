@@ -16,34 +16,52 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
-#include "console/devices.h"
 #include "console/files.h"
 #include "console/key_decoder.h"
-#include "console/printer_win32.h"
+#include "console/key_queue.h"
 #include "console/replace_file.h"
-#include "console/streams_win32.h"
+#include "console/screen_buffer.h"
 #include "console/system_console.h"
+#include "console/system_storage.h"
+#include "console/virtual_keys_win32.h"
 #include "text/cp437.h"
 
 namespace {
 
 const int EXIT_INTERRUPTED = 130;
 const int EXIT_WINDOW_CLOSED = 129;  // as SIGHUP ends a POSIX program
+const int EXIT_NO_CONTROL = 1;       // the console's control events cannot be waited for
 const DWORD POLL_MS = 10;
 
-// What the control handler shares with the main thread, and therefore process-wide.
-HANDLE ending_event = nullptr;
-volatile LONG ending_status = 0;
-HANDLE main_thread = nullptr;  // whose read of a pipe the handler cuts short
+// What the control handler shares with the main thread, and therefore process-wide: the event
+// it sets, the status the run ends with, and the main thread, whose read of a pipe it cuts
+// short. control_handling sets it up for the run and takes it down at the end.
+struct control_state {
+  HANDLE ending_event;
+  volatile LONG ending_status;
+  HANDLE main_thread;
+};
+control_state shared{nullptr, 0, nullptr};
+
+// A system call that failed, told on the standard error stream with the system's error number.
+void tell_failure(const char* call) {
+  char message[128];
+  snprintf(message, sizeof message, "kunnat: %s ei onnistunut (virhe %lu)\r\n", call,
+           static_cast<unsigned long>(GetLastError()));
+  fputs(message, stderr);
+  fflush(stderr);
+}
 
 void end_on_main_thread(LONG status) {
-  InterlockedCompareExchange(&ending_status, status, 0);
-  SetEvent(ending_event);
-  if (main_thread != nullptr) {
-    CancelSynchronousIo(main_thread);
+  InterlockedCompareExchange(&shared.ending_status, status, 0);
+  SetEvent(shared.ending_event);
+  if (shared.main_thread != nullptr) {
+    CancelSynchronousIo(shared.main_thread);
   }
 }
 
@@ -72,38 +90,6 @@ struct ended_by_control {
   int status;
 };
 
-// The DOS scan code of a cursor or function key by its virtual key code, or -1.
-int scan_by_virtual_key(WORD key) {
-  switch (key) {
-    case VK_UP:
-      return SCAN_UP;
-    case VK_DOWN:
-      return SCAN_DOWN;
-    case VK_LEFT:
-      return SCAN_LEFT;
-    case VK_RIGHT:
-      return SCAN_RIGHT;
-    case VK_HOME:
-      return SCAN_HOME;
-    case VK_END:
-      return SCAN_END;
-    case VK_PRIOR:
-      return SCAN_PAGE_UP;
-    case VK_NEXT:
-      return SCAN_PAGE_DOWN;
-    case VK_INSERT:
-      return SCAN_INSERT;
-    case VK_DELETE:
-      return SCAN_DELETE;
-    case VK_F11:
-      return SCAN_F11;
-    case VK_F12:
-      return SCAN_F12;
-    default:
-      return key >= VK_F1 && key <= VK_F10 ? SCAN_F1 + (key - VK_F1) : -1;
-  }
-}
-
 // The key code of an ordinary key by its virtual key and character, or -1 for none (a
 // modifier alone, say).
 int key_by_character(WORD key, wchar_t character) {
@@ -128,7 +114,8 @@ int key_by_character(WORD key, wchar_t character) {
   return static_cast<unsigned char>(cp437_from_unicode(character));
 }
 
-class windows_console final : public console {
+// The console; a report on con is shown through it.
+class windows_console final : public terminal, public report_screen {
  public:
   windows_console() {
     input_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -140,12 +127,6 @@ class windows_console final : public console {
   }
   ~windows_console() override {
     flush();
-    if (screen_report_ != nullptr) {
-      fclose(screen_report_);
-    }
-    if (job_.stream != nullptr) {
-      fclose(job_.stream);
-    }
     leave_console_modes();
   }
 
@@ -154,19 +135,29 @@ class windows_console final : public console {
       DWORD mode = saved_input_mode_ | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS;
       mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
                                   ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-      SetConsoleMode(input_, mode);
+      // Keys would echo and wait for Enter: the user is told why.
+      if (!SetConsoleMode(input_, mode)) {
+        tell_failure("SetConsoleMode");
+      }
     }
     if (console_output_) {
-      SetConsoleMode(output_, saved_output_mode_ | ENABLE_PROCESSED_OUTPUT);
+      // With virtual-terminal processing a bare LF can move down without returning to the left
+      // edge, and an update is one write; without it each LF is placed by hand.
+      DWORD mode = saved_output_mode_ | ENABLE_PROCESSED_OUTPUT;
+      virtual_terminal_ = SetConsoleMode(output_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                                      DISABLE_NEWLINE_AUTO_RETURN) != 0;
+      if (!virtual_terminal_ && !SetConsoleMode(output_, mode)) {
+        tell_failure("SetConsoleMode");
+      }
     }
   }
 
   void leave_console_modes() {
-    if (console_input_) {
-      SetConsoleMode(input_, saved_input_mode_);
+    if (console_input_ && !SetConsoleMode(input_, saved_input_mode_)) {
+      tell_failure("SetConsoleMode");
     }
-    if (console_output_) {
-      SetConsoleMode(output_, saved_output_mode_);
+    if (console_output_ && !SetConsoleMode(output_, saved_output_mode_)) {
+      tell_failure("SetConsoleMode");
     }
   }
 
@@ -176,7 +167,7 @@ class windows_console final : public console {
     flush();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!console_output_ || !GetConsoleScreenBufferInfo(output_, &info)) {
-      queue_text("\r\n", 2, true);
+      queue_text("\r\n", 2, text_origin::program);
       return;
     }
     SMALL_RECT window = info.srWindow;
@@ -190,7 +181,9 @@ class windows_console final : public console {
     SetConsoleCursorPosition(output_, COORD{window.Left, window.Top});
   }
 
-  void write(const char* bytes, size_t length) override { queue_text(bytes, length, true); }
+  void write(const char* bytes, size_t length) override {
+    queue_text(bytes, length, text_origin::program);
+  }
 
   void write_error(const char* text) override {
     flush();
@@ -202,8 +195,8 @@ class windows_console final : public console {
     flush();
     for (;;) {
       act_on_control();
-      if (count_ > 0) {
-        return take_key();
+      if (!keys_.empty()) {
+        return keys_.pop();
       }
       if (input_ended_) {
         return -1;
@@ -219,20 +212,20 @@ class windows_console final : public console {
   bool key_waiting() override {
     flush();
     act_on_control();
-    if (count_ == 0 && !input_ended_) {
+    if (keys_.empty() && !input_ended_) {
       if (console_input_) {
         DWORD events = 0;
-        while (count_ == 0 && GetNumberOfConsoleInputEvents(input_, &events) && events > 0) {
+        while (keys_.empty() && GetNumberOfConsoleInputEvents(input_, &events) && events > 0) {
           read_console_events();
         }
       } else {
         read_stream_input(false);
       }
     }
-    return count_ > 0;
+    return !keys_.empty();
   }
 
-  void start_tone(int) override { queue_text("\a", 1, true); }
+  void start_tone(int) override { queue_text("\a", 1, text_origin::program); }
   void stop_tone() override {}
 
   void delay(int milliseconds) override {
@@ -240,81 +233,46 @@ class windows_console final : public console {
     Sleep(static_cast<DWORD>(milliseconds));
   }
 
-  FILE* open_data_file(const char* name) override {
-    flush();
-    return open_data_file_by_dos_name(name);
-  }
-  bool output_exists(const char* name) override { return output_file_exists(name); }
+  void flush_screen() override { flush(); }
 
-  FILE* open_output(const char* name, const char* title) override {
+  // A report on con joins the screen; from the data files, so only CR and LF act in it.
+  bool show_report(const char* bytes, size_t length, FILE*) override {
+    queue_text(bytes, length, text_origin::report);
     flush();
-    const device* named = find_device(name);
-    if (named != nullptr && named->kind == device_kind::console) {
-      if (screen_report_ != nullptr) {
-        return nullptr;  // one report at a time
-      }
-      screen_report_ = open_temporary_stream();
-      return screen_report_;
-    }
-    if (named != nullptr && named->kind == device_kind::printer) {
-      return start_print_job(job_, title);
-    }
-    return open_output_name(name, title);
-  }
-
-  // The screen's and the printer's reports were collected in temporary files: they are shown
-  // or printed now, and the result is the close's.
-  int close_output(FILE* stream) override {
-    if (stream != nullptr && stream == job_.stream) {
-      return finish_print_job(job_);
-    }
-    if (stream == nullptr || stream != screen_report_) {
-      return close_output_name(stream);
-    }
-    screen_report_ = nullptr;
-    bool shown = fflush(stream) == 0 && ferror(stream) == 0;
-    rewind(stream);
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) {
-      queue_text(chunk, n, false);  // from the data files: only CR and LF act
-    }
-    flush();
-    shown = ferror(stream) == 0 && shown;
-    return fclose(stream) == 0 && shown ? 0 : EOF;
+    return true;
   }
 
  private:
   static constexpr size_t OUTPUT_CAPACITY = 4096;
-  static constexpr int QUEUE_SIZE = 64;
 
-  void queue_text(const char* bytes, size_t length, bool own_text) {
+  void queue_text(const char* bytes, size_t length, text_origin origin) {
     for (size_t i = 0; i < length; i++) {
       unsigned char byte = static_cast<unsigned char>(bytes[i]);
-      bool acts = byte == '\r' || byte == '\n' || (own_text && (byte == '\b' || byte == '\a'));
-      if (used_ == OUTPUT_CAPACITY) {
-        flush();
-      }
-      output_text_[used_++] = acts ? static_cast<wchar_t>(byte) : cp437_unicode[byte];
+      screen_.put(acts_on_screen(byte, origin) ? static_cast<wchar_t>(byte)
+                                               : static_cast<wchar_t>(cp437_unicode[byte]));
     }
   }
 
-  void flush() {
-    size_t length = used_;
-    used_ = 0;
-    if (length == 0) {
-      return;
-    }
-    if (console_output_) {
-      write_to_console(output_text_, length);
+  void flush() { screen_.flush(); }
+
+  static bool write_out(void* context, const wchar_t* text, size_t length) {
+    auto& con = *static_cast<windows_console*>(context);
+    if (con.console_output_) {
+      con.write_to_console(text, length);
     } else {
-      write_utf8(output_text_, length);
+      con.write_utf8(text, length);
     }
+    return true;
   }
 
   // A bare LF moves the cursor one line down in the same column, as on DOS: the console's own
   // LF would also return it to the left edge.
   void write_to_console(const wchar_t* text, size_t length) {
+    if (virtual_terminal_) {
+      DWORD written;
+      WriteConsoleW(output_, text, static_cast<DWORD>(length), &written, nullptr);
+      return;
+    }
     size_t start = 0;
     for (size_t i = 0; i <= length; i++) {
       if (i < length && text[i] != L'\n') {
@@ -355,27 +313,14 @@ class windows_console final : public console {
     }
   }
 
-  void emit(int key) {
-    if (count_ < QUEUE_SIZE) {
-      queue_[(head_ + count_) % QUEUE_SIZE] = key;
-      count_++;
-    }
-  }
-  int take_key() {
-    int key = queue_[head_];
-    head_ = (head_ + 1) % QUEUE_SIZE;
-    count_--;
-    return key;
-  }
-
   void act_on_control() {
-    if (WaitForSingleObject(ending_event, 0) == WAIT_OBJECT_0) {
-      throw ended_by_control{static_cast<int>(ending_status)};
+    if (WaitForSingleObject(shared.ending_event, 0) == WAIT_OBJECT_0) {
+      throw ended_by_control{static_cast<int>(shared.ending_status)};
     }
   }
 
   void wait_for_console_keys() {
-    HANDLE handles[2] = {input_, ending_event};
+    HANDLE handles[2] = {input_, shared.ending_event};
     DWORD ready = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
     if (ready == WAIT_OBJECT_0) {
       read_console_events();
@@ -401,11 +346,12 @@ class windows_console final : public console {
       int scan = scan_by_virtual_key(key.wVirtualKeyCode);
       int code = scan >= 0 ? -1 : key_by_character(key.wVirtualKeyCode, key.uChar.UnicodeChar);
       for (WORD repeat = 0; repeat < (key.wRepeatCount > 0 ? key.wRepeatCount : 1); repeat++) {
-        if (scan >= 0) {
-          emit(KEY_EXTENDED);
-          emit(scan);
+        // An extended key takes two places, both or neither.
+        if (scan >= 0 && keys_.size() <= key_queue::CAPACITY - 2) {
+          keys_.push(KEY_EXTENDED);
+          keys_.push(scan);
         } else if (code >= 0) {
-          emit(code);
+          keys_.push(code);
         }
       }
     }
@@ -430,7 +376,7 @@ class windows_console final : public console {
     // its end) at once; only the wait inside an escape sequence needs to be timed.
     if (decoder_.awaiting_sequence()) {
       if (!wait_for_bytes(static_cast<DWORD>(escape_wait_ms_))) {
-        if (WaitForSingleObject(ending_event, 0) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(shared.ending_event, 0) != WAIT_OBJECT_0) {
           decoder_.timed_out();
           drain_decoder();
         }
@@ -442,7 +388,7 @@ class windows_console final : public console {
     unsigned char bytes[256];
     DWORD read = 0;
     if (!ReadFile(input_, bytes, sizeof bytes, &read, nullptr) || read == 0) {
-      if (WaitForSingleObject(ending_event, 0) == WAIT_OBJECT_0) {
+      if (WaitForSingleObject(shared.ending_event, 0) == WAIT_OBJECT_0) {
         return;  // the read was cut short by Ctrl-C
       }
       input_ended_ = true;
@@ -460,7 +406,8 @@ class windows_console final : public console {
   // so that Ctrl-C is seen.
   bool wait_for_bytes(DWORD milliseconds) {
     for (DWORD waited = 0; bytes_available() == 0; waited += POLL_MS) {
-      if (waited >= milliseconds || WaitForSingleObject(ending_event, POLL_MS) == WAIT_OBJECT_0) {
+      if (waited >= milliseconds ||
+          WaitForSingleObject(shared.ending_event, POLL_MS) == WAIT_OBJECT_0) {
         return false;
       }
     }
@@ -469,7 +416,7 @@ class windows_console final : public console {
 
   void drain_decoder() {
     while (decoder_.has_key()) {
-      emit(decoder_.take_key());
+      keys_.push(decoder_.take_key());
     }
   }
 
@@ -477,19 +424,58 @@ class windows_console final : public console {
   HANDLE output_ = nullptr;
   bool console_input_ = false;
   bool console_output_ = false;
+  bool virtual_terminal_ = false;  // the output console takes one write per update
   bool input_is_pipe_ = false;
   DWORD saved_input_mode_ = 0;
   DWORD saved_output_mode_ = 0;
-  wchar_t output_text_[OUTPUT_CAPACITY] = {};
-  size_t used_ = 0;
+  screen_buffer<wchar_t, OUTPUT_CAPACITY> screen_{write_out, this};
   key_decoder decoder_;
-  int queue_[QUEUE_SIZE] = {};
-  int head_ = 0;
-  int count_ = 0;
+  key_queue keys_;
   bool input_ended_ = false;
   int escape_wait_ms_ = key_decoder::ESCAPE_WAIT_MS;
-  FILE* screen_report_ = nullptr;
-  print_job job_;
+};
+
+// The control handler for one run: installed when it is made, and when it goes, removed and
+// the handles it used closed.
+class control_handling {
+ public:
+  control_handling() {
+    shared.ending_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (shared.ending_event == nullptr) {
+      tell_failure("CreateEventW");
+      return;
+    }
+    // Without it a read of a pipe is not cut short by Ctrl-C: the run still ends at the next key.
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                         &shared.main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      tell_failure("DuplicateHandle");
+      shared.main_thread = nullptr;
+    }
+    // Without it Ctrl-C ends the program at once, the console's modes as the program left them.
+    installed_ = SetConsoleCtrlHandler(on_control, TRUE) != 0;
+    if (!installed_) {
+      tell_failure("SetConsoleCtrlHandler");
+    }
+  }
+  ~control_handling() {
+    if (installed_) {
+      SetConsoleCtrlHandler(on_control, FALSE);
+    }
+    for (HANDLE* handle : {&shared.main_thread, &shared.ending_event}) {
+      if (*handle != nullptr) {
+        CloseHandle(*handle);
+        *handle = nullptr;
+      }
+    }
+  }
+  control_handling(const control_handling&) = delete;
+  control_handling& operator=(const control_handling&) = delete;
+
+  // The key reader cannot wait without the event.
+  bool ready() const { return shared.ending_event != nullptr; }
+
+ private:
+  bool installed_ = false;
 };
 
 }  // namespace
@@ -498,20 +484,21 @@ int run_on_system_console(int (*program)(console&)) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  ending_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0,
-                  FALSE, DUPLICATE_SAME_ACCESS);
-  SetConsoleCtrlHandler(on_control, TRUE);
+  control_handling handling;
+  if (!handling.ready()) {
+    return EXIT_NO_CONTROL;
+  }
   int status;
   {
     windows_console con;
     con.enter_console_modes();
     try {
-      status = program(con);
+      system_storage files(con);
+      console view(con, files);
+      status = program(view);
     } catch (const ended_by_control& ended) {
       status = ended.status;
     }
   }
-  SetConsoleCtrlHandler(on_control, FALSE);
   return status;
 }

@@ -1,35 +1,11 @@
-// The municipality register: current and former municipalities in one array filled from both
-// ends, and what is derived from it once it is loaded.
+// Loading the municipality register from OHCS.TXT, and the text of its entries for the reports.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 
-constexpr int MAX_MUNICIPALITIES = 500;
-constexpr int MAX_NAME_LENGTH = 19;
-constexpr int DISTRICT_TOTAL = 10;
+#include "data/municipality.h"
+
 constexpr int ENTRY_TEXT_MAX = 35;
-
-struct municipality {
-  int16_t number;                  // the hundreds digit is the OH call district
-  char name[MAX_NAME_LENGTH + 1];  // code page 437 text
-  int16_t successor;               // 0 for a current municipality; for a former one what it was
-                                   // merged into (-1 not known, 0 unresolvable)
-};
-
-struct municipality_register {
-  // Current municipalities in slots 0 .. current_count - 1, former ones in slots 499
-  // downwards, both in file order.
-  municipality municipalities[MAX_MUNICIPALITIES];
-  int current_count;
-  int former_count;
-  // Index 0..9: current municipalities of OH district 0..9; index DISTRICT_TOTAL: all of them.
-  int16_t district_counts[DISTRICT_TOTAL + 1];
-  // The file held more entries than the register has slots.
-  bool truncated;
-
-  int first_former_slot() const { return MAX_MUNICIPALITIES - former_count; }
-};
 
 // Fills the register from an OHCS.TXT stream, then resolves successors and counts districts.
 // Returns current_count.

@@ -2,7 +2,7 @@
 // many current municipalities each OH district has.
 #pragma once
 
-#include "data/register.h"
+#include "data/municipality.h"
 
 // Follows every former municipality's chain of mergers to a current municipality (-1 when the
 // chain ends where the file names no successor, 0 when it cannot be resolved).

@@ -1,0 +1,125 @@
+// The road of a report, the same on every system: its place is opened first, the report is
+// collected in memory while it is made, and once complete it is handed to its place whole.
+
+#include "console/devices.h"
+#include "console/files.h"
+#include "console/replace_file.h"
+#include "console/terminal.h"
+
+namespace {
+
+enum class place_kind { none, screen, terminal, replacement, stream, printer };
+
+// Where the open report goes.
+struct output_place {
+  place_kind kind = place_kind::none;
+  FILE* stream = nullptr;  // a device, a FIFO or a terminal
+  printer_job* job = nullptr;
+};
+
+output_place current;
+
+bool open_place(const char* name, const char* title, file_steps& steps, output_place& place) {
+  if (const device* named = find_device(name)) {
+    switch (named->kind) {
+      case device_kind::console:
+        place.kind = place_kind::screen;
+        return true;
+      case device_kind::printer:
+        place.job = open_printer(title);
+        place.kind = place_kind::printer;
+        return place.job != nullptr;
+      case device_kind::port:
+        place.stream = open_device(named->path);
+        place.kind = place_kind::stream;
+        return place.stream != nullptr;
+    }
+  }
+  char path[LINE_INPUT_MAX + 1];
+  output_path(name, path, sizeof path);
+  switch (begin_replacement(path, link_rule::follow, steps)) {
+    case replace_result::replaced:
+      place.kind = place_kind::replacement;
+      return true;
+    case replace_result::not_regular:
+      place.stream = open_other_output(path);
+      if (place.stream == nullptr) {
+        return false;
+      }
+      // A path that is a terminal shows the report as con does.
+      place.kind = is_terminal_output(place.stream) ? place_kind::terminal : place_kind::stream;
+      return true;
+    case replace_result::failed:
+      break;
+  }
+  return false;
+}
+
+bool write_whole(FILE* stream, const char* bytes, size_t length) {
+  return fwrite(bytes, 1, length, stream) == length && fflush(stream) == 0;
+}
+
+// Hands the report to its place and closes it; with no report (null bytes) the place is only
+// closed, and a file that was to be replaced stays as it was.
+bool hand_over(output_place& place, const char* bytes, size_t length, report_screen* screen) {
+  bool delivered = bytes != nullptr;
+  switch (place.kind) {
+    case place_kind::none:
+      return false;
+    case place_kind::screen:
+    case place_kind::terminal:
+      delivered =
+          delivered && screen != nullptr && screen->show_report(bytes, length, place.stream);
+      break;
+    case place_kind::replacement:
+      if (delivered) {
+        delivered = finish_replacement(bytes, length);
+      } else {
+        abandon_replacement();
+      }
+      break;
+    case place_kind::stream:
+      delivered = delivered && write_whole(place.stream, bytes, length);
+      break;
+    case place_kind::printer:
+      if (place.job == nullptr) {
+        delivered = false;
+      } else if (delivered) {
+        delivered = print_report(place.job, bytes, length);
+      } else {
+        cancel_print(place.job);
+      }
+      break;
+  }
+  if (place.stream != nullptr && fclose(place.stream) != 0) {
+    delivered = false;
+  }
+  place = output_place{};
+  return delivered;
+}
+
+}  // namespace
+
+FILE* open_output_name(const char* name, const char* title, file_steps& steps) {
+  if (current.kind != place_kind::none) {
+    return nullptr;  // one report at a time
+  }
+  output_place place;
+  if (!open_place(name, title, steps, place)) {
+    hand_over(place, nullptr, 0, nullptr);
+    return nullptr;
+  }
+  FILE* stream = start_collecting();
+  if (stream == nullptr) {
+    hand_over(place, nullptr, 0, nullptr);
+    return nullptr;
+  }
+  current = place;
+  return stream;
+}
+
+int close_output_name(FILE*, report_screen* screen) {
+  size_t length = 0;
+  const char* bytes = finish_collecting(&length);
+  return hand_over(current, bytes, length, screen) ? 0 : EOF;
+}

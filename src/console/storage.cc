@@ -1,0 +1,34 @@
+#include "console/storage.h"
+
+#include "console/devices.h"
+#include "console/files.h"
+#include "console/replace_file.h"
+#include "console/terminal.h"
+
+FILE* storage::open_log_file(const char* path) {
+  return open_input_file(path);
+}
+
+save_result storage::save_file(const char* name, const char* bytes, size_t length) {
+  char path[LINE_INPUT_MAX + 1];
+  find_dos_spelling(name, path, sizeof path);
+  // A file the user keeps is never written through a link, nor into a device.
+  switch (replace_file(path, bytes, length, link_rule::refuse)) {
+    case replace_result::replaced:
+      return save_result::saved;
+    case replace_result::not_regular:
+      return save_result::not_a_regular_file;
+    case replace_result::failed:
+      break;
+  }
+  return save_result::failed;
+}
+
+bool storage::is_device(const char* name) const {
+  return find_device(name) != nullptr;
+}
+
+bool storage::is_screen(const char* name) const {
+  const device* named = find_device(name);
+  return named != nullptr && named->kind == device_kind::console;
+}

@@ -1,0 +1,41 @@
+// The program's storage: the data files it reads, the file it keeps for the user, and the
+// files and devices its reports go to. The system's is in the platform files; tests use one
+// whose files live in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// How a file that the program keeps for the user (OMAT.TXT) was saved.
+enum class save_result {
+  saved,
+  not_a_regular_file,  // a link, a device or a directory of that name: left alone
+  failed,              // the old file, if any, is as it was
+};
+
+class storage {
+ public:
+  virtual ~storage() = default;
+
+  // A data file of the current directory for binary reading, or null.
+  virtual FILE* open_data_file(const char* name) = 0;
+  // A file named by a path as the user gave it (a log), for binary reading, when it is a
+  // regular file; otherwise null. Nothing is created.
+  virtual FILE* open_log_file(const char* path);
+  // Replaces the file of the current directory with this name (matched without regard to
+  // case) by bytes, so that either the old file or the whole new one is there afterwards.
+  virtual save_result save_file(const char* name, const char* bytes, size_t length);
+  // Whether an output name names an existing file (devices exist too).
+  virtual bool output_exists(const char* name) = 0;
+  // A stream for a report to an output file or device, or null when the name cannot be
+  // opened; title names the report (the printer shows it as the job's name). One at a time.
+  virtual FILE* open_output(const char* name, const char* title) = 0;
+  // Closes the stream that open_output gave, after the report, which only now goes to its
+  // place (the file, the device, the printer or the screen) whole. 0 on success, as fclose.
+  virtual int close_output(FILE* stream) = 0;
+
+  // Whether an output name stands for a DOS device (aux, con, prn, ...) rather than a file.
+  bool is_device(const char* name) const;
+  // Whether an output name is the screen (con, in any case, with or without ':').
+  bool is_screen(const char* name) const;
+};
