@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/files.h"
 #include "log/log_book.h"
 #include "support.h"
 
@@ -111,6 +112,27 @@ TEST(ProgressReport, ADozenContactsByHand) {
   std::string report =
       written_by([&](FILE* out) { print_progress_report(out, book, registry, set); });
   EXPECT_EQ(report, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgressReport, TheLargestReportFitsTheReportLimit) {
+  municipality_register registry = register_of("101Aura\r\n206Helsinki\r\n");
+  certificate_set set = certificates_of(repeat(std::string("Todiste OHCA\r\n"), 6), registry);
+  static log_book book;
+  clear_log_book(book);
+  for (int i = 0; i < MAX_UNPLACED_CONTACTS; i++) {
+    unplaced_contact& contact = book.unplaced[book.unplaced_count++];
+    snprintf(contact.call, sizeof contact.call, "OH%d%08d/QRP", i % 10, i);
+  }
+  for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
+    book.unknown_numbers[number] = 99999;
+  }
+  std::string report =
+      written_by([&](FILE* out) { print_progress_report(out, book, registry, set); });
+  EXPECT_LT(report.size(), REPORT_LIMIT);
 }
 
 }  // namespace
