@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
 
 #include "program_run.h"
 #include "support.h"
@@ -72,6 +73,28 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
   EXPECT_FALSE(std::ifstream(dir.path() + "/puuttuu.adi").good()) << "a missing log is not created";
+}
+
+TEST(LogStart, SixteenLogsAreReadAndTheRestLeftOutWithAMessage) {
+  sample_directory dir;
+  std::vector<std::string> logs;
+  for (int i = 0; i < 20; i++) {
+    std::string name = "l" + std::to_string(i) + ".adi";
+    if (i != 3) {
+      write_file(dir.path() + "/" + name, "<CALL:6>OH2ABC<STATE:3>206<EOR>");
+    }
+    logs.push_back(name);
+  }
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, logs);
+  ASSERT_TRUE(run.wait_for("Lokitiedoston 'l3.adi' lukeminen ei onnistu!"));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for("Luin vain 16 lokitiedostoa, loput j\xC3\xA4iv\xC3\xA4t pois!"));
+  EXPECT_NE(run.output.find("tiedostosta l16.adi,"), std::string::npos);
+  EXPECT_EQ(run.output.find("tiedostosta l17.adi,"), std::string::npos);
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
 }
 
 TEST(LogStart, WithoutAReadableLogTheMenuIsAsEver) {

@@ -92,6 +92,11 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
                            own < 0 ? -1 : current_slot_of_number(data.registry, own));
   int read = 0;
   for (int i = 0; i < arguments.log_count; i++) {
+    if (read == MAX_LOG_FILES) {
+      tell_what_was_left_out(con, "Luin vain %d lokitiedostoa, loput j\x84iv\x84t pois!",
+                             MAX_LOG_FILES);
+      break;
+    }
     char name[LOG_NAME_CAPACITY];
     cp437_display_name(arguments.logs[i], name, sizeof name);
     FILE* log = con.open_log_file(arguments.logs[i]);
@@ -108,10 +113,6 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
               name, book.files[book.file_count - 1].identified);
     read++;
   }
-  if (arguments.logs_left_out > 0) {
-    tell_what_was_left_out(con, "Luin vain %d lokitiedostoa, loput j\x84iv\x84t pois!",
-                           MAX_LOG_FILES);
-  }
   finish_log_book(book);
   return read;
 }
@@ -120,20 +121,16 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
 
 program_arguments parse_arguments(int count, const char* const* arguments) {
   program_arguments parsed{};
+  parsed.logs = arguments;
+  parsed.log_count = count;
   for (int i = 0; i < count; i++) {
     const char* argument = arguments[i];
     if (strcmp(argument, "--help") == 0) {
       parsed.help = true;
     } else if (strcmp(argument, "--version") == 0) {
       parsed.version = true;
-    } else if (argument[0] == '-') {
-      if (parsed.unknown_option == nullptr) {
-        parsed.unknown_option = argument;
-      }
-    } else if (parsed.log_count < MAX_LOG_FILES) {
-      parsed.logs[parsed.log_count++] = argument;
-    } else {
-      parsed.logs_left_out++;
+    } else if (argument[0] == '-' && parsed.unknown_option == nullptr) {
+      parsed.unknown_option = argument;
     }
   }
   return parsed;
@@ -168,7 +165,7 @@ int run_program(console& con, const program_arguments& arguments) {
     con.write_error("Abnormal program termination\r\n");
     return EXIT_MISSING_REGISTER;
   }
-  if (arguments.log_count > 0) {
+  if (count > 0 && arguments.log_count > 0) {
     // Tables of a few megabytes: in static storage, not on the stack.
     static log_book book;
     if (load_logs(con, arguments, data, book) > 0) {

@@ -8,9 +8,10 @@ class console;
 
 // What the command line asks for.
 struct program_arguments {
-  const char* logs[MAX_LOG_FILES];
+  // The logs, as the command line names them (the arguments are read only when none of them
+  // is an option).
+  const char* const* logs;
   int log_count;
-  int logs_left_out;  // beyond the room for MAX_LOG_FILES
   bool help;
   bool version;
   const char* unknown_option;  // the first, when there is one

@@ -69,6 +69,7 @@ size_t available(adif_reader& reader, size_t count) {
   while (reader.end - reader.begin < count && !reader.file_ended) {
     if (reader.begin > 0) {
       memmove(reader.buffer, reader.buffer + reader.begin, reader.end - reader.begin);
+      reader.buffer_offset += static_cast<long long>(reader.begin);
       reader.end -= reader.begin;
       reader.begin = 0;
     }
@@ -290,7 +291,7 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
     // The window holds the value and what follows it, up to LOOKAHEAD bytes or the end.
     size_t data_there = static_cast<size_t>(end - (p + 1));
     if (data_there < wanted) {
-      reader.begin = reader.end;
+      skip_to_next_tag(reader);  // the value runs past the end of the file
       return tag_kind::broken;
     }
     wanted = value_bytes(reader, wanted, data_there);
@@ -301,10 +302,16 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
     return tag_kind::field;
   }
   // A long value: streamed through, its first bytes kept; the buffer moves under the name.
+  // One that the file has no room for is a broken specifier, like a short one, and what
+  // follows it is read on.
+  long long at = reader.buffer_offset + static_cast<long long>(reader.begin);
+  if (reader.file_size >= 0 && at + static_cast<long long>(wanted) > reader.file_size) {
+    skip_to_next_tag(reader);
+    return tag_kind::broken;
+  }
   char kept_name[NAME_CAPACITY];
   size_t kept_name_length = name_length < sizeof kept_name ? name_length : 0;
   memcpy(kept_name, name, kept_name_length);
-  // A long value: streamed through, its first bytes kept.
   char kept[VALUE_CAPACITY];
   size_t stored = 0;
   while (wanted > 0) {
@@ -332,6 +339,16 @@ void adif_start(adif_reader& reader, FILE* in) {
   reader.in = in;
   reader.begin = 0;
   reader.end = 0;
+  reader.buffer_offset = 0;
+  // The file's size tells a length that runs past its end before the value is read; where it
+  // cannot be had (a pipe), such a value is found out at the end.
+  reader.file_size = -1;
+  if (fseek(in, 0, SEEK_END) == 0) {
+    reader.file_size = ftell(in);
+    if (fseek(in, 0, SEEK_SET) != 0) {
+      reader.file_size = -1;
+    }
+  }
   reader.file_ended = false;
   reader.broken_records = 0;
   // A file that does not begin with a specifier has a header, up to <EOH>.

@@ -39,8 +39,10 @@ constexpr size_t ADIF_BUFFER_SIZE = 1 << 16;
 struct adif_reader {
   FILE* in;
   unsigned char buffer[ADIF_BUFFER_SIZE];
-  size_t begin;  // the next unread byte
-  size_t end;    // past the last byte read from the file
+  size_t begin;             // the next unread byte
+  size_t end;               // past the last byte read from the file
+  long long buffer_offset;  // where in the file buffer[0] is
+  long long file_size;      // -1 when not known
   bool file_ended;
   bool in_header;
   // Records given up: one with a broken field specifier, or one that the file ends in before
