@@ -138,6 +138,8 @@ TEST(OwnStation, ReadsTheKeywordLinesInBothEncodings) {
        "\xEF\xBB\xBFtunnus OH2XYZ\r\nPOSTITOIMIPAIKKA 02100 Espoo\r\nkunta 49\r\n", "OH2XYZ",
        "02100 Espoo", 49},
       {"a municipality that is no number", "Kunta: Helsinki\r\n", "", "", -1},
+      {"a number with its name", "Kunta: 206 Helsinki\r\n", "", "", 206},
+      {"four digits", "Kunta: 2060\r\n", "", "", -1},
       {"an empty file", "", "", "", -1},
   };
   for (const own_file_case& c : cases) {

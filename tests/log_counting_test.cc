@@ -241,6 +241,11 @@ TEST_F(LogCounting, CountsTheOwnDistrictWithTheMostConfirmedMunicipalities) {
       "<CALL:5>OH1AA<STATE:3>189<MY_STATE:3>101<EOR>");
   EXPECT_EQ(count("Todiste OHCA\r\n").own_group, 1);
 
+  // Contacts made from abroad count for no certificate.
+  clear_log_book(book);
+  read("<CALL:5>OH1AA<STATE:3>101<MY_DXCC:3>230<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>");
+  EXPECT_EQ(count("Todiste OHCA\r\n").worked[DISTRICT_TOTAL], 0);
+
   // The own municipality of the station stands in for a missing MY_STATE.
   clear_log_book(book);
   read("<CALL:5>OH1AA<STATE:3>101<EOR>", current_slot_of_number(registry, 206));

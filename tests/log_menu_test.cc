@@ -75,6 +75,19 @@ TEST_F(LogMenu, EnterKeepsAValueAndABadMunicipalityIsAskedAgain) {
   EXPECT_EQ(book.station_group, 0);
 }
 
+TEST_F(LogMenu, EnterKeepsTheFilesOwnNumberAndATypedControlIsNoControl) {
+  data.own.municipality = 150;  // a former municipality, counted as Aura
+  form(
+      "k\rA\x07"
+      "B\r\r\r\r");
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("Kunta             150 Vanha\r\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Kunta [150 Vanha]: \r\n"), std::string::npos);
+  EXPECT_NE(screen.find("Nimi []: A?B\r\n"), std::string::npos) << "no bell in the echo";
+  EXPECT_EQ(con.saved["OMAT.TXT"],
+            "Tunnus: OH2LOG\r\nNimi: A?B\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 150\r\n");
+}
+
 TEST_F(LogMenu, EscOrTheEndOfInputGivesUpTheFormAndSavesNothing) {
   for (const char* keys : {"k\rMat\x1b", "k\rMatti\r\r"}) {
     form(keys);

@@ -141,6 +141,8 @@ def main():
                 unplaced.append(r)
                 continue
             number = found[0]
+        if r.get("MY_DXCC", "224") not in ("224", "5"):
+            continue  # made from abroad: no own district
         own = resolve(int(r["MY_STATE"])) if "MY_STATE" in r else None
         confirmed = r.get("QSL_RCVD") in ("Y", "V") or r.get("LOTW_QSL_RCVD") in ("Y", "V")
         contacts.append({"number": number, "own": own // 100 if own else None, "call": call,

@@ -62,7 +62,10 @@ int terminal::read_edited_line(char* buffer, int max) {
     if (length < max) {
       char byte = static_cast<char>(key);
       buffer[length++] = byte;
-      write(&byte, 1);
+      // A typed Ctrl-G is kept, but its echo must not ring the terminal's bell: every other
+      // control byte already shows as its glyph.
+      char echo = byte == '\a' ? '?' : byte;
+      write(&echo, 1);
     }
   }
 }

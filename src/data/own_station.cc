@@ -20,12 +20,9 @@ int own_municipality_number(const char* text) {
   }
   size_t digits = 0;
   int number = saturating_decimal(text, strlen(text), 999, &digits);
-  for (const char* rest = text + digits; *rest != 0; rest++) {
-    if (*rest != ' ') {
-      return -1;
-    }
-  }
-  return digits >= 1 && digits <= 3 ? number : -1;
+  // "206 Helsinki", as a hand may write it, is the number 206.
+  char after = text[digits];
+  return digits >= 1 && digits <= 3 && (after == 0 || after == ' ') ? number : -1;
 }
 
 void load_own_station(own_station& station, FILE* in) {

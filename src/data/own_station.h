@@ -33,6 +33,6 @@ void load_own_station(own_station& station, FILE* in);
 // returns how many.
 size_t own_station_text(const own_station& station, char* out, size_t capacity);
 
-// The number that a typed "Kunta" gives: one to three digits, spaces around them allowed;
-// -1 for anything else.
+// The number that a "Kunta" gives: one to three digits, spaces before them allowed and a space
+// and anything (the name) after them; -1 for anything else.
 int own_municipality_number(const char* text);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "data/successors.h"
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
 #include "text/ascii.h"
@@ -16,6 +17,29 @@ const char FROM_LOG[] = " (lokista)";
 const int LABEL_WIDTH = 18;
 const size_t OWN_FILE_CAPACITY = static_cast<size_t>(OWN_KEYWORD_COUNT) * (OWN_TEXT_CAPACITY + 24);
 
+// The own municipality's number as OMAT.TXT has it, else the one the logs most often give.
+int own_municipality_number_given(const program_data& data, bool* from_log) {
+  bool logged = data.own.municipality < 0;
+  if (from_log != nullptr) {
+    *from_log = logged;
+  }
+  return logged && data.logs != nullptr ? most_frequent_own_number(*data.logs)
+                                        : data.own.municipality;
+}
+
+// The register's entry, current or former, with this number; -1 when there is none.
+int entry_of_number(const municipality_register& registry, int number) {
+  if (number < 0) {
+    return -1;
+  }
+  int slot = find_current(registry, number);
+  for (int former = MAX_MUNICIPALITIES - 1; slot < 0 && former >= registry.first_former_slot();
+       former--) {
+    slot = registry.municipalities[former].number == number ? former : -1;
+  }
+  return slot;
+}
+
 // The value of one keyword as the form shows it.
 void value_text(const program_data& data, int keyword, char* text, size_t capacity,
                 bool* from_log) {
@@ -25,11 +49,14 @@ void value_text(const program_data& data, int keyword, char* text, size_t capaci
   } else if (keyword != OWN_MUNICIPALITY) {
     copy_bounded(text, capacity, data.own.texts[keyword]);
   } else {
-    int slot = own_municipality_slot(data, from_log);
+    int number = own_municipality_number_given(data, from_log);
+    int slot = entry_of_number(data.registry, number);
     text[0] = 0;
     if (slot >= 0) {
       const municipality& own = data.registry.municipalities[slot];
       snprintf(text, capacity, "%03d %s", own.number, own.name);
+    } else if (number >= 0) {
+      snprintf(text, capacity, "%03d", number);  // a number the register does not know
     }
   }
   make_showable(text);
@@ -37,8 +64,14 @@ void value_text(const program_data& data, int keyword, char* text, size_t capaci
 
 void show_figures(console& con, const log_book& book) {
   int groups[OWN_GROUPS] = {};
+  int abroad = 0;
   for (int i = 0; i < book.contact_count; i++) {
-    groups[own_group_of(book, book.contacts[i])]++;
+    int own = own_group_of(book, book.contacts[i]);
+    if (own == OWN_DISTRICT_ABROAD) {
+      abroad++;
+    } else {
+      groups[own]++;
+    }
   }
   con.print("\r\nYhteyksi\x84 %d, joista Suomeen %d\r\nOmat OH-piirit:", book.records,
             book.in_finland);
@@ -51,6 +84,9 @@ void show_figures(console& con, const log_book& book) {
     } else {
       con.print(" OH%d %d", group, groups[group]);
     }
+  }
+  if (abroad > 0) {
+    con.print(" ulkomailta %d", abroad);
   }
   con.print("\r\n");
 }
@@ -71,9 +107,8 @@ bool ask_value(console& con, const program_data& data, int keyword, char* value)
     con.print("\r\n");
     if (length == 0) {
       if (keyword == OWN_MUNICIPALITY) {
-        int slot = own_municipality_slot(data, &from_log);
-        snprintf(value, OWN_TEXT_CAPACITY, "%d",
-                 slot < 0 ? -1 : data.registry.municipalities[slot].number);
+        // The number stays as it is, a former municipality's too.
+        snprintf(value, OWN_TEXT_CAPACITY, "%d", own_municipality_number_given(data, &from_log));
       } else {
         copy_bounded(value, OWN_TEXT_CAPACITY,
                      keyword == OWN_CALL ? own_call(data, &from_log) : data.own.texts[keyword]);
@@ -81,6 +116,8 @@ bool ask_value(console& con, const program_data& data, int keyword, char* value)
       return true;
     }
     if (keyword != OWN_MUNICIPALITY) {
+      // A control key typed into a value would act on the terminal wherever it is shown.
+      make_showable(typed);
       copy_bounded(value, OWN_TEXT_CAPACITY, typed);
       return true;
     }
@@ -128,12 +165,7 @@ void load_own_station_file(console& con, program_data& data) {
 }
 
 int own_municipality_slot(const program_data& data, bool* from_log) {
-  bool logged = data.own.municipality < 0;
-  int number =
-      logged && data.logs != nullptr ? most_frequent_own_number(*data.logs) : data.own.municipality;
-  if (from_log != nullptr) {
-    *from_log = logged;
-  }
+  int number = own_municipality_number_given(data, from_log);
   return number < 0 ? -1 : current_slot_of_number(data.registry, number);
 }
 

@@ -121,7 +121,7 @@ int own_district(const adif_record& record, const municipality_register& registr
                  const number_index& index) {
   int dxcc = digits_value(record.my_dxcc, 4);
   if (dxcc >= 0 && dxcc != DXCC_FINLAND && dxcc != DXCC_ALAND) {
-    return OWN_DISTRICT_UNKNOWN;  // worked from abroad
+    return OWN_DISTRICT_ABROAD;
   }
   if (record.my_state[0] == 0) {
     return OWN_DISTRICT_OF_STATION;

@@ -8,19 +8,22 @@
 #include <cstdio>
 
 #include "data/register.h"
+#include "log/adif_reader.h"
 
 constexpr int MAX_LOG_FILES = 16;
 constexpr int MAX_LOG_CONTACTS = 131072;
 constexpr int MAX_UNPLACED_CONTACTS = 65536;
 constexpr int MUNICIPALITY_NUMBERS = 1000;  // what a log's three digits can give
-constexpr int LOG_CALL_CAPACITY = 16;
-constexpr int LOG_MODE_CAPACITY = 8;
+constexpr int LOG_CALL_CAPACITY = ADIF_CALL_CAPACITY;
+constexpr int LOG_MODE_CAPACITY = 12;
 constexpr int LOG_NAME_CAPACITY = 64;
 // The own-district groups: OH0 .. OH9, then the contacts whose own district is not known.
 constexpr int OWN_DISTRICT_UNKNOWN = 10;
 constexpr int OWN_GROUPS = 11;
 // A contact whose log gives no own municipality: it was made from the station's own one.
 constexpr int OWN_DISTRICT_OF_STATION = -1;
+// A contact made from abroad (MY_DXCC neither Finland nor Åland): it counts for no certificate.
+constexpr int OWN_DISTRICT_ABROAD = -2;
 constexpr int MAX_STATION_CALLS = 16;
 
 enum contact_flag : uint8_t {
@@ -37,7 +40,7 @@ struct log_contact {
   int32_t date;      // YYYYMMDD; 0 when the log gives none
   int16_t slot;      // the current municipality's slot in the register
   int8_t band;       // index of the band table, or BAND_UNKNOWN
-  int8_t own_group;  // 0..9, OWN_DISTRICT_UNKNOWN or OWN_DISTRICT_OF_STATION
+  int8_t own_group;  // 0..9, OWN_DISTRICT_UNKNOWN, _OF_STATION or _ABROAD
   uint8_t flags;
 };
 
@@ -96,7 +99,7 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
 // every contact whose log gives none.
 void set_station_municipality(log_book& book, const municipality_register& registry, int slot);
 
-// The own district group of a contact: 0..9 or OWN_DISTRICT_UNKNOWN.
+// The own district group of a contact: 0..9, OWN_DISTRICT_UNKNOWN or OWN_DISTRICT_ABROAD.
 int own_group_of(const log_book& book, const log_contact& contact);
 
 // The call the logs most often give as the own station's, or null.

@@ -84,10 +84,11 @@ void count_certificate(const log_book& book, const municipality_register& regist
   }
   for (int i = 0; i < book.contact_count; i++) {
     const log_contact& contact = book.contacts[i];
-    if (!contact_counts(contact, record)) {
+    int own = own_group_of(book, contact);
+    if (own == OWN_DISTRICT_ABROAD || !contact_counts(contact, record)) {
       continue;
     }
-    group_tally& group = all.groups[own_group_of(book, contact)];
+    group_tally& group = all.groups[own];
     group.contacts++;
     uint8_t& status = group.status[contact.slot];
     if (status == NOT_WORKED) {
