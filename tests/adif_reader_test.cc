@@ -82,7 +82,7 @@ TEST(AdifReader, FollowsTheAdiRules) {
        "<CALL:99999>OH2ABC<STATE:3>206<EOR>\n<CALL:6>OH2ABD<STATE:3>207<EOR>\n", "OH2ABD 207|", 1},
       {"a huge length", "<CALL:99999999999999999999>OH1AA<EOR><CALL:2>OH<EOR>", "OH|", 1},
       {"a record without <EOR> at the end", "<CALL:6>OH2ABC<EOR><CALL:5>OH1AA", "OH2ABC|", 1},
-      {"a specifier cut by the end", "<CALL:6>OH2ABC<EOR><CALL:5", "OH2ABC|", 1},
+      {"a tag cut by the end", "<CALL:6>OH2ABC<EOR><CALL:5", "OH2ABC|", 1},
       {"a broken header is no broken record", "<garbage <EOH><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
   };
   expect_cases(cases);

@@ -4,7 +4,7 @@
 Usage: make_sample_data.py [--check] [--data DIR] [--out DIR]
 
 DIR for --data (default: tools/data) holds the three inputs:
-  adif_finland_subdivisions.csv  the OH municipality numbers of the ADIF specification 3.1.6
+  adif_finland_subdivisions.csv  the OH municipality numbers of the ADIF standard 3.1.6
                                  (dxcc, code, name, contained_within, deleted): the numbers that
                                  logging programs write to the field STATE, whose hundreds digit
                                  is the OH call district;

@@ -13,7 +13,7 @@ namespace {
 // counts characters of up to four bytes each.
 constexpr size_t CHARACTER_COUNTED_MAX = 256;
 constexpr size_t LOOKAHEAD = 4 * CHARACTER_COUNTED_MAX + 1;
-// What the reader makes sure it can see at a specifier: the specifier and a short value.
+// What the reader makes sure it can see at a tag: the tag and a short value.
 constexpr size_t WINDOW = 2 * LOOKAHEAD;
 static_assert(WINDOW < ADIF_BUFFER_SIZE);
 
@@ -23,7 +23,7 @@ constexpr size_t VALUE_CAPACITY = 4 * static_cast<size_t>(ADIF_QTH_CAPACITY);
 // A length beyond any file's size: the value then runs past the end, as it would anyway.
 constexpr int LENGTH_LIMIT = 1 << 30;
 
-// The bytes that end a field's name in its specifier.
+// The bytes that end a field's name in its tag.
 constexpr struct name_ends {
   bool table[256];
   constexpr name_ends() : table{} {
@@ -239,8 +239,8 @@ void store_field(adif_record& record, const char* name, size_t name_length, cons
 
 enum class tag_kind { field, end_of_record, end_of_header, ignored, broken };
 
-// Reads one specifier and its data, from its '<'. A specifier is looked at within the
-// reader's window: one longer than that is no specifier any logger writes, and is broken.
+// Reads one tag and its data, from its '<'. A tag is looked at within the reader's window:
+// one longer than that is no tag any logger writes, and is broken.
 tag_kind read_tag(adif_reader& reader, adif_record& record) {
   size_t there = reader.end - reader.begin;
   if (there < WINDOW && !reader.file_ended) {
@@ -248,14 +248,14 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
   }
   const unsigned char* start = reader.buffer + reader.begin;
   const unsigned char* end = start + there;
-  const unsigned char* specifier_end = there > LOOKAHEAD ? start + LOOKAHEAD : end;
+  const unsigned char* tag_end = there > LOOKAHEAD ? start + LOOKAHEAD : end;
   const unsigned char* p = start + 1;
-  while (p < specifier_end && !ENDS_NAME[*p]) {
+  while (p < tag_end && !ENDS_NAME[*p]) {
     p++;
   }
   const char* name = reinterpret_cast<const char*>(start + 1);
   size_t name_length = static_cast<size_t>(p - start - 1);
-  if (p == specifier_end || *p == '<') {
+  if (p == tag_end || *p == '<') {
     reader.begin += static_cast<size_t>(p - start);
     skip_to_next_tag(reader);
     return tag_kind::broken;
@@ -270,16 +270,16 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
   p++;
   int length = 0;
   int digits = 0;
-  for (; p < specifier_end && is_ascii_digit(static_cast<char>(*p)); p++, digits++) {
+  for (; p < tag_end && is_ascii_digit(static_cast<char>(*p)); p++, digits++) {
     int digit = *p - '0';
     length = length > (LENGTH_LIMIT - digit) / 10 ? LENGTH_LIMIT : length * 10 + digit;
   }
-  if (p < specifier_end && *p == ':') {
-    while (p < specifier_end && *p != '<' && *p != '>') {
+  if (p < tag_end && *p == ':') {
+    while (p < tag_end && *p != '<' && *p != '>') {
       p++;
     }
   }
-  if (p == specifier_end || *p != '>' || digits == 0) {
+  if (p == tag_end || *p != '>' || digits == 0) {
     reader.begin += static_cast<size_t>(p - start);
     skip_to_next_tag(reader);
     return tag_kind::broken;
@@ -302,7 +302,7 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
     return tag_kind::field;
   }
   // A long value: streamed through, its first bytes kept; the buffer moves under the name.
-  // One that the file has no room for is a broken specifier, like a short one, and what
+  // One that the file has no room for is a broken tag, like a short one, and what
   // follows it is read on.
   long long at = reader.buffer_offset + static_cast<long long>(reader.begin);
   if (reader.file_size >= 0 && at + static_cast<long long>(wanted) > reader.file_size) {
@@ -351,7 +351,7 @@ void adif_start(adif_reader& reader, FILE* in) {
   }
   reader.file_ended = false;
   reader.broken_records = 0;
-  // A file that does not begin with a specifier has a header, up to <EOH>.
+  // A file that does not begin with a tag has a header, up to <EOH>.
   reader.in_header = peek(reader) != '<';
 }
 

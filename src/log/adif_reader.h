@@ -45,7 +45,7 @@ struct adif_reader {
   long long file_size;      // -1 when not known
   bool file_ended;
   bool in_header;
-  // Records given up: one with a broken field specifier, or one that the file ends in before
+  // Records given up: one with a broken field tag, or one that the file ends in before
   // its <EOR>.
   int broken_records;
 };
