@@ -15,6 +15,12 @@ struct municipality {
                                    // merged into (-1 not known, 0 unresolvable)
 };
 
+// The OH call district of an entry: the hundreds digit of its number. The division truncates
+// toward zero, so a negative number (the file's three bytes may give -99) is in district 0.
+inline int district_of(const municipality& entry) {
+  return entry.number / 100;
+}
+
 struct municipality_register {
   // Current municipalities in slots 0 .. current_count - 1, former ones in slots 499
   // downwards, both in file order.

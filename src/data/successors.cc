@@ -84,7 +84,7 @@ void count_districts(municipality_register& registry) {
   int count = 0;
   int total = 0;
   for (int slot = 0; slot < registry.current_count; slot++) {
-    int here = registry.municipalities[slot].number / 100;
+    int here = district_of(registry.municipalities[slot]);
     if (here == district) {
       count++;
     } else {

@@ -113,8 +113,7 @@ int district_of_slot(const municipality_register& registry, int slot) {
   if (slot < 0) {
     return OWN_DISTRICT_UNKNOWN;
   }
-  int district = registry.municipalities[slot].number / 100;
-  return district >= 0 && district < OWN_DISTRICT_UNKNOWN ? district : OWN_DISTRICT_UNKNOWN;
+  return district_of(registry.municipalities[slot]);
 }
 
 int own_district(const adif_record& record, const municipality_register& registry,

@@ -125,10 +125,7 @@ void count_certificate(const log_book& book, const municipality_register& regist
     if (slot >= registry.current_count || shown.status[slot] == NOT_WORKED) {
       continue;
     }
-    int district = registry.municipalities[slot].number / 100;
-    if (district < 0 || district >= DISTRICT_TOTAL) {
-      district = 0;  // a negative number counts in district 0, as in the register
-    }
+    int district = district_of(registry.municipalities[slot]);
     progress.worked[district]++;
     progress.worked[DISTRICT_TOTAL]++;
     if (shown.status[slot] == CONFIRMED) {

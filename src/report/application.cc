@@ -33,8 +33,7 @@ void print_applicant(FILE* out, const municipality_register& registry, const app
   }
   const municipality& own = registry.municipalities[who.municipality_slot];
   char text[48];
-  snprintf(text, sizeof text, "%03d %s, OH%d", own.number, own.name,
-           own.number < 0 ? 0 : own.number / 100);
+  snprintf(text, sizeof text, "%03d %s, OH%d", own.number, own.name, district_of(own));
   labelled(out, "Oma kunta", text);
 }
 
@@ -78,9 +77,8 @@ int print_confirmed(FILE* out, const municipality_register& registry, const log_
   int slots[MAX_MUNICIPALITIES];
   int n = 0;
   for (int slot = 0; slot < registry.current_count; slot++) {
-    int here = registry.municipalities[slot].number / 100;
-    if (progress.first_confirmed[slot] >= 0 &&
-        (district < 0 || (here < 0 ? 0 : here) == district)) {
+    bool in_district = district < 0 || district_of(registry.municipalities[slot]) == district;
+    if (progress.first_confirmed[slot] >= 0 && in_district) {
       slots[n++] = slot;
     }
   }

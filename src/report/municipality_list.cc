@@ -11,9 +11,9 @@ int print_district_group(FILE* out, const municipality_register& registry, repor
   if (start >= count) {
     return count;
   }
-  int district = registry.municipalities[start].number / 100;
+  int district = district_of(registry.municipalities[start]);
   int end = start;
-  while (end < count && registry.municipalities[end].number / 100 == district) {
+  while (end < count && district_of(registry.municipalities[end]) == district) {
     end++;
   }
   int rows = (end - start - 1) / COLUMNS + 1;

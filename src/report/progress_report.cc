@@ -219,8 +219,8 @@ void print_district_missing(FILE* out, const municipality_register& registry,
   int slots[MAX_MUNICIPALITIES];
   int n = 0;
   for (int slot = 0; slot < registry.current_count; slot++) {
-    int here = registry.municipalities[slot].number / 100;
-    if ((here < 0 ? 0 : here) == district && progress.status[slot] != CONFIRMED) {
+    if (district_of(registry.municipalities[slot]) == district &&
+        progress.status[slot] != CONFIRMED) {
       slots[n++] = slot;
     }
   }
