@@ -263,6 +263,10 @@ int most_frequent_own_number(const log_book& book) {
   return best;
 }
 
+void format_log_date(int32_t date, char* text, size_t capacity) {
+  snprintf(text, capacity, "%d.%d.%d", date % 100, date / 100 % 100, date / 10000);
+}
+
 int current_slot_of_number(const municipality_register& registry, int number) {
   int slot = find_current(registry, number);
   if (slot >= 0) {

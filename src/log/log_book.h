@@ -112,6 +112,9 @@ int most_frequent_own_number(const log_book& book);
 // the same call, date and band.
 void finish_log_book(log_book& book);
 
+// A YYYYMMDD date as the program writes dates, day.month.year ("5.1.2024").
+void format_log_date(int32_t date, char* text, size_t capacity);
+
 // The current municipality's slot that a municipality number counts as, or -1.
 int current_slot_of_number(const municipality_register& registry, int number);
 

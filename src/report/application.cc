@@ -64,8 +64,7 @@ void print_contact_line(FILE* out, const municipality_register& registry, const 
   const municipality& place = registry.municipalities[slot];
   const log_contact& contact = book.contacts[contact_index];
   char when[16];
-  snprintf(when, sizeof when, "%d.%d.%d", contact.date % 100, contact.date / 100 % 100,
-           contact.date / 10000);
+  format_log_date(contact.date, when, sizeof when);
   fprintf(out, "%03d %-19s %-15s %-10s %-6s %s\r\n", place.number, place.name, contact.call,
           contact.date != 0 ? when : "?", band_name(contact.band), contact.mode);
 }

@@ -4,6 +4,7 @@
 
 #include "log/progress.h"
 #include "report/paged_output.h"
+#include "report/requirements.h"
 #include "report/table_drawing.h"
 
 namespace {
@@ -16,10 +17,6 @@ const int COLUMNS = 3;
 const int ENTRY_WIDTH = 23;
 const char* const CLASS_NAMES[MAX_CLASSES] = {"III", "II", "I"};
 const char CLASS_HEADING[] = "III  II   I";
-
-void print_date(FILE* out, int32_t date) {
-  fprintf(out, "%d.%d.%d", date % 100, date / 100 % 100, date / 10000);
-}
 
 // Lists that run left to right in three columns under the left margin: one cell of text.
 struct cell_list {
@@ -104,9 +101,9 @@ void print_summary(FILE* out, const log_book& book) {
   fprintf(out, "Yhteyksi\x84 %d, joista Suomeen %d; kunta tiedossa %d\r\n", book.records,
           book.in_finland, book.identified);
   if (book.last_date != 0) {
-    fputs("Viimeisin yhteys ", out);
-    print_date(out, book.last_date);
-    fputs("\r\n", out);
+    char date[16];
+    format_log_date(book.last_date, date, sizeof date);
+    fprintf(out, "Viimeisin yhteys %s\r\n", date);
   }
   print_unplaced_calls(out, book);
   print_unknown_numbers(out, book);
@@ -141,20 +138,15 @@ void table_row(FILE* out, const table_layout& layout, const char* label,
 
 void district_row(FILE* out, const table_layout& layout, const certificate& record,
                   const certificate_progress& progress, int row, const char* label) {
-  int classes = record.class_count;
-  int minimums[MAX_CLASSES] = {};
-  for (int j = 0; j < classes && j < MAX_CLASSES; j++) {
-    minimums[j] = record.minimums[row][j];
-  }
   int counted = record.kind == KIND_MUNICIPALITY ? row : DISTRICT_TOTAL;
   char required[32];
   char worked[16];
   char confirmed[16];
   char missing[32];
-  join_numbers(minimums, classes, required, sizeof required);
+  requirement_text(record, KEYWORD_FIRST_DISTRICT + row, required, sizeof required);
   snprintf(worked, sizeof worked, "%3d", progress.worked[counted]);
   snprintf(confirmed, sizeof confirmed, "%3d", progress.confirmed[counted]);
-  join_numbers(progress.missing[row], classes, missing, sizeof missing);
+  join_numbers(progress.missing[row], record.class_count, missing, sizeof missing);
   const char* cells[TABLE_COLUMNS] = {required, worked, confirmed, missing};
   table_row(out, layout, label, cells);
 }
