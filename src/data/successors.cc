@@ -48,6 +48,16 @@ int find_current(const municipality_register& registry, int number) {
   return -1;
 }
 
+int find_entry(const municipality_register& registry, int number) {
+  int slot = find_current(registry, number);
+  for (int former = LAST_SLOT; slot < 0 && former >= registry.first_former_slot(); former--) {
+    if (registry.municipalities[former].number == number) {
+      slot = former;
+    }
+  }
+  return slot;
+}
+
 void resolve_successors(municipality_register& registry) {
   municipality* entries = registry.municipalities;
   for (int pass = 0; pass < MAX_RESOLUTION_PASSES; pass++) {

@@ -12,3 +12,7 @@ void count_districts(municipality_register& registry);
 
 // The slot of the current municipality with this number, or -1 (the current entries ascend).
 int find_current(const municipality_register& registry, int number);
+
+// The slot of the entry with this number: the current municipality, else the first former one
+// in file order; -1 when the register has neither.
+int find_entry(const municipality_register& registry, int number);

@@ -27,19 +27,6 @@ int own_municipality_number_given(const program_data& data, bool* from_log) {
                                         : data.own.municipality;
 }
 
-// The register's entry, current or former, with this number; -1 when there is none.
-int entry_of_number(const municipality_register& registry, int number) {
-  if (number < 0) {
-    return -1;
-  }
-  int slot = find_current(registry, number);
-  for (int former = MAX_MUNICIPALITIES - 1; slot < 0 && former >= registry.first_former_slot();
-       former--) {
-    slot = registry.municipalities[former].number == number ? former : -1;
-  }
-  return slot;
-}
-
 // The value of one keyword as the form shows it.
 void value_text(const program_data& data, int keyword, char* text, size_t capacity,
                 bool* from_log) {
@@ -50,7 +37,7 @@ void value_text(const program_data& data, int keyword, char* text, size_t capaci
     copy_bounded(text, capacity, data.own.texts[keyword]);
   } else {
     int number = own_municipality_number_given(data, from_log);
-    int slot = entry_of_number(data.registry, number);
+    int slot = number < 0 ? -1 : find_entry(data.registry, number);
     text[0] = 0;
     if (slot >= 0) {
       const municipality& own = data.registry.municipalities[slot];

@@ -268,17 +268,12 @@ void format_log_date(int32_t date, char* text, size_t capacity) {
 }
 
 int current_slot_of_number(const municipality_register& registry, int number) {
-  int slot = find_current(registry, number);
-  if (slot >= 0) {
+  int slot = find_entry(registry, number);
+  if (slot < 0 || slot < registry.current_count) {
     return slot;
   }
-  for (int former = MAX_MUNICIPALITIES - 1; former >= registry.first_former_slot(); former--) {
-    const municipality& entry = registry.municipalities[former];
-    if (entry.number == number) {
-      return entry.successor > 0 ? find_current(registry, entry.successor) : -1;
-    }
-  }
-  return -1;
+  int successor = registry.municipalities[slot].successor;
+  return successor > 0 ? find_current(registry, successor) : -1;
 }
 
 int current_slot_of_name(const municipality_register& registry, const char* name) {
