@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "data/certificates.h"
 #include "data/register.h"
@@ -17,7 +18,7 @@ namespace {
 municipality_register registry;
 certificate_set requirements;
 log_book book;
-certificate_progress progress;
+progress_tables tables;
 
 }  // namespace
 
@@ -39,13 +40,13 @@ int main(int argc, char** argv) {
   fclose(certificates);
 
   auto start = std::chrono::steady_clock::now();
-  clear_log_book(book);
+  clear_log_book(book, std::time(nullptr));
   int records = read_log(book, registry, log, argv[3]);
   finish_log_book(book);
   int confirmed = 0;
   for (int i = 0; i < requirements.certificate_count; i++) {
-    count_certificate(book, registry, requirements.certificates[i], progress);
-    confirmed += progress.confirmed[DISTRICT_TOTAL];
+    count_certificate(book, registry, requirements.certificates[i], tables);
+    confirmed += shown_progress(tables).confirmed[DISTRICT_TOTAL];
   }
   auto end = std::chrono::steady_clock::now();
   fclose(log);

@@ -50,22 +50,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ready = true;
   }
   static log_book book;
-  clear_log_book(book);
+  clear_log_book(book, 1735689600);  // 1.1.2025
   memcpy(bytes_in, data, size);
   FILE* log = fmemopen(bytes_in, size, "rb");
   int records = read_log(book, loaded.registry, log, "FUZZ.ADI");
   fclose(log);
   finish_log_book(book);
-  check(records == book.records, "the records of the one log are the book's");
+  check(records == LOG_IS_ADX || records >= book.records,
+        "the book's contacts are the log's records, each once");
   check(book.identified <= book.in_finland && book.in_finland <= book.records,
         "identified <= in Finland <= read");
-  check(book.contact_count + book.unplaced_count <= book.in_finland,
-        "every kept contact is one in Finland");
+  int kept = 0;
+  for (const log_contact& contact : book.contacts) {
+    kept += (contact.flags & CONTACT_DUPLICATE) == 0 ? 1 : 0;
+  }
+  for (const unplaced_contact& contact : book.unplaced) {
+    kept += (contact.flags & (CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0 ? 1 : 0;
+  }
+  check(kept <= book.in_finland, "every kept contact is one in Finland");
 
   const municipality_register& registry = loaded.registry;
   for (int i = 0; i < loaded.requirements.certificate_count; i++) {
-    static certificate_progress progress;
-    count_certificate(book, registry, loaded.requirements.certificates[i], progress);
+    static progress_tables tables;
+    count_certificate(book, registry, loaded.requirements.certificates[i], tables);
+    const certificate_progress& progress = shown_progress(tables);
     for (int row = 0; row < MINIMUM_ROWS; row++) {
       check(progress.confirmed[row] <= progress.worked[row], "worked >= confirmed");
       check(progress.worked[row] <= registry.district_counts[row],
@@ -73,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   FILE* out = fmemopen(report_bytes, sizeof report_bytes, "wb");
-  print_progress_report(out, book, registry, loaded.requirements);
+  static progress_tables report_tables;
+  print_progress_report(out, book, registry, loaded.requirements, report_tables);
   long length = ftell(out);
   fclose(out);
   check(length > 0 && report_bytes[length - 1] == '\f', "the report ends in a form feed");

@@ -84,6 +84,17 @@ TEST(AdifReader, FollowsTheAdiRules) {
       {"a record without <EOR> at the end", "<CALL:6>OH2ABC<EOR><CALL:5>OH1AA", "OH2ABC|", 1},
       {"a tag cut by the end", "<CALL:6>OH2ABC<EOR><CALL:5", "OH2ABC|", 1},
       {"a broken header is no broken record", "<garbage <EOH><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
+      {"a record without <EOR>: a second CALL begins the next one",
+       "<CALL:5>OH1CA<QSL_RCVD:1>Y<CALL:5>OH1CB<STATE:3>206<EOR>", "OH1CB 206|", 1},
+      {"a second QSO_DATE too",
+       "<QSO_DATE:8>20240101<CALL:5>OH1CA<QSO_DATE:8>20240102<CALL:5>OH1CB<EOR>", "OH1CB 20240102|",
+       1},
+      {"a header's fields are no record", "x<CALL:1>a<CALL:1>b<EOH><CALL:2>OH<EOR>", "OH|", 0},
+      {"a value with a NUL is none", "<STATE:3>1" + std::string(1, '\0') + "0<CALL:5>OH1CA<EOR>",
+       "OH1CA|", 0},
+      {"a tab is text", "<QTH:3>a\tb<CALL:5>OH1CA<EOR>", "OH1CA a\tb|", 0},
+      {"a call with an escape is broken", "<CALL:5>OH\x1b[H<EOR><CALL:5>OH1CB<EOR>", "OH1CB|", 1},
+      {"a date with a control byte is broken", "<CALL:5>OH1CA<QSO_DATE:8>2024\r\n0101<EOR>", "", 1},
   };
   expect_cases(cases);
 }
@@ -111,6 +122,27 @@ TEST(AdifReader, KeepsBoundedCopiesAcrossItsBuffer) {
   EXPECT_EQ(result.records, repeat('A', ADIF_CALL_CAPACITY - 1) + "|OH2ABC 206|OH1AA " +
                                 repeat('x', ADIF_QTH_CAPACITY - 1) + "|");
   EXPECT_EQ(result.broken, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdifReader, TellsAnAdxFileByItsXmlDeclaration) {
+  const std::pair<const char*, bool> cases[] = {
+      {"<?xml version=\"1.0\"?><ADX></ADX>", true},
+      {"\xEF\xBB\xBF\r\n  <?XML version=\"1.0\"?>", true},
+      {"<CALL:5>OH1CA<EOR>", false},
+      {"ADIF export <?xml <EOH>", false},
+      {"", false},
+  };
+  for (const auto& [log, adx] : cases) {
+    FILE* in = stream_of(log);
+    adif_reader reader;
+    adif_start(reader, in);
+    EXPECT_EQ(reader.is_adx, adx) << log;
+    fclose(in);
+  }
 }
 
 }  // namespace

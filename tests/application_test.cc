@@ -44,7 +44,7 @@ class Application : public ::testing::Test {
         "Todiste OHCA\r\nOH1 Kaikki\r\nOH2 1\r\nYht. 3\r\n"
         "Todiste Revontuli\r\nYhteydet alkaen 1.1.2020\r\nTaajuusalue \xF2 144 MHz\r\nOH2 2\r\n",
         registry);
-    clear_log_book(book);
+    clear_log_book(book, 1735732800);  // 1.1.2025
     FILE* in = stream_of(
         "<CALL:5>OH1BB<QSO_DATE:8>20240110<BAND:3>20m<MODE:2>CW<STATE:3>101<QSL_RCVD:1>Y"
         "<MY_STATE:3>206<EOR>"
@@ -67,7 +67,7 @@ class Application : public ::testing::Test {
   }
   std::string application(int certificate) {
     return written_by([&](FILE* out) {
-      print_application(out, book, registry, set.certificates[certificate], who);
+      print_application(out, book, registry, set.certificates[certificate], who, tables);
     });
   }
   std::string applicant_lines() {
@@ -79,10 +79,10 @@ class Application : public ::testing::Test {
 
   municipality_register registry{};
   certificate_set set{};
-  static log_book book;
+  log_book book;
+  progress_tables tables{};
   applicant who{};
 };
-log_book Application::book;
 
 TEST_F(Application, AMunicipalityCertificateDistrictByDistrict) {
   // Aura's earliest confirmed contact is OH1AA's, Turku counts by its former number, Helsinki's
@@ -108,14 +108,15 @@ TEST_F(Application, AMunicipalityCertificateDistrictByDistrict) {
 }
 
 TEST_F(Application, AnAuroraCertificateInOneList) {
-  // The 2019 contact is before the certificate's date; the other two reach the OH2 minimum.
+  // The 2019 contact is before the certificate's date; the other two reach the OH2 minimum,
+  // Helsinki's as the one contact allowed from the own municipality itself, listed last.
   std::string expected = applicant_lines() + "\r\n" + labelled("Todiste", "Revontuli") +
                          labelled("Yhteydet alkaen", "1.1.2020") +
                          labelled("L\x84hetelaji", "Mik\x84 tahansa") +
                          labelled("Taajuusalue", "\xF2 144 MHz") + labelled("Oma OH-piiri", "OH2") +
                          labelled("Haettava luokka", "Saavutettu") + HEADING + "\r\n" +
                          contact("207 Espoo", "OH2AB", "9.1.2024", "70cm", "CW") +
-                         contact("206 Helsinki", "OH2ZZ", "8.1.2024", "2m", "SSB") +
+                         contact("206 Helsinki", "OH2ZZ", "8.1.2024", "2m", "SSB  (oma kunta)") +
                          "\r\nYht.: 2 kuntaa, vaaditaan   2 (OH2)\r\n" + SIGNATURES;
   EXPECT_EQ(application(1), expected);
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+const time_t NOW = 1735732800;  // 1.1.2025 12:00 UTC
+
 // Two districts and Åland; a former municipality, a chain to it, one that leads nowhere, a
 // former name that a current one also has, and two current municipalities of one name.
 const char REGISTER[] =
@@ -28,7 +30,7 @@ class LogCounting : public ::testing::Test {
  protected:
   void SetUp() override {
     registry = register_of(REGISTER);
-    clear_log_book(book);
+    clear_log_book(book, NOW);
   }
   void read(const std::string& log, int own_slot = -1) {
     FILE* in = stream_of(log);
@@ -42,7 +44,7 @@ class LogCounting : public ::testing::Test {
     if (book.in_finland == 0) {
       return "abroad";
     }
-    if (book.contact_count == 1) {
+    if (static_cast<int>(book.contacts.size()) == 1) {
       return registry.municipalities[book.contacts[0].slot].name;
     }
     for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
@@ -50,23 +52,22 @@ class LogCounting : public ::testing::Test {
         return "unknown " + std::to_string(number);
       }
     }
-    return book.unplaced_count == 1 ? "no municipality" : "?";
+    return static_cast<int>(book.unplaced.size()) == 1 ? "no municipality" : "?";
   }
   certificate_progress count(const std::string& ohcas) {
     finish_log_book(book);
     certificate_set set = certificates_of(ohcas, registry);
-    certificate_progress progress;
-    count_certificate(book, registry, set.certificates[0], progress);
-    return progress;
+    count_certificate(book, registry, set.certificates[0], tables);
+    return shown_progress(tables);
   }
 
   municipality_register registry{};
-  static log_book book;
+  log_book book;
+  progress_tables tables{};
 };
-log_book LogCounting::book;
 
 struct placing_case {
-  const char* record;
+  std::string record;
   const char* place;
 };
 
@@ -97,6 +98,15 @@ TEST_F(LogCounting, FindsTheCountryAndTheMunicipalityOfAContact) {
       {"<CALL:6>OH1ABC<QTH:6>Vanhin", "Turku"},
       {"<CALL:6>OH3ABC<QTH:7>Tampere", "no municipality"},
       {"<CALL:6>OH1ABC<QTH:8>Kadonnut", "no municipality"},
+      // QTH_INTL where QTH is not there, or names no municipality; a QTH that does goes first.
+      {"<CALL:6>OH2ABC<QTH_INTL:11>H\xC3\xA4meenlinna", "H\x84meenlinna"},
+      {"<CALL:6>OH2ABC<QTH:10>Hmeenlinna<QTH_INTL:11>H\xC3\xA4meenlinna", "H\x84meenlinna"},
+      {"<CALL:6>OH2ABC<QTH:5>Turku<QTH_INTL:8>Helsinki", "Turku"},
+      // A value that holds a control byte is none: a NUL does not cut it to "1".
+      {"<CALL:6>OH1ABC<STATE:3>1" + std::string(1, '\0') + "5<QTH:5>Turku", "Turku"},
+      {"<CALL:6>OH1ABC<STATE:3>1\x1b"
+       "5",
+       "no municipality"},
       // A former number counts as its current municipality, through a chain too.
       {"<CALL:6>OH1ABC<STATE:3>150", "Turku"},
       {"<CALL:6>OH1ABC<STATE:3>160", "Turku"},
@@ -104,8 +114,8 @@ TEST_F(LogCounting, FindsTheCountryAndTheMunicipalityOfAContact) {
       {"<CALL:6>OH9ABC<STATE:3>999", "unknown 999"},
   };
   for (const placing_case& c : cases) {
-    clear_log_book(book);
-    read(std::string(c.record) + "<EOR>");
+    clear_log_book(book, NOW);
+    read(c.record + "<EOR>");
     EXPECT_EQ(placed(), c.place) << c.record;
   }
 }
@@ -151,7 +161,7 @@ TEST_F(LogCounting, AppliesEachCertificatesRules) {
       {AURORA, "", false},
   };
   for (const rule_case& c : cases) {
-    clear_log_book(book);
+    clear_log_book(book, NOW);
     read(std::string("<CALL:6>OH2ABC<STATE:3>206<MY_STATE:3>206") + c.record + "<EOR>");
     EXPECT_EQ(count(c.certificate).worked[DISTRICT_TOTAL], c.counts ? 1 : 0)
         << c.certificate << c.record;
@@ -172,6 +182,13 @@ TEST_F(LogCounting, ConfirmsByQslOrByAMatchingConfirmationWithoutMunicipality) {
       {"QSL_RCVD V", {OWN + "<QSL_RCVD:1>v<EOR>"}, true, 0},
       {"LOTW_QSL_RCVD Y", {OWN + "<LOTW_QSL_RCVD:1>Y<EOR>"}, true, 0},
       {"QSL_RCVD N", {OWN + "<QSL_RCVD:1>N<EOR>"}, false, 0},
+      {"QSLRDATE alone", {OWN + "<QSLRDATE:8>20240301<EOR>"}, true, 0},
+      {"LOTW_QSLRDATE alone", {OWN + "<LOTW_QSLRDATE:8>20240301<EOR>"}, true, 0},
+      {"LOTWRDATE alone", {OWN + "<LOTWRDATE:8>20240301<EOR>"}, true, 0},
+      {"a status that says no decides", {OWN + "<QSL_RCVD:1>R<QSLRDATE:8>20240301<EOR>"}, false, 0},
+      {"LoTW's status decides", {OWN + "<LOTW_QSL_RCVD:1>N<LOTWRDATE:8>20240301<EOR>"}, false, 0},
+      {"a date of receipt that is no date", {OWN + "<QSLRDATE:8>20241301<EOR>"}, false, 0},
+      {"a date of receipt in the future", {OWN + "<QSLRDATE:8>20990101<EOR>"}, false, 0},
       {"a LoTW report read after the log",
        {OWN + "<EOR>",
         "<CALL:6>oh2abc<QSO_DATE:8>20240101<FREQ:6>14.074<DXCC:3>224<QSL_RCVD:1>Y<EOR>"},
@@ -195,14 +212,14 @@ TEST_F(LogCounting, ConfirmsByQslOrByAMatchingConfirmationWithoutMunicipality) {
        0},
   };
   for (const confirmation_case& c : cases) {
-    clear_log_book(book);
+    clear_log_book(book, NOW);
     for (const std::string& log : c.logs) {
       read(log);
     }
     certificate_progress progress = count("Todiste OHCA\r\n");
     EXPECT_EQ(progress.confirmed[DISTRICT_TOTAL], c.confirmed ? 1 : 0) << c.what;
     int listed = 0;
-    for (int i = 0; i < book.unplaced_count; i++) {
+    for (int i = 0; i < static_cast<int>(book.unplaced.size()); i++) {
       listed += (book.unplaced[i].flags & CONTACT_MATCHED) == 0 ? 1 : 0;
     }
     EXPECT_EQ(listed, c.unplaced_listed) << c.what;
@@ -222,19 +239,20 @@ TEST_F(LogCounting, CountsTheOwnDistrictWithTheMostConfirmedMunicipalities) {
       "<CALL:5>OH0AC<STATE:3>005<EOR>");
   certificate_progress progress = count("Todiste OHCA\r\n");
   EXPECT_EQ(progress.own_group, 2);
-  EXPECT_EQ(progress.other_groups_contacts, 4);
+  EXPECT_EQ(tables.groups[1].contacts, 3);
+  EXPECT_EQ(tables.groups[OWN_DISTRICT_UNKNOWN].contacts, 1);
   EXPECT_EQ(progress.worked[1], 2);
   EXPECT_EQ(progress.confirmed[1], 2);
   EXPECT_EQ(progress.worked[DISTRICT_TOTAL], 2);
 
   // Equal in confirmed: the most worked; equal in both: the lowest district, unknown last.
-  clear_log_book(book);
+  clear_log_book(book, NOW);
   read(
       "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<EOR>"
       "<CALL:5>OH1AA<STATE:3>101<EOR>"
       "<CALL:5>OH1AA<STATE:3>189<EOR>");
   EXPECT_EQ(count("Todiste OHCA\r\n").own_group, OWN_DISTRICT_UNKNOWN);
-  clear_log_book(book);
+  clear_log_book(book, NOW);
   read(
       "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<EOR>"
       "<CALL:5>OH1AA<STATE:3>101<EOR>"
@@ -242,12 +260,12 @@ TEST_F(LogCounting, CountsTheOwnDistrictWithTheMostConfirmedMunicipalities) {
   EXPECT_EQ(count("Todiste OHCA\r\n").own_group, 1);
 
   // Contacts made from abroad count for no certificate.
-  clear_log_book(book);
+  clear_log_book(book, NOW);
   read("<CALL:5>OH1AA<STATE:3>101<MY_DXCC:3>230<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>");
   EXPECT_EQ(count("Todiste OHCA\r\n").worked[DISTRICT_TOTAL], 0);
 
   // The own municipality of the station stands in for a missing MY_STATE.
-  clear_log_book(book);
+  clear_log_book(book, NOW);
   read("<CALL:5>OH1AA<STATE:3>101<EOR>", current_slot_of_number(registry, 206));
   EXPECT_EQ(count("Todiste OHCA\r\n").own_group, 2);
 }
@@ -268,7 +286,7 @@ TEST_F(LogCounting, ReachesTheHighestClassWhoseEveryMinimumIsMet) {
   EXPECT_EQ(municipal.missing[1][2], 0);
 
   // An aurora certificate: all confirmed municipalities against the own district's minimum.
-  clear_log_book(book);
+  clear_log_book(book, NOW);
   read(
       "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>"
       "<CALL:5>OH1AB<STATE:3>189<MY_STATE:3>206<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>");
@@ -280,8 +298,8 @@ TEST_F(LogCounting, ReachesTheHighestClassWhoseEveryMinimumIsMet) {
 TEST_F(LogCounting, AFullTableLeavesContactsOutAndSaysHowMany) {
   read(repeat(std::string("<CALL:5>OH1AA<STATE:3>101<EOR>"), MAX_LOG_CONTACTS + 2) +
        repeat(std::string("<CALL:5>OH1AB<EOR>"), MAX_UNPLACED_CONTACTS + 3));
-  EXPECT_EQ(book.contact_count, MAX_LOG_CONTACTS);
-  EXPECT_EQ(book.unplaced_count, MAX_UNPLACED_CONTACTS);
+  EXPECT_EQ(static_cast<int>(book.contacts.size()), MAX_LOG_CONTACTS);
+  EXPECT_EQ(static_cast<int>(book.unplaced.size()), MAX_UNPLACED_CONTACTS);
   EXPECT_EQ(book.left_out, 5);
   EXPECT_EQ(book.identified, MAX_LOG_CONTACTS + 2) << "the start-up line counts them all";
 }
@@ -295,6 +313,266 @@ TEST_F(LogCounting, KeepsTheEarliestConfirmedContactOfAMunicipality) {
   int slot = current_slot_of_number(registry, 101);
   ASSERT_GE(progress.first_confirmed[slot], 0);
   EXPECT_STREQ(book.contacts[progress.first_confirmed[slot]].call, "OH1AB");
+
+  // A contact without a date never comes before a dated one.
+  clear_log_book(book, NOW);
+  read(
+      "<CALL:5>OH1KB<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1KA<QSO_DATE:8>20200101<STATE:3>101<QSL_RCVD:1>Y<EOR>");
+  progress = count("Todiste OHCA\r\n");
+  ASSERT_GE(progress.first_confirmed[slot], 0);
+  EXPECT_STREQ(book.contacts[progress.first_confirmed[slot]].call, "OH1KA");
+}
+
+// What the logs hold, each contact counted once, as the report's first part tells it.
+struct tally_case {
+  const char* what;
+  std::vector<std::string> logs;
+  int records;
+  int in_finland;
+  int identified;
+  int confirmed;  // municipalities, for a certificate without rules
+  int broken;
+  int invalid_dates;
+  int confirmations_from_logs;
+};
+
+TEST_F(LogCounting, CountsEachContactOnceAndNothingThatIsNoContact) {
+  const std::string A = "<CALL:5>OH1AA<QSO_DATE:8>20240101<TIME_ON:4>1200<BAND:3>20m<MODE:3>SSB";
+  const std::string B = "<CALL:5>OH1AB<QSO_DATE:8>20240101<TIME_ON:6>120500<BAND:3>20m<MODE:2>CW";
+  const std::string DX = "<CALL:5>DL1AA<QSO_DATE:8>20240101<TIME_ON:4>1300<BAND:3>20m<MODE:2>CW";
+  const std::string LOTW_A = A + "<LOTW_QSL_RCVD:1>Y<EOR>";
+  const std::string LOTW_B =
+      "<CALL:5>OH1AB<QSO_DATE:8>20240101<TIME_ON:4>1206<BAND:3>20M<MODE:2>CW"
+      "<LOTW_QSL_RCVD:1>Y<EOR>";
+  const tally_case cases[] = {
+      {"a record that lost its <EOR> is broken, the next one read from its CALL",
+       {"<CALL:5>OH1CA<STATE:3>101<QSL_RCVD:1>Y<CALL:5>OH1CB<STATE:3>189<EOR>"},
+       1,
+       1,
+       1,
+       0,
+       1,
+       0,
+       0},
+      {"so is one that a second QSO_DATE follows",
+       {"<QSO_DATE:8>20240101<CALL:5>OH1CA<STATE:3>101<QSL_RCVD:1>Y"
+        "<QSO_DATE:8>20240102<CALL:5>OH1CB<STATE:3>189<EOR>"},
+       1,
+       1,
+       1,
+       0,
+       1,
+       0,
+       0},
+      {"a call with a control byte is broken",
+       {"<CALL:5>OH1\x1b"
+        "A<STATE:3>101<EOR><CALL:5>OH1AB<STATE:3>101<EOR>"},
+       1,
+       1,
+       1,
+       0,
+       1,
+       0,
+       0},
+      {"a date after tomorrow, one that is no date, one before 1930",
+       {"<CALL:5>OH1AA<QSO_DATE:8>20991231<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+        "<CALL:5>OH1AB<QSO_DATE:8>20250103<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+        "<CALL:5>OH1AC<QSO_DATE:8>20230229<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+        "<CALL:5>OH1AD<QSO_DATE:8>19291231<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+        "<CALL:5>OH1AE<QSO_DATE:10>2024-01-01<STATE:3>101<QSL_RCVD:1>Y<EOR>"},
+       0,
+       0,
+       0,
+       0,
+       0,
+       5,
+       0},
+      {"tomorrow and a leap day are dates",
+       {"<CALL:5>OH1AA<QSO_DATE:8>20250102<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+        "<CALL:5>OH1AB<QSO_DATE:8>20240229<STATE:3>189<QSL_RCVD:1>Y<EOR>"},
+       2,
+       2,
+       2,
+       2,
+       0,
+       0,
+       0},
+      {"a LoTW report beside the log confirms, and holds no contact of its own in Finland",
+       {A + "<STATE:3>101<EOR>" + B + "<STATE:3>189<EOR>", LOTW_A + LOTW_B + DX + "<EOR>"},
+       3,
+       2,
+       2,
+       2,
+       0,
+       0,
+       2},
+      {"a LoTW report read alone is a log", {LOTW_A + LOTW_B}, 2, 2, 0, 0, 0, 0, 0},
+      {"the same contact twice in one log, confirmed in one of them",
+       {A + "<STATE:3>101<EOR>" + A + "<STATE:3>101<QSL_RCVD:1>Y<EOR>"},
+       1,
+       1,
+       1,
+       1,
+       0,
+       0,
+       0},
+      {"the same log twice under two names",
+       {A + "<STATE:3>101<EOR>" + B + "<EOR>" + DX + "<EOR>",
+        A + "<STATE:3>101<EOR>" + B + "<EOR>" + DX + "<EOR>"},
+       3,
+       2,
+       1,
+       0,
+       0,
+       0,
+       0},
+      {"a copy without municipality of a contact with one",
+       {A + "<STATE:3>101<EOR>", A + "<EOR>"},
+       1,
+       1,
+       1,
+       0,
+       0,
+       0,
+       0},
+      {"another time or another mode is another contact",
+       {A + "<STATE:3>101<EOR>" +
+        "<CALL:5>OH1AA<QSO_DATE:8>20240101<TIME_ON:4>1201<BAND:3>20m"
+        "<MODE:3>SSB<STATE:3>101<EOR>" +
+        "<CALL:5>OH1AA<QSO_DATE:8>20240101<TIME_ON:4>1200<BAND:3>20m<MODE:2>FM<STATE:3>101<EOR>"},
+       3,
+       3,
+       3,
+       0,
+       0,
+       0,
+       0},
+      {"without a time no record is known to be another's copy",
+       {"<CALL:5>OH1AA<QSO_DATE:8>20240101<STATE:3>101<EOR>"
+        "<CALL:5>OH1AA<QSO_DATE:8>20240101<STATE:3>101<EOR>"},
+       2,
+       2,
+       2,
+       0,
+       0,
+       0,
+       0},
+  };
+  for (const tally_case& c : cases) {
+    clear_log_book(book, NOW);
+    for (const std::string& log : c.logs) {
+      read(log);
+    }
+    certificate_progress progress = count("Todiste OHCA\r\n");
+    EXPECT_EQ(book.records, c.records) << c.what;
+    EXPECT_EQ(book.in_finland, c.in_finland) << c.what;
+    EXPECT_EQ(book.identified, c.identified) << c.what;
+    EXPECT_EQ(progress.confirmed[DISTRICT_TOTAL], c.confirmed) << c.what;
+    EXPECT_EQ(book.broken_records, c.broken) << c.what;
+    EXPECT_EQ(book.invalid_dates, c.invalid_dates) << c.what;
+    EXPECT_EQ(book.confirmations_from_logs, c.confirmations_from_logs) << c.what;
+  }
+}
+
+TEST_F(LogCounting, NamesWhatItCannotCount) {
+  read(
+      "<CALL:5>OH1AA<STATE:3>101<EOR>"
+      "<CALL:5>OH1AB<STATE:3>101<CALL:5>OH1AC<STATE:3>101<EOR>"
+      "<CALL:5>OH9AA<QSO_DATE:8>20240105<STATE:3>999<EOR>"
+      "<CALL:5>OH2AA<STATE:3>206<MY_STATE:3>HEL<EOR>"
+      "<CALL:5>OH2AB<STATE:3>206<MY_STATE:3>998<EOR>"
+      "<CALL:5>OH2AC<STATE:3>206<MY_STATE:3>998<EOR>"
+      "<CALL:5>OH2AD<QTH:6>Kotka?<EOR>"
+      "<CALL:5>OH2AE<QSO_DATE:8>21000101<EOR>"
+      "<CALL:4>OH2A");
+  ASSERT_EQ(book.broken.size(), 2U);
+  EXPECT_STREQ(book.broken[0].call, "OH1AB");
+  EXPECT_EQ(book.broken[0].record_number, 2);
+  EXPECT_STREQ(book.files[book.broken[0].file].name, "LOKI.ADI");
+  EXPECT_EQ(book.broken[1].record_number, 10);
+  ASSERT_EQ(book.unknown.size(), 1U);
+  EXPECT_STREQ(book.unknown[0].call, "OH9AA");
+  EXPECT_EQ(book.unknown[0].date, 20240105);
+  EXPECT_EQ(book.unknown_own, 3);
+  ASSERT_EQ(book.unknown_own_value_count, 2);
+  EXPECT_STREQ(book.unknown_own_values[1].value, "998");
+  EXPECT_EQ(book.unknown_own_values[1].count, 2);
+  ASSERT_EQ(book.unplaced.size(), 1U);
+  EXPECT_STREQ(qth_of(book, book.unplaced[0]), "Kotka?");
+  ASSERT_EQ(book.invalid.size(), 1U);
+  EXPECT_STREQ(book.invalid[0].value, "21000101");
+
+  // Helsinki is 091 in Statistics Finland's numbering; 999 is nobody's.
+  EXPECT_TRUE(is_statistics_finland_code(registry, 91));
+  EXPECT_FALSE(is_statistics_finland_code(registry, 999));
+
+  clear_log_book(book, NOW);
+  FILE* in = stream_of("\xEF\xBB\xBF \r\n<?xml version=\"1.0\"?><ADX><RECORDS></RECORDS></ADX>");
+  EXPECT_EQ(read_log(book, registry, in, "LOKI.ADX"), LOG_IS_ADX);
+  fclose(in);
+  EXPECT_EQ(book.file_count, 0);
+}
+
+TEST_F(LogCounting, JudgesEveryOwnDistrictAndShowsTheOneThatGoesFurthest) {
+  // Two confirmed from OH3, short of its minimum; one from OH0, whose minimum it meets.
+  read(
+      "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>341<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1AB<STATE:3>189<MY_STATE:3>341<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH2AA<STATE:3>206<MY_STATE:3>005<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>");
+  certificate_progress progress = count("Todiste Revontuli\r\nOH0 1\r\nOH3 3\r\n");
+  EXPECT_EQ(progress.own_group, 0);
+  EXPECT_EQ(progress.reached, 0);
+  EXPECT_EQ(tables.groups[3].contacts, 2);
+  EXPECT_EQ(tables.groups[3].reached, -1);
+
+  // Nothing counts: the own district is the station's.
+  clear_log_book(book, NOW);
+  read("<CALL:5>OH1AA<STATE:3>101<MODE:3>SSB<EOR>", current_slot_of_number(registry, 206));
+  EXPECT_EQ(count("Todiste OHCA\r\nL\x84hetelaji CW\r\n").own_group, 2);
+}
+
+TEST_F(LogCounting, CountsOneAuroraMunicipalityWorkedOnlyFromItself) {
+  const char* const AURORA = "Todiste Revontuli\r\nOH2 2\r\n";
+  int helsinki = current_slot_of_number(registry, 206);
+  int hameenlinna = current_slot_of_number(registry, 210);
+  // Each from itself: one of them counts.
+  read(
+      "<CALL:5>OH2AA<QSO_DATE:8>20240102<STATE:3>206<MY_STATE:3>206<PROP_MODE:3>AUR"
+      "<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH2AB<QSO_DATE:8>20240101<STATE:3>210<MY_STATE:3>210<PROP_MODE:3>AUR"
+      "<QSL_RCVD:1>Y<EOR>");
+  certificate_progress progress = count(AURORA);
+  EXPECT_EQ(progress.confirmed[DISTRICT_TOTAL], 1);
+  EXPECT_EQ(progress.worked[DISTRICT_TOTAL], 1);
+  EXPECT_EQ(progress.reached, -1);
+  EXPECT_EQ(progress.own_municipality_slot, hameenlinna) << "the earlier one";
+
+  // Helsinki worked from elsewhere too: both count, Hämeenlinna as the one from itself.
+  read(
+      "<CALL:5>OH2AC<QSO_DATE:8>20240103<STATE:3>206<MY_STATE:3>210<PROP_MODE:3>AUR"
+      "<QSL_RCVD:1>Y<EOR>");
+  progress = count(AURORA);
+  EXPECT_EQ(progress.confirmed[DISTRICT_TOTAL], 2);
+  EXPECT_EQ(progress.reached, 0);
+  EXPECT_EQ(progress.own_municipality_slot, hameenlinna);
+  EXPECT_STREQ(book.contacts[progress.first_confirmed[helsinki]].call, "OH2AC");
+
+  // Without MY_STATE the station's own municipality is the contact's; a municipality
+  // certificate has no such rule.
+  clear_log_book(book, NOW);
+  read(
+      "<CALL:5>OH2AA<STATE:3>206<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH2AB<STATE:3>210<PROP_MODE:3>AUR<QSL_RCVD:1>Y<EOR>",
+      helsinki);
+  EXPECT_EQ(count(AURORA).own_municipality_slot, helsinki);
+  EXPECT_EQ(count(AURORA).confirmed[DISTRICT_TOTAL], 2);
+  EXPECT_EQ(count("Todiste OHCA\r\n").confirmed[DISTRICT_TOTAL], 2);
+  clear_log_book(book, NOW);
+  read(
+      "<CALL:5>OH2AA<STATE:3>206<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH2AB<STATE:3>210<MY_STATE:3>210<QSL_RCVD:1>Y<EOR>");
+  EXPECT_EQ(count("Todiste OHCA\r\n").confirmed[DISTRICT_TOTAL], 2);
 }
 
 }  // namespace

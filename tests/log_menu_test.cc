@@ -18,14 +18,14 @@ class LogMenu : public ::testing::Test {
   void SetUp() override {
     data.registry = register_of("049Espoo\r\n101Aura\r\n150>101Vanha\r\n206Helsinki\r\n");
     data.requirements = certificates_of("Todiste OHCA\r\nTodiste Revontuli\r\n", data.registry);
-    clear_log_book(book);
+    clear_log_book(data.book, 1735732800);  // 1.1.2025
     FILE* in = stream_of(
         "<CALL:5>OH1AA<STATE:3>101<QSL_RCVD:1>Y<STATION_CALLSIGN:6>OH2LOG<MY_STATE:3>206<EOR>"
         "<CALL:5>OH1AB<STATE:3>101<OPERATOR:6>OH2LOG<EOR>");
-    read_log(book, data.registry, in, "LOKI.ADI");
+    read_log(data.book, data.registry, in, "LOKI.ADI");
     fclose(in);
-    finish_log_book(book);
-    data.logs = &book;
+    finish_log_book(data.book);
+    data.logs = &data.book;
     data.own = own_station{};
     data.own.municipality = -1;
   }
@@ -36,9 +36,7 @@ class LogMenu : public ::testing::Test {
 
   scripted_console con;
   program_data data{};
-  static log_book book;
 };
-log_book LogMenu::book;
 
 TEST_F(LogMenu, TheFormShowsWhatTheLogTellsWhereOmatTxtIsSilent) {
   copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY, "Matti\x07");
@@ -72,7 +70,7 @@ TEST_F(LogMenu, EnterKeepsAValueAndABadMunicipalityIsAskedAgain) {
             "Tunnus: OH2LOG\r\nNimi: Matti\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 049\r\n");
   EXPECT_EQ(data.own.municipality, 49);
   // The contact without MY_STATE now counts in the own district of Espoo, OH0.
-  EXPECT_EQ(book.station_group, 0);
+  EXPECT_EQ(data.book.station_group, 0);
 }
 
 TEST_F(LogMenu, EnterKeepsTheFilesOwnNumberAndATypedControlIsNoControl) {
@@ -101,7 +99,7 @@ TEST_F(LogMenu, AFailedSaveLeavesTheDataAsTheyWere) {
     con.save_answer = answer;
     form("k\rMatti\r\r\r\r ");
     EXPECT_STREQ(data.own.texts[OWN_NAME], "");
-    EXPECT_EQ(book.station_group, OWN_DISTRICT_UNKNOWN);
+    EXPECT_EQ(data.book.station_group, OWN_DISTRICT_UNKNOWN);
   }
   std::string screen = con.take_screen();
   EXPECT_NE(screen.find("Tiedoston OMAT.TXT kirjoittaminen ei onnistunut!\r\n" + WAIT),

@@ -75,6 +75,37 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   EXPECT_FALSE(std::ifstream(dir.path() + "/puuttuu.adi").good()) << "a missing log is not created";
 }
 
+TEST(LogStart, EachFileIsReadOnceAndAnAdxFileNotAtAll) {
+  sample_directory dir;
+  write_file(dir.path() + "/loki.adi",
+             "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<EOR>\r\n"
+             "<CALL:6>OH5ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>\r\n");
+  write_file(dir.path() + "/loki.adx", "<?xml version=\"1.0\"?>\r\n<ADX></ADX>\r\n");
+  write_file(dir.path() + "/-x.adi", "<CALL:6>OH2ABD<STATE:3>206<EOR>\r\n");
+  // A long name is shown by its end, which names the file.
+  const std::string folder(70, 'l');
+  mkdir((dir.path() + "/" + folder).c_str(), 0700);
+  write_file(dir.path() + "/" + folder + "/OH2XYZ.ADI", "<CALL:6>OH2ABE<STATE:3>206<EOR>\r\n");
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {},
+                  {"loki.adi", "./loki.adi", "loki.adx", folder + "/OH2XYZ.ADI", "--", "-x.adi"});
+  ASSERT_TRUE(run.wait_for(
+      "Lokitiedosto loki.adx on ADX-muotoa; vie loki ADI-muodossa (.adi)!\r\n" + WAIT_UTF8))
+      << run.output;
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT)) << run.output;
+  EXPECT_NE(run.output.find("Lokitiedosto ./loki.adi on jo luettu\r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("tiedostosta ..." + folder.substr(0, 49) + "/OH2XYZ.ADI, kunta"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("tiedostosta -x.adi, kunta"), std::string::npos);
+  EXPECT_NE(run.output.find("  X  Lopeta\r\n\r\n  Lokit: 4 yhteytt\xC3\xA4, kunta tiedossa 3\r\n"
+                            "\r\n    Valinta: "),
+            std::string::npos)
+      << run.output;
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+}
+
 TEST(LogStart, SixteenLogsAreReadAndTheRestLeftOutWithAMessage) {
   sample_directory dir;
   std::vector<std::string> logs;

@@ -10,6 +10,7 @@
 
 namespace {
 
+const time_t NOW = 1735732800;  // 1.1.2025 12:00 UTC
 const std::string MARGIN = "     ";
 const std::string INDENT = repeat(' ', 16);  // 79 - (17 + 2 + 4 * 11)
 
@@ -68,8 +69,8 @@ TEST(ProgressReport, ADozenContactsByHand) {
       "<CALL:5>OH1AG<QSO_DATE:8>20240116<BAND:3>20m<STATE:3>102<PROP_MODE:3>RPT<QSL_RCVD:1>Y"
       "<MY_STATE:3>206<EOR>\r\n"
       "<CALL:5>OH1AH";
-  static log_book book;
-  clear_log_book(book);
+  log_book book;
+  clear_log_book(book, NOW);
   FILE* in = stream_of(log);
   EXPECT_EQ(read_log(book, registry, in, "LOKI.ADI"), 11);
   fclose(in);
@@ -85,15 +86,14 @@ TEST(ProgressReport, ADozenContactsByHand) {
       MARGIN + cell("OH5XX (2)", 23) +
       "\r\n"
       "\r\nYhteyksi\x84 kuntanumeroon, jota kuntaluettelo ei tunne nykyisen\x84 kuntana, 1:\r\n" +
-      MARGIN + cell("999 (1)", 23) +
-      "\r\n"
-      "\r\nRikkin\x84isi\x84 tietueita 2\r\n";
+      MARGIN + "999 (1): OH6YY 12.1.2024\r\n" + "\r\nRikkin\x84isi\x84 tietueita 2\r\n" + MARGIN +
+      "LOKI.ADI, tietue 11: OH1AF\r\n" + MARGIN + "LOKI.ADI, tietue 13: OH1AH\r\n";
   // The municipality certificate: from OH2 Aura, Espoo and Helsinki (by its LoTW
   // confirmation) confirmed, Turku worked by its former number; Eura only from OH1, and once
   // through a repeater, which does not count.
   expected +=
       "\r\nTodiste OHCA\r\nOma OH-piiri OH2\r\n"
-      "Muista omista OH-piireist\x84 1 yhteytt\x84 ei laskettu\r\n" +
+      "Muista omista OH-piireist\x84: OH1 1 yhteys, ei viel\x84 saavutettu\r\n" +
       table_top() + row("OH0", "  0", "  0", "  0", "  0") +
       row("OH1", "  3", "  2", "  1", "  2") + row("OH2", "  1", "  2", "  2", "  0");
   for (int district = 3; district <= 9; district++) {
@@ -105,13 +105,60 @@ TEST(ProgressReport, ADozenContactsByHand) {
               "\r\n" +
               MARGIN + "OH1\r\n\r\n" + MARGIN + " " + cell("102 Eura", 22) + "  " + "*" +
               cell("189 Turku", 22) + "  \r\n\f";
-  // The aurora certificate: the two aurora contacts on 2 m and 70 cm from OH2.
+  // The aurora certificate: the two aurora contacts on 2 m and 70 cm from OH2, Helsinki's
+  // the one allowed from the own municipality itself.
   expected += "\r\nTodiste Revontuli\r\nOma OH-piiri OH2\r\n" + table_top() +
               row("OH2", "  2", "  2", "  2", "  0") + table_bottom() + "Saavutettu\r\n\f";
 
+  progress_tables tables;
   std::string report =
-      written_by([&](FILE* out) { print_progress_report(out, book, registry, set); });
+      written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });
   EXPECT_EQ(report, expected);
+}
+
+TEST(ProgressReport, NamesWhatTheLogsHoldThatCannotBeCounted) {
+  municipality_register registry = register_of("101Aura\r\n206Helsinki\r\n");
+  certificate_set set = certificates_of("Todiste OHCA\r\n", registry);
+  const std::string own =
+      "<CALL:5>OH1AA<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:2>CW<STATE:3>101"
+      "<MY_STATE:3>206<EOR>"
+      "<CALL:5>OH1AA<QSO_DATE:8>20240105<TIME_ON:4>1200<BAND:3>20m<MODE:2>CW<STATE:3>101"
+      "<MY_STATE:3>206<EOR>"
+      "<CALL:5>OH2AB<QSO_DATE:8>20240106<BAND:3>20m<STATE:3>091<EOR>"
+      "<CALL:5>OH2AC<QSO_DATE:8>20240107<BAND:3>20m<STATE:3>206<MY_STATE:3>HKI<EOR>"
+      "<CALL:6>OH2ABC<QSO_DATE:8>20240108<BAND:3>20m<QTH:12>Espoo, KP20a<EOR>"
+      "<CALL:5>OH2AE<QSO_DATE:8>20990108<BAND:3>20m<STATE:3>206<EOR>";
+  const std::string lotw = "<CALL:5>OH1AA<QSO_DATE:8>20240105<BAND:3>20M<LOTW_QSL_RCVD:1>Y<EOR>";
+  log_book book;
+  clear_log_book(book, NOW);
+  for (const std::string& log : {own, lotw}) {
+    FILE* in = stream_of(log);
+    read_log(book, registry, in, log == own ? "LOKI.ADI" : "LOTW.ADI");
+    fclose(in);
+  }
+  finish_log_book(book);
+  const std::string expected =
+      "WORKKIMISTIEDOT\r\n\r\n"
+      "Loki LOKI.ADI\r\n"
+      "Loki LOTW.ADI\r\n"
+      "Yhteyksi\x84 4, joista Suomeen 4; kunta tiedossa 2\r\n"
+      "Viimeisin yhteys 8.1.2024\r\n"
+      "Vahvistuksia muista lokeista 1\r\n"
+      "Sama yhteys lokeissa useammin kuin kerran: 1 (laskettu kerran)\r\n"
+      "\r\nYhteyksi\x84 Suomeen ilman kuntaa 1; tunnukset ja yhteyksien m\x84\x84r\x84t:\r\n" +
+      MARGIN + "OH2ABC (1) QTH Espoo, KP20a\r\n" +
+      "\r\nYhteyksi\x84 kuntanumeroon, jota kuntaluettelo ei tunne nykyisen\x84 kuntana, 1:\r\n" +
+      MARGIN + "091 (1): OH2AB 6.1.2024\r\n" +
+      "Kuntaluettelon numerot ovat ADIF-standardin\r\n"
+      "\r\nOma kunta tuntematon 1 yhteydess\x84: HKI (1)\r\n"
+      "\r\nYhteyksi\x84, joiden p\x84iv\x84ys ei kelpaa 1:\r\n" +
+      MARGIN + cell("OH2AE 20990108", 23) + "\r\n" + "\r\nRikkin\x84isi\x84 tietueita 0\r\n" +
+      "\r\nTodiste OHCA\r\nOma OH-piiri OH2\r\n"
+      "Muista omista OH-piireist\x84: oma OH-piiri ei tiedossa 1 yhteys\r\n";
+  progress_tables tables;
+  std::string report =
+      written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });
+  EXPECT_EQ(report.substr(0, expected.size()), expected);
 }
 
 }  // namespace
@@ -121,17 +168,39 @@ namespace {
 TEST(ProgressReport, TheLargestReportFitsTheReportLimit) {
   municipality_register registry = register_of("101Aura\r\n206Helsinki\r\n");
   certificate_set set = certificates_of(repeat(std::string("Todiste OHCA\r\n"), 6), registry);
-  static log_book book;
-  clear_log_book(book);
+  log_book book;
+  clear_log_book(book, NOW);
+  // Every call of its own and with the longest QTH that names no municipality.
+  std::string qth = repeat('Q', ADIF_QTH_CAPACITY - 1);
   for (int i = 0; i < MAX_UNPLACED_CONTACTS; i++) {
-    unplaced_contact& contact = book.unplaced[book.unplaced_count++];
+    unplaced_contact& contact = book.unplaced.emplace_back();
     snprintf(contact.call, sizeof contact.call, "OH%d%08d/QRP", i % 10, i);
+    contact.qth = static_cast<uint32_t>(book.qth_texts.size() + 1);
+    book.qth_texts += std::string(1, '\0') + qth;
   }
+  book.qth_texts.push_back(0);
+  named_problem longest{};
+  snprintf(longest.call, sizeof longest.call, "%s", repeat('C', LOG_CALL_CAPACITY - 1).c_str());
+  snprintf(longest.value, sizeof longest.value, "%s", repeat('9', LOG_VALUE_CAPACITY - 1).c_str());
+  longest.date = 20241231;
   for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
     book.unknown_numbers[number] = 99999;
+    longest.number = number;
+    book.unknown.push_back(longest);
   }
+  book.file_count = 1;
+  snprintf(book.files[0].name, sizeof book.files[0].name, "%s",
+           repeat('N', LOG_NAME_CAPACITY - 1).c_str());
+  book.broken_records = book.invalid_dates = 99999;
+  book.broken.assign(MAX_NAMED_PROBLEMS, longest);
+  book.invalid.assign(MAX_NAMED_PROBLEMS, longest);
+  book.unknown_own = 99999;
+  for (int i = 0; i < MAX_OWN_VALUES; i++) {
+    book.unknown_own_values[book.unknown_own_value_count++] = {"9999999", 99999};
+  }
+  progress_tables tables;
   std::string report =
-      written_by([&](FILE* out) { print_progress_report(out, book, registry, set); });
+      written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });
   EXPECT_LT(report.size(), REPORT_LIMIT);
 }
 

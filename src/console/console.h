@@ -26,6 +26,9 @@ class console {
 
   FILE* open_data_file(const char* name) { return storage_.open_data_file(name); }
   FILE* open_log_file(const char* path) { return storage_.open_log_file(path); }
+  bool identify(FILE* stream, file_identity& identity) {
+    return storage_.identify(stream, identity);
+  }
   save_result save_file(const char* name, const char* bytes, size_t length) {
     return storage_.save_file(name, bytes, length);
   }

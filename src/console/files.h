@@ -28,8 +28,8 @@ bool output_file_exists(const char* name);
 
 // The largest report is well under this: 500 entries of the former list take about 35 kB, and
 // the Workkimistiedot of a log whose table of contacts without municipality is full (65,536
-// calls in three columns) under 2 MB.
-constexpr size_t REPORT_LIMIT = size_t{4} * 1024 * 1024;
+// calls, each with a QTH on a line of its own) about 5.3 MB.
+constexpr size_t REPORT_LIMIT = size_t{8} * 1024 * 1024;
 
 // Shows a complete report on the terminal: on the screen (terminal null), or on another name
 // of it that a report went to. False when the output would not take it.

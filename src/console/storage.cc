@@ -1,12 +1,17 @@
 #include "console/storage.h"
 
 #include "console/devices.h"
+#include "console/file_identity.h"
 #include "console/files.h"
 #include "console/replace_file.h"
 #include "console/terminal.h"
 
 FILE* storage::open_log_file(const char* path) {
   return open_input_file(path);
+}
+
+bool storage::identify(FILE* stream, file_identity& identity) {
+  return identify_open_file(stream, identity);
 }
 
 save_result storage::save_file(const char* name, const char* bytes, size_t length) {

@@ -13,6 +13,13 @@ enum class save_result {
   failed,              // the old file, if any, is as it was
 };
 
+// Which file an open stream reads, so that a file named twice is read once: its device (on
+// Windows its volume) and its file number there.
+struct file_identity {
+  unsigned long long device;
+  unsigned long long file;
+};
+
 class storage {
  public:
   virtual ~storage() = default;
@@ -22,6 +29,8 @@ class storage {
   // A file named by a path as the user gave it (a log), for binary reading, when it is a
   // regular file; otherwise null. Nothing is created.
   virtual FILE* open_log_file(const char* path);
+  // The identity of a stream that open_log_file gave; false when the system tells none.
+  virtual bool identify(FILE* stream, file_identity& identity);
   // Replaces the file of the current directory with this name (matched without regard to
   // case) by bytes, so that either the old file or the whole new one is there afterwards.
   virtual save_result save_file(const char* name, const char* bytes, size_t length);

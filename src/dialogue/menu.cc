@@ -26,7 +26,7 @@ void print_tables(FILE* out, program_data& data) {
   print_requirements(out, data.requirements);
 }
 void print_progress(FILE* out, program_data& data) {
-  print_progress_report(out, *data.logs, data.registry, data.requirements);
+  print_progress_report(out, *data.logs, data.registry, data.requirements, data.progress);
 }
 
 enum class menu_action { not_programmed, report, application, own_station, quit };
@@ -121,7 +121,8 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
   who.post_office = data.own.texts[OWN_POST_OFFICE];
   who.municipality_slot = own_municipality_slot(data, nullptr);
   write_report(con, entry.text, [&](FILE* out) {
-    print_application(out, *data.logs, data.registry, data.requirements.certificates[chosen], who);
+    print_application(out, *data.logs, data.registry, data.requirements.certificates[chosen], who,
+                      data.progress);
   });
 }
 
@@ -141,6 +142,11 @@ int main_menu(console& con, program_data& data) {
     con.clear_screen();
     for (const menu_entry& entry : MENU) {
       con.print(" %2c  %s\r\n", entry.key, choice_of(entry, data).text);
+    }
+    if (data.logs != nullptr) {
+      // What the logs hold, where the start-up's lines, cleared with the screen, said it.
+      con.print("\r\n  Lokit: %d %s, kunta tiedossa %d\r\n", data.logs->records,
+                data.logs->records == 1 ? "yhteys" : "yhteytt\x84", data.logs->identified);
     }
     con.print("\r\n    Valinta: ");
     // The first code of an extended key is an answer of its own here: the menu is drawn again

@@ -52,8 +52,11 @@ void value_text(const program_data& data, int keyword, char* text, size_t capaci
 void show_figures(console& con, const log_book& book) {
   int groups[OWN_GROUPS] = {};
   int abroad = 0;
-  for (int i = 0; i < book.contact_count; i++) {
-    int own = own_group_of(book, book.contacts[i]);
+  for (const log_contact& contact : book.contacts) {
+    if ((contact.flags & CONTACT_DUPLICATE) != 0) {
+      continue;
+    }
+    int own = own_group_of(book, contact);
     if (own == OWN_DISTRICT_ABROAD) {
       abroad++;
     } else {

@@ -6,6 +6,7 @@
 #include "data/own_station.h"
 #include "data/register.h"
 #include "log/log_book.h"
+#include "log/progress.h"
 #include "report/paged_output.h"
 
 struct program_data {
@@ -15,6 +16,9 @@ struct program_data {
   // The station's logs, when the program was started with at least one that could be read;
   // null otherwise, and the menu is the one the program has always had.
   log_book* logs;
+  log_book book;  // what logs points to
+  // The working tables of a certificate's counting, for the reports on the logs.
+  progress_tables progress;
   // The own station's data from OMAT.TXT, read when the program was started with logs.
   own_station own;
 };

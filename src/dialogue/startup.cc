@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "console/console.h"
 #include "dialogue/feedback.h"
 #include "dialogue/menu.h"
 #include "dialogue/own_station_form.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 #ifndef KUNNAT_VERSION
@@ -80,25 +83,45 @@ int load_data(console& con, program_data& data) {
 
 namespace {
 
+// A log's name as the screen and the report show it: where it is too long, its end, which
+// names the file.
+void log_display_name(const char* path, char* name, size_t capacity) {
+  std::vector<char> whole(strlen(path) + 1);
+  cp437_display_name(path, whole.data(), whole.size());
+  size_t length = strlen(whole.data());
+  if (length < capacity) {
+    copy_bounded(name, capacity, whole.data());
+    return;
+  }
+  const char ELLIPSIS[] = "...";
+  size_t kept = capacity - sizeof ELLIPSIS;
+  snprintf(name, capacity, "%s%s", ELLIPSIS, whole.data() + length - kept);
+}
+
 // Reads the logs named on the command line into book, each followed by its start-up line.
 // Returns how many could be read.
 int load_logs(console& con, const program_arguments& arguments, program_data& data,
               log_book& book) {
-  clear_log_book(book);
+  clear_log_book(book, std::time(nullptr));
   // The own municipality of OMAT.TXT is that of every contact whose log names none.
   load_own_station_file(con, data);
   int own = data.own.municipality;
   set_station_municipality(book, data.registry,
                            own < 0 ? -1 : current_slot_of_number(data.registry, own));
+  file_identity read_files[MAX_LOG_FILES];
+  bool known[MAX_LOG_FILES] = {};
   int read = 0;
   for (int i = 0; i < arguments.log_count; i++) {
+    if (i == arguments.options_end) {
+      continue;
+    }
     if (read == MAX_LOG_FILES) {
       tell_what_was_left_out(con, "Luin vain %d lokitiedostoa, loput j\x84iv\x84t pois!",
                              MAX_LOG_FILES);
       break;
     }
     char name[LOG_NAME_CAPACITY];
-    cp437_display_name(arguments.logs[i], name, sizeof name);
+    log_display_name(arguments.logs[i], name, sizeof name);
     FILE* log = con.open_log_file(arguments.logs[i]);
     if (log == nullptr) {
       char message[LOG_NAME_CAPACITY + 48];
@@ -107,10 +130,33 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
       con.print("\r\n");
       continue;
     }
+    // A file named twice (LOKI.ADI ./LOKI.ADI) is read once.
+    file_identity identity{};
+    bool identified = con.identify(log, identity);
+    bool seen = false;
+    for (int j = 0; j < read && identified; j++) {
+      seen = seen || (known[j] && read_files[j].device == identity.device &&
+                      read_files[j].file == identity.file);
+    }
+    if (seen) {
+      fclose(log);
+      con.print("Lokitiedosto %s on jo luettu\r\n", name);
+      continue;
+    }
     int records = read_log(book, data.registry, log, name);
     fclose(log);
+    if (records == LOG_IS_ADX) {
+      char message[LOG_NAME_CAPACITY + 64];
+      snprintf(message, sizeof message,
+               "Lokitiedosto %s on ADX-muotoa; vie loki ADI-muodossa (.adi)!", name);
+      message_and_wait(con, message);
+      con.print("\r\n");
+      continue;
+    }
     con.print("Luin %d yhteytt\x84 tiedostosta %s, kunta tiedossa %d yhteydess\x84\r\n", records,
               name, book.files[book.file_count - 1].identified);
+    read_files[read] = identity;
+    known[read] = identified;
     read++;
   }
   finish_log_book(book);
@@ -125,6 +171,10 @@ program_arguments parse_arguments(int count, const char* const* arguments) {
   parsed.log_count = count;
   for (int i = 0; i < count; i++) {
     const char* argument = arguments[i];
+    if (strcmp(argument, "--") == 0) {
+      parsed.options_end = i;  // what follows is a log, whatever its name
+      break;
+    }
     if (strcmp(argument, "--help") == 0) {
       parsed.help = true;
     } else if (strcmp(argument, "--version") == 0) {
@@ -165,11 +215,10 @@ int run_program(console& con, const program_arguments& arguments) {
     con.write_error("Abnormal program termination\r\n");
     return EXIT_MISSING_REGISTER;
   }
-  if (count > 0 && arguments.log_count > 0) {
-    // Tables of a few megabytes: in static storage, not on the stack.
-    static log_book book;
-    if (load_logs(con, arguments, data, book) > 0) {
-      data.logs = &book;
+  int named_logs = arguments.log_count - (arguments.options_end >= 0 ? 1 : 0);
+  if (count > 0 && named_logs > 0) {
+    if (load_logs(con, arguments, data, data.book) > 0) {
+      data.logs = &data.book;
     }
   }
   if (count > 0) {

@@ -12,6 +12,7 @@ struct program_arguments {
   // is an option).
   const char* const* logs;
   int log_count;
+  int options_end = -1;  // the place of "--" among them, or -1
   bool help;
   bool version;
   const char* unknown_option;  // the first, when there is one

@@ -17,7 +17,6 @@ constexpr size_t LOOKAHEAD = 4 * CHARACTER_COUNTED_MAX + 1;
 constexpr size_t WINDOW = 2 * LOOKAHEAD;
 static_assert(WINDOW < ADIF_BUFFER_SIZE);
 
-constexpr int NAME_CAPACITY = 24;
 constexpr size_t MAX_NAME_LENGTH = 16;  // STATION_CALLSIGN
 constexpr size_t VALUE_CAPACITY = 4 * static_cast<size_t>(ADIF_QTH_CAPACITY);
 // A length beyond any file's size: the value then runs past the end, as it would anyway.
@@ -44,23 +43,34 @@ struct field {
 
 #define KUNNAT_FIELD(name, member, text) \
   { name, sizeof(name) - 1, offsetof(adif_record, member), sizeof(adif_record::member), text }
+// CALL and QSO_DATE first: a record has each once, so a second one begins the next record.
 const field FIELDS[] = {
     KUNNAT_FIELD("CALL", call, true),
     KUNNAT_FIELD("QSO_DATE", qso_date, false),
+    KUNNAT_FIELD("TIME_ON", time_on, false),
     KUNNAT_FIELD("BAND", band, false),
     KUNNAT_FIELD("FREQ", freq, false),
     KUNNAT_FIELD("MODE", mode, false),
     KUNNAT_FIELD("DXCC", dxcc, false),
     KUNNAT_FIELD("STATE", state, false),
     KUNNAT_FIELD("QTH", qth, true),
+    KUNNAT_FIELD("QTH_INTL", qth_intl, true),
     KUNNAT_FIELD("PROP_MODE", prop_mode, false),
     KUNNAT_FIELD("QSL_RCVD", qsl_rcvd, false),
     KUNNAT_FIELD("LOTW_QSL_RCVD", lotw_qsl_rcvd, false),
+    KUNNAT_FIELD("QSLRDATE", qsl_rcvd_date, false),
+    KUNNAT_FIELD("LOTW_QSLRDATE", lotw_rcvd_date, false),
+    KUNNAT_FIELD("LOTWRDATE", lotw_rcvd_date, false),
     KUNNAT_FIELD("MY_DXCC", my_dxcc, false),
     KUNNAT_FIELD("MY_STATE", my_state, false),
     KUNNAT_FIELD("STATION_CALLSIGN", station_callsign, true),
     KUNNAT_FIELD("OPERATOR", operator_call, true),
 };
+constexpr int FIELD_COUNT = sizeof FIELDS / sizeof FIELDS[0];
+static_assert(FIELD_COUNT <= 32, "one bit of adif_record::present each");
+constexpr int CALL_FIELD = 0;
+constexpr int DATE_FIELD = 1;
+constexpr uint32_t KEY_FIELDS = (1U << CALL_FIELD) | (1U << DATE_FIELD);
 #undef KUNNAT_FIELD
 
 // Makes at least count bytes (at most WINDOW) after the next unread one available, unless
@@ -181,67 +191,90 @@ void clear_record(adif_record& record) {
   for (const field& target : FIELDS) {
     reinterpret_cast<char*>(&record)[target.offset] = 0;
   }
+  record.present = 0;
+  record.invalid_key = false;
+}
+
+// A value that holds a control byte (a tab aside) is no text any logger meant: a NUL would
+// cut it, and the rest would be taken for the whole.
+bool holds_control_byte(const char* value, size_t length) {
+  for (size_t i = 0; i < length; i++) {
+    unsigned char byte = static_cast<unsigned char>(value[i]);
+    if (byte < 0x20 && byte != '\t') {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The fields kept, by the length of their names: a record has many fields, most of them of
 // no use here, and each is looked up by its name.
 struct field_index {
-  const field* by_length[MAX_NAME_LENGTH + 1][6];
+  int8_t by_length[MAX_NAME_LENGTH + 1][8];
   int count[MAX_NAME_LENGTH + 1];
 };
 
-const field_index& fields_by_length() {
-  static const field_index index = [] {
-    field_index built{};
-    for (const field& target : FIELDS) {
-      int& count = built.count[target.name_length];
-      if (count < static_cast<int>(sizeof built.by_length[0] / sizeof built.by_length[0][0])) {
-        built.by_length[target.name_length][count++] = &target;
-      }
-    }
-    return built;
-  }();
-  return index;
+constexpr field_index index_fields() {
+  field_index built{};
+  for (int i = 0; i < FIELD_COUNT; i++) {
+    int& count = built.count[FIELDS[i].name_length];
+    built.by_length[FIELDS[i].name_length][count++] = static_cast<int8_t>(i);
+  }
+  return built;
 }
 
-void store_field(adif_record& record, const char* name, size_t name_length, const char* value,
-                 size_t length) {
+// The field's place in FIELDS, or -1 for a field of no use here.
+int field_of(const char* name, size_t name_length) {
+  static constexpr field_index INDEX = index_fields();
   if (name_length == 0 || name_length > MAX_NAME_LENGTH) {
-    return;
+    return -1;
   }
-  const field_index& index = fields_by_length();
   char first = ascii_upper(name[0]);
-  for (int i = 0; i < index.count[name_length]; i++) {
-    const field& target = *index.by_length[name_length][i];
-    if (target.name[0] != first || !names_equal(name, name_length, target.name, name_length)) {
-      continue;
+  for (int i = 0; i < INDEX.count[name_length]; i++) {
+    const field& target = FIELDS[INDEX.by_length[name_length][i]];
+    if (target.name[0] == first && names_equal(name, name_length, target.name, name_length)) {
+      return INDEX.by_length[name_length][i];
     }
-    while (length > 0 && value[0] == ' ') {
-      value++;
-      length--;
-    }
-    while (length > 0 && value[length - 1] == ' ') {
-      length--;
-    }
-    char* text = reinterpret_cast<char*>(&record) + target.offset;
-    size_t room = target.capacity - 1;
-    size_t stored = 0;
-    if (target.text) {
-      stored = text_in_cp437(value, length, text, room);
-    } else {
-      stored = length < room ? length : room;
-      memcpy(text, value, stored);
-    }
-    text[stored] = 0;
-    return;
   }
+  return -1;
 }
 
-enum class tag_kind { field, end_of_record, end_of_header, ignored, broken };
+void store_field(adif_record& record, int which, const char* value, size_t length) {
+  if (which < 0) {
+    return;
+  }
+  const field& target = FIELDS[which];
+  record.present |= 1U << which;
+  char* text = reinterpret_cast<char*>(&record) + target.offset;
+  if (holds_control_byte(value, length)) {
+    text[0] = 0;
+    record.invalid_key = record.invalid_key || ((1U << which) & KEY_FIELDS) != 0;
+    return;
+  }
+  while (length > 0 && value[0] == ' ') {
+    value++;
+    length--;
+  }
+  while (length > 0 && value[length - 1] == ' ') {
+    length--;
+  }
+  size_t room = target.capacity - 1;
+  size_t stored = 0;
+  if (target.text) {
+    stored = text_in_cp437(value, length, text, room);
+  } else {
+    stored = length < room ? length : room;
+    memcpy(text, value, stored);
+  }
+  text[stored] = 0;
+}
+
+enum class tag_kind { field, repeated, end_of_record, end_of_header, ignored, broken };
 
 // Reads one tag and its data, from its '<'. A tag is looked at within the reader's window:
-// one longer than that is no tag any logger writes, and is broken.
-tag_kind read_tag(adif_reader& reader, adif_record& record) {
+// one longer than that is no tag any logger writes, and is broken. A field of once_only that
+// the record already has is left unread: it begins the next record.
+tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) {
   size_t there = reader.end - reader.begin;
   if (there < WINDOW && !reader.file_ended) {
     there = available(reader, WINDOW);
@@ -284,6 +317,10 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
     skip_to_next_tag(reader);
     return tag_kind::broken;
   }
+  int which = field_of(name, name_length);
+  if (which >= 0 && (once_only & record.present & (1U << which)) != 0) {
+    return tag_kind::repeated;
+  }
   reader.begin += static_cast<size_t>(p + 1 - start);
 
   size_t wanted = static_cast<size_t>(length);
@@ -297,8 +334,7 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
     wanted = value_bytes(reader, wanted, data_there);
     const char* value = reinterpret_cast<const char*>(reader.buffer + reader.begin);
     reader.begin += wanted;
-    store_field(record, name, name_length, value,
-                wanted < VALUE_CAPACITY ? wanted : VALUE_CAPACITY);
+    store_field(record, which, value, wanted < VALUE_CAPACITY ? wanted : VALUE_CAPACITY);
     return tag_kind::field;
   }
   // A long value: streamed through, its first bytes kept; the buffer moves under the name.
@@ -309,9 +345,6 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
     skip_to_next_tag(reader);
     return tag_kind::broken;
   }
-  char kept_name[NAME_CAPACITY];
-  size_t kept_name_length = name_length < sizeof kept_name ? name_length : 0;
-  memcpy(kept_name, name, kept_name_length);
   char kept[VALUE_CAPACITY];
   size_t stored = 0;
   while (wanted > 0) {
@@ -329,8 +362,28 @@ tag_kind read_tag(adif_reader& reader, adif_record& record) {
     reader.begin += chunk;
     wanted -= chunk;
   }
-  store_field(record, kept_name, kept_name_length, kept, stored);
+  store_field(record, which, kept, stored);
   return tag_kind::field;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the file is ADX: its first byte but blanks (and a byte-order mark) is the '<' of
+// "<?xml".
+bool looks_like_adx(adif_reader& reader) {
+  size_t there = available(reader, WINDOW);
+  const unsigned char* data = reader.buffer + reader.begin;
+  size_t i = 0;
+  if (there >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+    i = 3;
+  }
+  while (i < there && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n')) {
+    i++;
+  }
+  return there - i >= 5 && data[i] == '<' && data[i + 1] == '?' &&
+         names_equal(reinterpret_cast<const char*>(data + i + 2), 3, "XML", 3);
 }
 
 }  // namespace
@@ -351,26 +404,37 @@ void adif_start(adif_reader& reader, FILE* in) {
   }
   reader.file_ended = false;
   reader.broken_records = 0;
+  reader.record_number = 0;
+  reader.is_adx = looks_like_adx(reader);
   // A file that does not begin with a tag has a header, up to <EOH>.
   reader.in_header = peek(reader) != '<';
 }
 
-bool adif_next(adif_reader& reader, adif_record& record) {
+adif_item adif_read(adif_reader& reader, adif_record& record) {
   clear_record(record);
   bool pending = false;  // fields read since the last record ended
   bool broken = false;
   for (;;) {
     skip_to_next_tag(reader);
     if (peek(reader) < 0) {
-      if (!reader.in_header && (pending || broken)) {
-        reader.broken_records++;
+      if (reader.in_header || (!pending && !broken)) {
+        return adif_item::end;
       }
-      return false;
+      reader.record_number++;
+      reader.broken_records++;
+      return adif_item::broken;
     }
-    switch (read_tag(reader, record)) {
+    uint32_t once_only = reader.in_header ? 0 : KEY_FIELDS;
+    switch (read_tag(reader, record, once_only)) {
       case tag_kind::field:
         pending = true;
         break;
+      case tag_kind::repeated:
+        // The record lost its <EOR>: what was read is given up, and the tag that showed it
+        // is read again as the first of the next record.
+        reader.record_number++;
+        reader.broken_records++;
+        return adif_item::broken;
       case tag_kind::broken:
         broken = true;
         break;
@@ -385,17 +449,28 @@ bool adif_next(adif_reader& reader, adif_record& record) {
       case tag_kind::end_of_record:
         // An <EOR> before any <EOH>: what looked like a header was a record.
         reader.in_header = false;
-        if (!broken && pending) {
-          return true;
-        }
-        if (!broken) {
+        if (!broken && !pending) {
           break;  // an empty record is no contact
         }
-        reader.broken_records++;
-        clear_record(record);
-        pending = false;
-        broken = false;
+        reader.record_number++;
+        if (broken || record.invalid_key) {
+          reader.broken_records++;
+          return adif_item::broken;
+        }
+        return adif_item::record;
+    }
+  }
+}
+
+bool adif_next(adif_reader& reader, adif_record& record) {
+  for (;;) {
+    switch (adif_read(reader, record)) {
+      case adif_item::record:
+        return true;
+      case adif_item::broken:
         break;
+      case adif_item::end:
+        return false;
     }
   }
 }

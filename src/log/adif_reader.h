@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // Room for the longest value of each field that means something here, and one byte more, so
@@ -24,14 +25,24 @@ struct adif_record {
   char mode[ADIF_SHORT_CAPACITY];
   char dxcc[ADIF_NUMBER_CAPACITY];
   char state[ADIF_NUMBER_CAPACITY];
+  char time_on[ADIF_NUMBER_CAPACITY];  // HHMM or HHMMSS
   char qth[ADIF_QTH_CAPACITY];
+  char qth_intl[ADIF_QTH_CAPACITY];  // the QTH in letters beyond ASCII, as some loggers write it
   char prop_mode[ADIF_SHORT_CAPACITY];
   char qsl_rcvd[ADIF_NUMBER_CAPACITY];
   char lotw_qsl_rcvd[ADIF_NUMBER_CAPACITY];
+  // The dates a card or a LoTW match was received, which some loggers give without a status.
+  char qsl_rcvd_date[ADIF_NUMBER_CAPACITY + 1];
+  char lotw_rcvd_date[ADIF_NUMBER_CAPACITY + 1];
   char my_dxcc[ADIF_NUMBER_CAPACITY];
   char my_state[ADIF_NUMBER_CAPACITY];
   char station_callsign[ADIF_CALL_CAPACITY];
   char operator_call[ADIF_CALL_CAPACITY];
+  // Which of the fields above the record gives, by their order in the reader's field table;
+  // a value holding a control byte is no value, and its field is left empty.
+  uint32_t present;
+  // The call or the date held a control byte: the record is broken.
+  bool invalid_key;
 };
 
 constexpr size_t ADIF_BUFFER_SIZE = 1 << 16;
@@ -45,13 +56,26 @@ struct adif_reader {
   long long file_size;      // -1 when not known
   bool file_ended;
   bool in_header;
-  // Records given up: one with a broken field tag, or one that the file ends in before
-  // its <EOR>.
+  bool is_adx;  // the file is ADIF's XML form, which this reader does not read
+  // Records given up: one with a broken field tag, a call or a date that is no text, one
+  // that a second CALL or QSO_DATE shows to have lost its <EOR>, or one that the file ends in
+  // before its <EOR>.
   int broken_records;
+  int record_number;  // of the last record returned, counting the broken ones, from 1
 };
 
 // Starts reading a log; the reader keeps no other resource than the stream it is given.
 void adif_start(adif_reader& reader, FILE* in);
 
-// Reads the next complete, unbroken record into record; false once the log has no further one.
+enum class adif_item {
+  record,  // a complete record
+  broken,  // a broken record: what was read of it is in the record (its call, if any)
+  end,     // the log has no further record
+};
+
+// Reads the next record into record.
+adif_item adif_read(adif_reader& reader, adif_record& record);
+
+// Reads the next complete, unbroken record into record, passing over broken ones; false once
+// the log has no further one.
 bool adif_next(adif_reader& reader, adif_record& record);

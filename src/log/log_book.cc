@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/statistics_codes.h"
 #include "data/successors.h"
 #include "log/adif_reader.h"
 #include "log/bands.h"
@@ -51,18 +52,54 @@ bool in_finland(const adif_record& record) {
   return has_finnish_prefix(record.call);
 }
 
-int32_t date_value(const char* text) {
-  int value = digits_value(text, 8);
-  if (value < 0 || strlen(text) != 8) {
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// The YYYYMMDD value of an ADIF date, 0 for none given, or -1 for one that is no calendar
+// date (ADIF's dates begin in 1930) or lies after latest.
+int32_t date_value(const char* text, int32_t latest) {
+  if (text[0] == 0) {
     return 0;
   }
+  int value = digits_value(text, 8);
+  if (value < 0 || strlen(text) != 8) {
+    return -1;
+  }
+  int year = value / 10000;
   int month = value / 100 % 100;
   int day = value % 100;
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? value : 0;
+  static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1930 || month < 1 || month > 12 || day < 1) {
+    return -1;
+  }
+  int days = DAYS[month - 1] + (month == 2 && is_leap_year(year) ? 1 : 0);
+  return day <= days && value <= latest ? value : -1;
+}
+
+// Minutes after midnight of an ADIF time (HHMM or HHMMSS), or NO_TIME.
+int16_t time_value(const char* text) {
+  size_t length = strlen(text);
+  int value = digits_value(text, 6);
+  if (value < 0 || (length != 4 && length != 6)) {
+    return NO_TIME;
+  }
+  int hhmm = length == 6 ? value / 100 : value;
+  int hours = hhmm / 100;
+  int minutes = hhmm % 100;
+  return hours < 24 && minutes < 60 ? static_cast<int16_t>(hours * 60 + minutes) : NO_TIME;
 }
 
 bool is_confirmation(const char* text) {
   return equal_ignoring_ascii_case(text, "Y") || equal_ignoring_ascii_case(text, "V");
+}
+
+// A status field that is there decides; without one, a valid date of receipt confirms.
+bool confirms(const char* status, const char* received, int32_t latest) {
+  if (status[0] != 0) {
+    return is_confirmation(status);
+  }
+  return date_value(received, latest) > 0;
 }
 
 int band_of(const adif_record& record) {
@@ -70,7 +107,7 @@ int band_of(const adif_record& record) {
   return band != BAND_UNKNOWN ? band : band_by_frequency(record.freq);
 }
 
-uint8_t flags_of(const adif_record& record) {
+uint8_t flags_of(const adif_record& record, int32_t latest) {
   uint8_t flags = 0;
   if (equal_ignoring_ascii_case(record.mode, "CW")) {
     flags |= CONTACT_CW;
@@ -85,7 +122,8 @@ uint8_t flags_of(const adif_record& record) {
       equal_ignoring_ascii_case(propagation, "AUE")) {
     flags |= CONTACT_AURORA;
   }
-  if (is_confirmation(record.qsl_rcvd) || is_confirmation(record.lotw_qsl_rcvd)) {
+  if (confirms(record.qsl_rcvd, record.qsl_rcvd_date, latest) ||
+      confirms(record.lotw_qsl_rcvd, record.lotw_rcvd_date, latest)) {
     flags |= CONTACT_CONFIRMED;
   }
   return flags;
@@ -116,17 +154,57 @@ int district_of_slot(const municipality_register& registry, int slot) {
   return district_of(registry.municipalities[slot]);
 }
 
-int own_district(const adif_record& record, const municipality_register& registry,
-                 const number_index& index) {
+// The own municipality of a contact: its current slot, or OWN_SLOT_OF_STATION when the log
+// gives none, or OWN_SLOT_UNKNOWN; and its own district group.
+struct own_place {
+  int slot;
+  int group;
+};
+
+own_place own_place_of(const adif_record& record, const municipality_register& registry,
+                       const number_index& index) {
   int dxcc = digits_value(record.my_dxcc, 4);
   if (dxcc >= 0 && dxcc != DXCC_FINLAND && dxcc != DXCC_ALAND) {
-    return OWN_DISTRICT_ABROAD;
+    return {OWN_SLOT_UNKNOWN, OWN_DISTRICT_ABROAD};
   }
   if (record.my_state[0] == 0) {
-    return OWN_DISTRICT_OF_STATION;
+    return {OWN_SLOT_OF_STATION, OWN_DISTRICT_OF_STATION};
   }
   int number = digits_value(record.my_state, 3);
-  return district_of_slot(registry, number >= 0 ? index.slot[number] : -1);
+  int slot = number >= 0 ? index.slot[number] : -1;
+  if (slot < 0) {
+    return {OWN_SLOT_UNKNOWN, OWN_DISTRICT_UNKNOWN};
+  }
+  return {slot, district_of_slot(registry, slot)};
+}
+
+void note_unknown_own(log_book& book, const char* value) {
+  book.unknown_own++;
+  for (int i = 0; i < book.unknown_own_value_count; i++) {
+    if (strcmp(book.unknown_own_values[i].value, value) == 0) {
+      book.unknown_own_values[i].count++;
+      return;
+    }
+  }
+  if (book.unknown_own_value_count < MAX_OWN_VALUES) {
+    own_value& added = book.unknown_own_values[book.unknown_own_value_count++];
+    copy_bounded(added.value, sizeof added.value, value);
+    added.count = 1;
+  }
+}
+
+void note_problem(std::vector<named_problem>& problems, const adif_record& record,
+                  const char* value, int32_t date, int number, int record_number, int file) {
+  if (problems.size() >= MAX_NAMED_PROBLEMS) {
+    return;
+  }
+  named_problem& added = problems.emplace_back();
+  copy_upper(added.call, sizeof added.call, record.call);
+  copy_bounded(added.value, sizeof added.value, value);
+  added.date = date;
+  added.number = number;
+  added.record_number = record_number;
+  added.file = static_cast<uint8_t>(file);
 }
 
 void note_own_station(log_book& book, const adif_record& record) {
@@ -154,31 +232,87 @@ void note_own_station(log_book& book, const adif_record& record) {
   }
 }
 
-void add_contact(log_book& book, const adif_record& record, int32_t date, int slot, int own_group) {
-  if (book.contact_count >= MAX_LOG_CONTACTS) {
+// What the reading of one record knows of it beside the record itself.
+struct record_facts {
+  int32_t date;
+  int16_t time;
+  uint8_t flags;
+  uint8_t file;
+};
+
+void add_contact(log_book& book, const adif_record& record, const record_facts& facts, int slot,
+                 own_place own) {
+  if (book.contacts.size() >= MAX_LOG_CONTACTS) {
     book.left_out++;
     return;
   }
-  log_contact& contact = book.contacts[book.contact_count++];
+  log_contact& contact = book.contacts.emplace_back();
   copy_upper(contact.call, sizeof contact.call, record.call);
   copy_upper(contact.mode, sizeof contact.mode, record.mode);
-  contact.date = date;
+  contact.date = facts.date;
+  contact.time = facts.time;
   contact.slot = static_cast<int16_t>(slot);
+  contact.own_slot = static_cast<int16_t>(own.slot);
   contact.band = static_cast<int8_t>(band_of(record));
-  contact.own_group = static_cast<int8_t>(own_group);
-  contact.flags = flags_of(record);
+  contact.own_group = static_cast<int8_t>(own.group);
+  contact.flags = facts.flags;
+  contact.file = facts.file;
 }
 
-void add_unplaced(log_book& book, const adif_record& record, int32_t date) {
-  if (book.unplaced_count >= MAX_UNPLACED_CONTACTS) {
+void add_unplaced(log_book& book, const adif_record& record, const record_facts& facts,
+                  const char* qth) {
+  if (book.unplaced.size() >= MAX_UNPLACED_CONTACTS) {
     book.left_out++;
     return;
   }
-  unplaced_contact& contact = book.unplaced[book.unplaced_count++];
+  unplaced_contact& contact = book.unplaced.emplace_back();
   copy_upper(contact.call, sizeof contact.call, record.call);
-  contact.date = date;
+  copy_upper(contact.mode, sizeof contact.mode, record.mode);
+  contact.date = facts.date;
+  contact.time = facts.time;
   contact.band = static_cast<int8_t>(band_of(record));
-  contact.flags = flags_of(record) & CONTACT_CONFIRMED;
+  contact.flags = facts.flags & CONTACT_CONFIRMED;
+  contact.file = facts.file;
+  contact.qth = 0;
+  if (qth[0] != 0) {
+    if (book.qth_texts.empty()) {
+      book.qth_texts.push_back(0);  // offset 0 stands for no QTH
+    }
+    contact.qth = static_cast<uint32_t>(book.qth_texts.size());
+    book.qth_texts.append(qth);
+    book.qth_texts.push_back(0);
+  }
+}
+
+// The key that tells one contact from another: call, date, time to the minute, band, mode. A
+// record without a date or a time is never known to be another's copy: none is given.
+bool contact_key(const char* call, int32_t date, int16_t time, int band, const char* mode,
+                 uint64_t& key) {
+  if (date <= 0 || time == NO_TIME) {
+    return false;
+  }
+  // FNV-1a over the key's parts
+  uint64_t hash = 14695981039346656037ULL;
+  auto mix = [&hash](unsigned char byte) {
+    hash ^= byte;
+    hash *= 1099511628211ULL;
+  };
+  for (const char* c = call; *c != 0; c++) {
+    mix(static_cast<unsigned char>(ascii_upper(*c)));
+  }
+  mix(0);
+  for (const char* c = mode; *c != 0; c++) {
+    mix(static_cast<unsigned char>(ascii_upper(*c)));
+  }
+  mix(0);
+  for (int shift = 0; shift < 32; shift += 8) {
+    mix(static_cast<unsigned char>(static_cast<uint32_t>(date) >> shift));
+  }
+  mix(static_cast<unsigned char>(time & 0xFF));
+  mix(static_cast<unsigned char>(time >> 8));
+  mix(static_cast<unsigned char>(band));
+  key = hash;
+  return true;
 }
 
 int compare_key(const char* call_a, int32_t date_a, int band_a, const char* call_b, int32_t date_b,
@@ -191,6 +325,12 @@ int compare_key(const char* call_a, int32_t date_a, int band_a, const char* call
     return date_a < date_b ? -1 : 1;
   }
   return band_a - band_b;
+}
+
+template <typename entry>
+bool same_contact(const entry& a, const log_contact& b) {
+  return a.date > 0 && a.time != NO_TIME && a.date == b.date && a.time == b.time &&
+         a.band == b.band && strcmp(a.call, b.call) == 0 && strcmp(a.mode, b.mode) == 0;
 }
 
 // Code page 437 letters folded as a Finnish reader folds them: ASCII and å, ä, ö.
@@ -218,28 +358,49 @@ bool same_name(const char* a, const char* b) {
 
 }  // namespace
 
-void clear_log_book(log_book& book) {
+void clear_log_book(log_book& book, time_t now) {
   book.file_count = 0;
   book.records = 0;
   book.in_finland = 0;
   book.identified = 0;
   book.broken_records = 0;
+  book.broken.clear();
+  book.invalid_dates = 0;
+  book.invalid.clear();
+  book.duplicates = 0;
+  book.confirmations_from_logs = 0;
   book.last_date = 0;
+  // A day of grace: a contact logged in a time zone east of the system's is already tomorrow.
+  book.latest_date = date_of(now + 24 * 60 * 60);
   memset(book.unknown_numbers, 0, sizeof book.unknown_numbers);
+  book.unknown.clear();
+  book.unknown_own = 0;
+  book.unknown_own_value_count = 0;
   book.left_out = 0;
-  book.contact_count = 0;
-  book.unplaced_count = 0;
+  book.contacts.clear();
+  book.unplaced.clear();
+  book.qth_texts.clear();
+  book.other_keys.clear();
   book.station_call_count = 0;
   memset(book.own_numbers, 0, sizeof book.own_numbers);
+  book.station_slot = -1;
   book.station_group = OWN_DISTRICT_UNKNOWN;
 }
 
 void set_station_municipality(log_book& book, const municipality_register& registry, int slot) {
+  book.station_slot = slot;
   book.station_group = district_of_slot(registry, slot);
 }
 
 int own_group_of(const log_book& book, const log_contact& contact) {
   return contact.own_group == OWN_DISTRICT_OF_STATION ? book.station_group : contact.own_group;
+}
+
+int own_slot_of(const log_book& book, const log_contact& contact) {
+  if (contact.own_slot == OWN_SLOT_OF_STATION) {
+    return book.station_slot;
+  }
+  return contact.own_slot < 0 ? -1 : contact.own_slot;
 }
 
 const char* most_frequent_station_call(const log_book& book) {
@@ -265,6 +426,29 @@ int most_frequent_own_number(const log_book& book) {
 
 void format_log_date(int32_t date, char* text, size_t capacity) {
   snprintf(text, capacity, "%d.%d.%d", date % 100, date / 100 % 100, date / 10000);
+}
+
+int32_t date_of(time_t moment) {
+  // The civil date of a day count since 1970-01-01 (the proleptic Gregorian calendar).
+  long long days = static_cast<long long>(moment) / 86400;
+  if (static_cast<long long>(moment) % 86400 < 0) {
+    days--;
+  }
+  long long z = days + 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long day_of_era = z - era * 146097;
+  long long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  long long shifted_month = (5 * day_of_year + 2) / 153;
+  long long day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  long long month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  long long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return static_cast<int32_t>(year * 10000 + month * 100 + day);
+}
+
+const char* qth_of(const log_book& book, const unplaced_contact& contact) {
+  return contact.qth == 0 ? "" : book.qth_texts.c_str() + contact.qth;
 }
 
 int current_slot_of_number(const municipality_register& registry, int number) {
@@ -304,73 +488,244 @@ int current_slot_of_name(const municipality_register& registry, const char* name
   return leads_to;
 }
 
+bool is_statistics_finland_code(const municipality_register& registry, int number) {
+  for (int i = 0; i < STATISTICS_CODE_COUNT; i++) {
+    if (STATISTICS_CODES[i].code == number) {
+      return current_slot_of_name(registry, STATISTICS_CODES[i].name) >= 0;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Where a contact in Finland is: the current slot its STATE or its QTH names, or -1. A number
+// the register does not know is told in unknown_number.
+int place_of(const adif_record& record, const municipality_register& registry,
+             const number_index& index, int& unknown_number) {
+  unknown_number = -1;
+  int number = digits_value(record.state, 3);
+  if (number >= 0) {
+    if (index.slot[number] < 0) {
+      unknown_number = number;
+    }
+    return index.slot[number];
+  }
+  int slot = -1;
+  if (record.qth[0] != 0) {
+    slot = current_slot_of_name(registry, record.qth);
+  }
+  // Some loggers write a QTH beyond ASCII only as QTH_INTL.
+  if (slot < 0 && record.qth_intl[0] != 0) {
+    slot = current_slot_of_name(registry, record.qth_intl);
+  }
+  return slot;
+}
+
+void note_other_record(log_book& book, const adif_record& record, const record_facts& facts,
+                       bool in_finland) {
+  uint64_t key = 0;
+  if (contact_key(record.call, facts.date, facts.time, band_of(record), record.mode, key)) {
+    // The lowest bit tells a contact in Finland, which counts there too.
+    book.other_keys.push_back(in_finland ? key | 1 : key & ~uint64_t{1});
+  }
+}
+
+}  // namespace
+
 int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name) {
+  adif_reader reader;
+  adif_start(reader, in);
+  if (reader.is_adx) {
+    return LOG_IS_ADX;
+  }
   log_file_summary unused{};
+  int file_number = book.file_count < MAX_LOG_FILES ? book.file_count : MAX_LOG_FILES - 1;
   log_file_summary& file = book.file_count < MAX_LOG_FILES ? book.files[book.file_count++] : unused;
   file = log_file_summary{};
   copy_bounded(file.name, sizeof file.name, name);
 
   number_index index;
   index_numbers(registry, index);
-  adif_reader reader;
-  adif_start(reader, in);
   adif_record record;
-  while (adif_next(reader, record)) {
+  for (;;) {
+    adif_item item = adif_read(reader, record);
+    if (item == adif_item::end) {
+      break;
+    }
+    if (item == adif_item::broken) {
+      note_problem(book.broken, record, "", 0, -1, reader.record_number, file_number);
+      continue;
+    }
+    record_facts facts{};
+    facts.date = date_value(record.qso_date, book.latest_date);
+    if (facts.date < 0) {
+      book.invalid_dates++;
+      note_problem(book.invalid, record, record.qso_date, 0, -1, reader.record_number, file_number);
+      continue;
+    }
+    facts.time = time_value(record.time_on);
+    facts.flags = flags_of(record, book.latest_date);
+    facts.file = static_cast<uint8_t>(file_number);
     book.records++;
     file.records++;
     note_own_station(book, record);
-    int32_t date = date_value(record.qso_date);
-    if (date > book.last_date) {
-      book.last_date = date;
+    if (facts.date > book.last_date) {
+      book.last_date = facts.date;
     }
     if (!in_finland(record)) {
+      note_other_record(book, record, facts, false);
       continue;
     }
     book.in_finland++;
-    int number = digits_value(record.state, 3);
-    int slot = -1;
-    if (number >= 0) {
-      slot = index.slot[number];
-      if (slot < 0) {
-        book.unknown_numbers[number]++;
-        continue;
-      }
-    } else if (record.qth[0] != 0) {
-      slot = current_slot_of_name(registry, record.qth);
+    int unknown_number = -1;
+    int slot = place_of(record, registry, index, unknown_number);
+    if (unknown_number >= 0) {
+      book.unknown_numbers[unknown_number]++;
+      note_problem(book.unknown, record, record.state, facts.date, unknown_number,
+                   reader.record_number, file_number);
+      note_other_record(book, record, facts, true);
+      continue;
     }
     if (slot < 0) {
-      add_unplaced(book, record, date);
+      add_unplaced(book, record, facts, record.qth[0] != 0 ? record.qth : record.qth_intl);
       continue;
     }
     book.identified++;
     file.identified++;
-    add_contact(book, record, date, slot, own_district(record, registry, index));
+    own_place own = own_place_of(record, registry, index);
+    if (own.slot == OWN_SLOT_UNKNOWN && own.group == OWN_DISTRICT_UNKNOWN) {
+      note_unknown_own(book, record.my_state);
+    }
+    add_contact(book, record, facts, slot, own);
   }
   book.broken_records += reader.broken_records;
   return file.records;
 }
 
-void finish_log_book(log_book& book) {
-  unplaced_contact* first = book.unplaced;
-  unplaced_contact* last = book.unplaced + book.unplaced_count;
-  std::sort(first, last, [](const unplaced_contact& a, const unplaced_contact& b) {
-    return compare_key(a.call, a.date, a.band, b.call, b.date, b.band) < 0;
+namespace {
+
+// Counts the other records held twice once.
+void count_other_copies(log_book& book) {
+  std::sort(book.other_keys.begin(), book.other_keys.end());
+  for (size_t i = 1; i < book.other_keys.size(); i++) {
+    if (book.other_keys[i] == book.other_keys[i - 1]) {
+      book.duplicates++;
+      book.records--;
+      book.in_finland -= static_cast<int>(book.other_keys[i] & 1);
+    }
+  }
+  book.other_keys = std::vector<uint64_t>();
+}
+
+// Each contact with a municipality held twice counts once: the first of them, confirmed when
+// any of them is.
+void count_contact_copies(log_book& book) {
+  std::vector<int32_t> order;
+  for (size_t i = 0; i < book.contacts.size(); i++) {
+    const log_contact& contact = book.contacts[i];
+    if (contact.date > 0 && contact.time != NO_TIME && (contact.flags & CONTACT_DUPLICATE) == 0) {
+      order.push_back(static_cast<int32_t>(i));
+    }
+  }
+  std::sort(order.begin(), order.end(), [&book](int32_t a, int32_t b) {
+    const log_contact& x = book.contacts[a];
+    const log_contact& y = book.contacts[b];
+    int by_key = compare_key(x.call, x.date, x.band, y.call, y.date, y.band);
+    if (by_key != 0) {
+      return by_key < 0;
+    }
+    if (x.time != y.time) {
+      return x.time < y.time;
+    }
+    int by_mode = strcmp(x.mode, y.mode);
+    return by_mode != 0 ? by_mode < 0 : a < b;
   });
-  for (int i = 0; i < book.contact_count; i++) {
-    log_contact& contact = book.contacts[i];
-    if (contact.call[0] == 0 || contact.date == 0) {
+  for (size_t i = 0; i < order.size();) {
+    log_contact& first = book.contacts[order[i]];
+    size_t next = i + 1;
+    for (; next < order.size() && same_contact(book.contacts[order[next]], first); next++) {
+      log_contact& copy = book.contacts[order[next]];
+      first.flags |= copy.flags & CONTACT_CONFIRMED;
+      copy.flags |= CONTACT_DUPLICATE;
+      book.duplicates++;
+      book.records--;
+      book.in_finland--;
+      book.identified--;
+    }
+    i = next;
+  }
+}
+
+bool unplaced_before(const unplaced_contact& a, const unplaced_contact& b) {
+  int by_key = compare_key(a.call, a.date, a.band, b.call, b.date, b.band);
+  if (by_key != 0) {
+    return by_key < 0;
+  }
+  if (a.time != b.time) {
+    return a.time < b.time;
+  }
+  return strcmp(a.mode, b.mode) < 0;
+}
+
+bool same_unplaced(const unplaced_contact& a, const unplaced_contact& b) {
+  return a.date > 0 && a.time != NO_TIME && a.date == b.date && a.time == b.time &&
+         a.band == b.band && strcmp(a.call, b.call) == 0 && strcmp(a.mode, b.mode) == 0;
+}
+
+void drop_unplaced(log_book& book, unplaced_contact& contact, uint8_t why) {
+  contact.flags |= why;
+  book.records--;
+  book.in_finland--;
+}
+
+}  // namespace
+
+void finish_log_book(log_book& book) {
+  count_other_copies(book);
+  count_contact_copies(book);
+  std::stable_sort(book.unplaced.begin(), book.unplaced.end(), unplaced_before);
+  for (size_t i = 1; i < book.unplaced.size(); i++) {
+    unplaced_contact& copy = book.unplaced[i];
+    if ((copy.flags & CONTACT_DUPLICATE) != 0) {
       continue;
     }
-    unplaced_contact* match =
+    for (size_t j = i; j > 0 && same_unplaced(book.unplaced[j - 1], copy); j--) {
+      if ((book.unplaced[j - 1].flags & CONTACT_DUPLICATE) == 0) {
+        book.unplaced[j - 1].flags |= copy.flags & CONTACT_CONFIRMED;
+        drop_unplaced(book, copy, CONTACT_DUPLICATE);
+        book.duplicates++;
+        break;
+      }
+    }
+  }
+  auto first = book.unplaced.begin();
+  auto last = book.unplaced.end();
+  for (log_contact& contact : book.contacts) {
+    if (contact.call[0] == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
+      continue;
+    }
+    auto match =
         std::lower_bound(first, last, contact, [](const unplaced_contact& a, const log_contact& b) {
           return compare_key(a.call, a.date, a.band, b.call, b.date, b.band) < 0;
         });
     for (; match != last && compare_key(match->call, match->date, match->band, contact.call,
                                         contact.date, contact.band) == 0;
          match++) {
-      match->flags |= CONTACT_MATCHED;
-      if ((match->flags & CONTACT_CONFIRMED) != 0) {
+      bool confirmed = (match->flags & CONTACT_CONFIRMED) != 0;
+      if (confirmed) {
         contact.flags |= CONTACT_CONFIRMED;
+      }
+      if ((match->flags & (CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) != 0) {
+        continue;  // counted for already
+      }
+      match->flags |= CONTACT_MATCHED;
+      if (confirmed && match->file != contact.file) {
+        drop_unplaced(book, *match, CONTACT_CONFIRMS_OTHER_LOG);
+        book.confirmations_from_logs++;
+      } else if (same_contact(*match, contact)) {
+        drop_unplaced(book, *match, CONTACT_DUPLICATE);
+        book.duplicates++;
       }
     }
   }

@@ -1,11 +1,15 @@
-// The contacts of the station's logs that can count toward a certificate, kept in fixed
-// tables: every contact in Finland with the current municipality it counts as, the contacts in
-// Finland whose municipality the log does not give (they may confirm the others), and what
-// could not be counted.
+// The contacts of the station's logs that can count toward a certificate: every contact in
+// Finland with the current municipality it counts as, the contacts in Finland whose
+// municipality the logs do not give (they may confirm the others), and what could not be
+// counted, so that the user can find it in the logger. The tables grow with the logs, up to
+// their limits.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include "data/register.h"
 #include "log/adif_reader.h"
@@ -13,10 +17,13 @@
 constexpr int MAX_LOG_FILES = 16;
 constexpr int MAX_LOG_CONTACTS = 131072;
 constexpr int MAX_UNPLACED_CONTACTS = 65536;
+// What is kept of the records that could not be counted, to name them in the report.
+constexpr int MAX_NAMED_PROBLEMS = 1000;
 constexpr int MUNICIPALITY_NUMBERS = 1000;  // what a log's three digits can give
 constexpr int LOG_CALL_CAPACITY = ADIF_CALL_CAPACITY;
 constexpr int LOG_MODE_CAPACITY = 12;
 constexpr int LOG_NAME_CAPACITY = 64;
+constexpr int LOG_VALUE_CAPACITY = ADIF_NUMBER_CAPACITY + 1;
 // The own-district groups: OH0 .. OH9, then the contacts whose own district is not known.
 constexpr int OWN_DISTRICT_UNKNOWN = 10;
 constexpr int OWN_GROUPS = 11;
@@ -24,37 +31,67 @@ constexpr int OWN_GROUPS = 11;
 constexpr int OWN_DISTRICT_OF_STATION = -1;
 // A contact made from abroad (MY_DXCC neither Finland nor Åland): it counts for no certificate.
 constexpr int OWN_DISTRICT_ABROAD = -2;
+// The own municipality of a contact, where not a current slot.
+constexpr int OWN_SLOT_OF_STATION = -1;
+constexpr int OWN_SLOT_UNKNOWN = -2;
 constexpr int MAX_STATION_CALLS = 16;
+constexpr int MAX_OWN_VALUES = 64;
+constexpr int16_t NO_TIME = -1;
 
 enum contact_flag : uint8_t {
   CONTACT_CW = 1,
   CONTACT_RELAYED = 2,  // through a repeater, an echo or the internet
   CONTACT_AURORA = 4,
   CONTACT_CONFIRMED = 8,
-  CONTACT_MATCHED = 16,  // a contact without municipality that another contact's entry covers
+  CONTACT_MATCHED = 16,    // a contact without municipality that another contact's entry covers
+  CONTACT_DUPLICATE = 32,  // the logs hold the same contact again: it counts once, elsewhere
+  CONTACT_CONFIRMS_OTHER_LOG = 64,  // a confirmation of another log's contact, no contact
 };
 
 struct log_contact {
   char call[LOG_CALL_CAPACITY];  // upper case
   char mode[LOG_MODE_CAPACITY];
   int32_t date;      // YYYYMMDD; 0 when the log gives none
+  int16_t time;      // minutes after midnight, or NO_TIME
   int16_t slot;      // the current municipality's slot in the register
+  int16_t own_slot;  // the own municipality's current slot, OWN_SLOT_OF_STATION or _UNKNOWN
   int8_t band;       // index of the band table, or BAND_UNKNOWN
   int8_t own_group;  // 0..9, OWN_DISTRICT_UNKNOWN, _OF_STATION or _ABROAD
   uint8_t flags;
+  uint8_t file;  // the log it was read from
 };
 
-// A contact in Finland whose municipality the log does not give.
+// A contact in Finland whose municipality the logs do not give.
 struct unplaced_contact {
   char call[LOG_CALL_CAPACITY];
+  char mode[LOG_MODE_CAPACITY];
   int32_t date;
+  int16_t time;
   int8_t band;
   uint8_t flags;
+  uint8_t file;
+  uint32_t qth;  // where its QTH, which names no municipality, starts in qth_texts; 0: none
+};
+
+// A record that could not be counted, as the report names it.
+struct named_problem {
+  char call[LOG_CALL_CAPACITY];
+  char value[LOG_VALUE_CAPACITY];  // the date or the number as the log gives it
+  int32_t date;
+  int number;         // the municipality number, where that is the problem
+  int record_number;  // in its log, from 1
+  uint8_t file;
 };
 
 // How often the logs name a call as the own station's (STATION_CALLSIGN, else OPERATOR).
 struct station_call {
   char call[LOG_CALL_CAPACITY];
+  int count;
+};
+
+// An own municipality (MY_STATE) that is no number of the register, and how often it is given.
+struct own_value {
+  char value[LOG_VALUE_CAPACITY];
   int count;
 };
 
@@ -67,32 +104,52 @@ struct log_file_summary {
 struct log_book {
   log_file_summary files[MAX_LOG_FILES];
   int file_count;
+  // The contacts of the logs, each counted once: a contact held twice is one, and a
+  // confirmation of another log's contact is none.
   int records;
   int in_finland;
   int identified;  // contacts in Finland whose current municipality is known
   int broken_records;
+  std::vector<named_problem> broken;  // the first MAX_NAMED_PROBLEMS of them
+  int invalid_dates;  // records whose date is no date or lies in the future: not counted
+  std::vector<named_problem> invalid;
+  int duplicates;               // contacts held twice, counted once
+  int confirmations_from_logs;  // records that confirm a contact of another log
   int32_t last_date;
+  // Dates after this one are in the future (the day the program runs and one for time zones).
+  int32_t latest_date;
   // Contacts in Finland by a municipality number that the register has not, or whose former
   // municipality leads to no current one.
   int unknown_numbers[MUNICIPALITY_NUMBERS];
+  std::vector<named_problem> unknown;
+  // Contacts whose own municipality (MY_STATE) the register does not know.
+  int unknown_own;
+  own_value unknown_own_values[MAX_OWN_VALUES];
+  int unknown_own_value_count;
   // Contacts in Finland left out because a table was full.
   int left_out;
-  log_contact contacts[MAX_LOG_CONTACTS];
-  int contact_count;
-  unplaced_contact unplaced[MAX_UNPLACED_CONTACTS];
-  int unplaced_count;
+  std::vector<log_contact> contacts;
+  std::vector<unplaced_contact> unplaced;
+  std::string qth_texts;  // the unplaced contacts' QTHs, each ended by a 0
+  // Every other record's key (call, date, time, band, mode), to find those held twice.
+  std::vector<uint64_t> other_keys;
   // The own station as the logs tell it: its calls, and its municipality numbers (MY_STATE).
   station_call station_calls[MAX_STATION_CALLS];
   int station_call_count;
   int own_numbers[MUNICIPALITY_NUMBERS];
-  // The own district of the contacts made from the station's own municipality.
+  // The own municipality (a current slot, or -1) and district of the contacts made from it.
+  int station_slot;
   int station_group;
 };
 
-// Empties the book (the tables' rows are overwritten as contacts come).
-void clear_log_book(log_book& book);
+// Empties the book; dates after the day after today count as in the future.
+void clear_log_book(log_book& book, time_t now);
 
-// Reads one ADI log into the book; name is how the user gave it. Returns the records read.
+// The result of read_log for a file that is ADIF's XML form, which is not read.
+constexpr int LOG_IS_ADX = -1;
+
+// Reads one ADI log into the book; name is how the user gave it. Returns the records read,
+// or LOG_IS_ADX.
 int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name);
 
 // The station's own municipality (a current slot, or -1 when not known): the own district of
@@ -102,18 +159,27 @@ void set_station_municipality(log_book& book, const municipality_register& regis
 // The own district group of a contact: 0..9, OWN_DISTRICT_UNKNOWN or OWN_DISTRICT_ABROAD.
 int own_group_of(const log_book& book, const log_contact& contact);
 
+// The own municipality's current slot of a contact, or -1 when not known.
+int own_slot_of(const log_book& book, const log_contact& contact);
+
 // The call the logs most often give as the own station's, or null.
 const char* most_frequent_station_call(const log_book& book);
 
 // The municipality number the logs most often give as the own one (MY_STATE), or -1.
 int most_frequent_own_number(const log_book& book);
 
-// Once every log is read: a confirmed contact without municipality confirms the contacts with
-// the same call, date and band.
+// Once every log is read: the contacts held twice are counted once, and a confirmed contact
+// without municipality confirms the contacts with the same call, date and band.
 void finish_log_book(log_book& book);
+
+// The QTH of a contact without municipality, or "".
+const char* qth_of(const log_book& book, const unplaced_contact& contact);
 
 // A YYYYMMDD date as the program writes dates, day.month.year ("5.1.2024").
 void format_log_date(int32_t date, char* text, size_t capacity);
+
+// The YYYYMMDD date of a moment, in universal time.
+int32_t date_of(time_t moment);
 
 // The current municipality's slot that a municipality number counts as, or -1.
 int current_slot_of_number(const municipality_register& registry, int number);
@@ -122,3 +188,7 @@ int current_slot_of_number(const municipality_register& registry, int number);
 // current one where a current and a former entry share it, none where several current ones do.
 // Returns the current municipality's slot it counts as, or -1.
 int current_slot_of_name(const municipality_register& registry, const char* name);
+
+// Whether number, which the register does not know, is Statistics Finland's code of a
+// municipality that the register has under a number of its own: the log was numbered by them.
+bool is_statistics_finland_code(const municipality_register& registry, int number);

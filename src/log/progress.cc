@@ -1,40 +1,12 @@
 #include "log/progress.h"
 
 #include <cstring>
+#include <vector>
 
 #include "log/bands.h"
 #include "text/ascii.h"
 
 namespace {
-
-struct group_tally {
-  uint8_t status[MAX_MUNICIPALITIES];
-  int32_t first_confirmed[MAX_MUNICIPALITIES];
-  int contacts;
-  int worked;
-  int confirmed;
-};
-
-struct tallies {
-  group_tally groups[OWN_GROUPS];
-};
-
-// The group shown: the most confirmed municipalities, then the most worked, then the lowest
-// district; the contacts of an unknown own district only when no district does better.
-int best_group(const tallies& all) {
-  int best = -1;
-  for (int group = 0; group < OWN_GROUPS; group++) {
-    const group_tally& here = all.groups[group];
-    if (here.contacts == 0) {
-      continue;
-    }
-    if (best < 0 || here.confirmed > all.groups[best].confirmed ||
-        (here.confirmed == all.groups[best].confirmed && here.worked > all.groups[best].worked)) {
-      best = group;
-    }
-  }
-  return best;
-}
 
 bool class_reached(const certificate& record, const certificate_progress& progress, int column) {
   if (record.kind == KIND_MUNICIPALITY) {
@@ -48,6 +20,133 @@ bool class_reached(const certificate& record, const certificate_progress& progre
   int own = progress.own_group;
   return own != OWN_DISTRICT_UNKNOWN &&
          progress.confirmed[DISTRICT_TOTAL] >= record.minimums[own][column];
+}
+
+// What the contacts of one district give one municipality: from elsewhere, and from the
+// municipality itself.
+struct municipality_tally {
+  uint8_t status;
+  uint8_t own_status;
+  int32_t first_confirmed;
+  int32_t first_own_confirmed;
+  int32_t first_own_worked;
+};
+
+void keep_earlier(const log_book& book, int32_t& kept, int candidate) {
+  if (kept < 0 || earlier_contact(book.contacts[candidate], book.contacts[kept])) {
+    kept = candidate;
+  }
+}
+
+// The one municipality that an aurora certificate may count through contacts made from
+// itself alone: a confirmed one before one only worked, the earliest contact first.
+int own_municipality_counted(const log_book& book, const municipality_tally* tally, int count) {
+  int best = -1;
+  bool best_confirmed = false;
+  for (int slot = 0; slot < count; slot++) {
+    const municipality_tally& here = tally[slot];
+    bool confirmed = here.own_status == CONFIRMED && here.status != CONFIRMED;
+    bool worked = here.own_status == WORKED && here.status == NOT_WORKED;
+    if (!confirmed && !worked) {
+      continue;
+    }
+    int32_t contact = confirmed ? here.first_own_confirmed : here.first_own_worked;
+    int32_t best_contact = best < 0         ? -1
+                           : best_confirmed ? tally[best].first_own_confirmed
+                                            : tally[best].first_own_worked;
+    if (best < 0 || (confirmed && !best_confirmed) ||
+        (confirmed == best_confirmed &&
+         earlier_contact(book.contacts[contact], book.contacts[best_contact]))) {
+      best = slot;
+      best_confirmed = confirmed;
+    }
+  }
+  return best;
+}
+
+void count_group(const log_book& book, const municipality_register& registry,
+                 const certificate& record, int group, certificate_progress& progress,
+                 municipality_tally* tally) {
+  memset(tally, 0, sizeof(municipality_tally) * MAX_MUNICIPALITIES);
+  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
+    tally[slot].first_confirmed = -1;
+    tally[slot].first_own_confirmed = -1;
+    tally[slot].first_own_worked = -1;
+  }
+  bool aurora = record.kind == KIND_AURORA;
+  for (size_t i = 0; i < book.contacts.size(); i++) {
+    const log_contact& contact = book.contacts[i];
+    if ((contact.flags & CONTACT_DUPLICATE) != 0 || own_group_of(book, contact) != group ||
+        !contact_counts(contact, record)) {
+      continue;
+    }
+    progress.contacts++;
+    municipality_tally& here = tally[contact.slot];
+    bool from_itself = aurora && own_slot_of(book, contact) == contact.slot;
+    uint8_t& status = from_itself ? here.own_status : here.status;
+    int index = static_cast<int>(i);
+    if (from_itself) {
+      keep_earlier(book, here.first_own_worked, index);
+    }
+    if ((contact.flags & CONTACT_CONFIRMED) == 0) {
+      if (status == NOT_WORKED) {
+        status = WORKED;
+      }
+      continue;
+    }
+    status = CONFIRMED;
+    keep_earlier(book, from_itself ? here.first_own_confirmed : here.first_confirmed, index);
+  }
+
+  progress.own_municipality_slot = -1;
+  int own = aurora ? own_municipality_counted(book, tally, registry.current_count) : -1;
+  if (own >= 0) {
+    municipality_tally& here = tally[own];
+    if (here.own_status == CONFIRMED) {
+      here.status = CONFIRMED;
+      here.first_confirmed = here.first_own_confirmed;
+      progress.own_municipality_slot = own;
+    } else {
+      here.status = WORKED;
+    }
+  }
+  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
+    progress.status[slot] = tally[slot].status;
+    progress.first_confirmed[slot] = tally[slot].first_confirmed;
+    if (slot >= registry.current_count || tally[slot].status == NOT_WORKED) {
+      continue;
+    }
+    int district = district_of(registry.municipalities[slot]);
+    progress.worked[district]++;
+    progress.worked[DISTRICT_TOTAL]++;
+    if (tally[slot].status == CONFIRMED) {
+      progress.confirmed[district]++;
+      progress.confirmed[DISTRICT_TOTAL]++;
+    }
+  }
+
+  progress.reached = -1;
+  for (int column = 0; column < record.class_count && column < MAX_CLASSES; column++) {
+    if (class_reached(record, progress, column)) {
+      progress.reached = column;
+    }
+    for (int row = 0; row < MINIMUM_ROWS; row++) {
+      int have = record.kind == KIND_MUNICIPALITY ? progress.confirmed[row]
+                                                  : progress.confirmed[DISTRICT_TOTAL];
+      int lacking = record.minimums[row][column] - have;
+      progress.missing[row][column] = lacking > 0 ? lacking : 0;
+    }
+  }
+}
+
+bool better(const certificate_progress& a, const certificate_progress& b) {
+  if (a.reached != b.reached) {
+    return a.reached > b.reached;
+  }
+  if (a.confirmed[DISTRICT_TOTAL] != b.confirmed[DISTRICT_TOTAL]) {
+    return a.confirmed[DISTRICT_TOTAL] > b.confirmed[DISTRICT_TOTAL];
+  }
+  return a.worked[DISTRICT_TOTAL] > b.worked[DISTRICT_TOTAL];
 }
 
 }  // namespace
@@ -73,77 +172,27 @@ bool contact_counts(const log_contact& contact, const certificate& record) {
   return (contact.flags & CONTACT_RELAYED) == 0;
 }
 
+bool earlier_contact(const log_contact& a, const log_contact& b) {
+  return a.date != 0 && (b.date == 0 || a.date < b.date);
+}
+
 void count_certificate(const log_book& book, const municipality_register& registry,
-                       const certificate& record, certificate_progress& progress) {
-  static tallies all;  // 24 kB: kept off the stack
-  memset(&all, 0, sizeof all);
-  for (group_tally& group : all.groups) {
-    for (int32_t& first : group.first_confirmed) {
-      first = -1;
-    }
-  }
-  for (int i = 0; i < book.contact_count; i++) {
-    const log_contact& contact = book.contacts[i];
-    int own = own_group_of(book, contact);
-    if (own == OWN_DISTRICT_ABROAD || !contact_counts(contact, record)) {
-      continue;
-    }
-    group_tally& group = all.groups[own];
-    group.contacts++;
-    uint8_t& status = group.status[contact.slot];
-    if (status == NOT_WORKED) {
-      group.worked++;
-    }
-    if ((contact.flags & CONTACT_CONFIRMED) == 0) {
-      if (status == NOT_WORKED) {
-        status = WORKED;
-      }
-      continue;
-    }
-    if (status != CONFIRMED) {
-      group.confirmed++;
-      status = CONFIRMED;
-    }
-    int32_t& first = group.first_confirmed[contact.slot];
-    if (first < 0 || contact.date < book.contacts[first].date) {
-      first = i;
-    }
-  }
-
-  progress = certificate_progress{};
-  int best = best_group(all);
-  progress.own_group = best < 0 ? OWN_DISTRICT_UNKNOWN : best;
-  const group_tally& shown = all.groups[progress.own_group];
+                       const certificate& record, progress_tables& tables) {
+  // 7 kB of working tallies, used for one district at a time.
+  std::vector<municipality_tally> tally(MAX_MUNICIPALITIES);
+  tables.shown = -1;
   for (int group = 0; group < OWN_GROUPS; group++) {
-    if (group != progress.own_group) {
-      progress.other_groups_contacts += all.groups[group].contacts;
+    certificate_progress& progress = tables.groups[group];
+    progress = certificate_progress{};
+    progress.own_group = group;
+    count_group(book, registry, record, group, progress, tally.data());
+    // The contacts of an unknown own district only when no district does better.
+    if (progress.contacts > 0 &&
+        (tables.shown < 0 || better(progress, tables.groups[tables.shown]))) {
+      tables.shown = group;
     }
   }
-  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
-    progress.status[slot] = shown.status[slot];
-    progress.first_confirmed[slot] = shown.first_confirmed[slot];
-    if (slot >= registry.current_count || shown.status[slot] == NOT_WORKED) {
-      continue;
-    }
-    int district = district_of(registry.municipalities[slot]);
-    progress.worked[district]++;
-    progress.worked[DISTRICT_TOTAL]++;
-    if (shown.status[slot] == CONFIRMED) {
-      progress.confirmed[district]++;
-      progress.confirmed[DISTRICT_TOTAL]++;
-    }
-  }
-
-  progress.reached = -1;
-  for (int column = 0; column < record.class_count && column < MAX_CLASSES; column++) {
-    if (class_reached(record, progress, column)) {
-      progress.reached = column;
-    }
-    for (int row = 0; row < MINIMUM_ROWS; row++) {
-      int have = record.kind == KIND_MUNICIPALITY ? progress.confirmed[row]
-                                                  : progress.confirmed[DISTRICT_TOTAL];
-      int lacking = record.minimums[row][column] - have;
-      progress.missing[row][column] = lacking > 0 ? lacking : 0;
-    }
+  if (tables.shown < 0) {
+    tables.shown = book.station_group;
   }
 }

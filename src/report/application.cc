@@ -58,15 +58,17 @@ void print_rules(FILE* out, const certificate& record, const certificate_progres
   labelled(out, "Haettava luokka", applied);
 }
 
-// One confirmed municipality and the contact that counts for it.
+// One confirmed municipality and the contact that counts for it; the one contact an aurora
+// certificate allows from the municipality itself is marked.
 void print_contact_line(FILE* out, const municipality_register& registry, const log_book& book,
-                        int slot, int contact_index) {
+                        int slot, int contact_index, bool from_itself) {
   const municipality& place = registry.municipalities[slot];
   const log_contact& contact = book.contacts[contact_index];
   char when[16];
   format_log_date(contact.date, when, sizeof when);
-  fprintf(out, "%03d %-19s %-15s %-10s %-6s %s\r\n", place.number, place.name, contact.call,
-          contact.date != 0 ? when : "?", band_name(contact.band), contact.mode);
+  fprintf(out, "%03d %-19s %-15s %-10s %-6s %s%s\r\n", place.number, place.name, contact.call,
+          contact.date != 0 ? when : "?", band_name(contact.band), contact.mode,
+          from_itself ? "  (oma kunta)" : "");
 }
 
 // The confirmed municipalities of one district (or all, for district -1), sorted by the call
@@ -81,13 +83,18 @@ int print_confirmed(FILE* out, const municipality_register& registry, const log_
       slots[n++] = slot;
     }
   }
+  int own = progress.own_municipality_slot;
   std::sort(slots, slots + n, [&](int a, int b) {
+    if ((a == own) != (b == own)) {
+      return b == own;  // the contact from the municipality itself last
+    }
     int by_call = strcmp(book.contacts[progress.first_confirmed[a]].call,
                          book.contacts[progress.first_confirmed[b]].call);
     return by_call != 0 ? by_call < 0 : a < b;
   });
   for (int i = 0; i < n; i++) {
-    print_contact_line(out, registry, book, slots[i], progress.first_confirmed[slots[i]]);
+    print_contact_line(out, registry, book, slots[i], progress.first_confirmed[slots[i]],
+                       slots[i] == own);
   }
   return n;
 }
@@ -109,9 +116,9 @@ void print_signatures(FILE* out) {
 }  // namespace
 
 void print_application(FILE* out, const log_book& book, const municipality_register& registry,
-                       const certificate& record, const applicant& who) {
-  static certificate_progress progress;  // 4 kB: kept off the stack
-  count_certificate(book, registry, record, progress);
+                       const certificate& record, const applicant& who, progress_tables& tables) {
+  count_certificate(book, registry, record, tables);
+  const certificate_progress& progress = shown_progress(tables);
   print_applicant(out, registry, who);
   print_rules(out, record, progress);
   fprintf(out, "\r\n%-24s%-16s%-11s%-7s%s\r\n", "Kunta", "Tunnus", "P\x84iv\x84ys", "Bandi",

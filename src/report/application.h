@@ -6,6 +6,7 @@
 
 #include "data/certificates.h"
 #include "log/log_book.h"
+#include "log/progress.h"
 
 struct applicant {
   const char* call;
@@ -16,4 +17,4 @@ struct applicant {
 };
 
 void print_application(FILE* out, const log_book& book, const municipality_register& registry,
-                       const certificate& record, const applicant& who);
+                       const certificate& record, const applicant& who, progress_tables& tables);

@@ -41,10 +41,40 @@ void end_list(FILE* out, const cell_list& list) {
   }
 }
 
+// A line of the report holds at most this much, as the printer's.
+const int LINE_WIDTH = 79;
+
+// "1 yhteys", "2 yhteyttä".
+const char* contacts_word(int count) {
+  return count == 1 ? "yhteys" : "yhteytt\x84";
+}
+
+// An entry of a list that is too long for a cell: on a line of its own.
+void list_line(FILE* out, cell_list& list, const char* text) {
+  if (list.used % COLUMNS != 0) {
+    list.used += COLUMNS - list.used % COLUMNS;
+  }
+  fputs(list.used == 0 ? "" : "\r\n", out);
+  fprintf(out, "%s%.*s", margin, LINE_WIDTH - MARGIN_LENGTH, text);
+  list.used += COLUMNS;
+}
+
+void list_entry(FILE* out, cell_list& list, const char* text) {
+  if (strlen(text) > ENTRY_WIDTH) {
+    list_line(out, list, text);
+  } else {
+    list_cell(out, list, text);
+  }
+}
+
+bool is_listed(const unplaced_contact& contact) {
+  return (contact.flags & (CONTACT_MATCHED | CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0;
+}
+
 void print_unplaced_calls(FILE* out, const log_book& book) {
   int contacts = 0;
-  for (int i = 0; i < book.unplaced_count; i++) {
-    contacts += (book.unplaced[i].flags & CONTACT_MATCHED) == 0 ? 1 : 0;
+  for (const unplaced_contact& contact : book.unplaced) {
+    contacts += is_listed(contact) ? 1 : 0;
   }
   if (contacts == 0) {
     return;
@@ -53,24 +83,68 @@ void print_unplaced_calls(FILE* out, const log_book& book) {
           "\r\nYhteyksi\x84 Suomeen ilman kuntaa %d; tunnukset ja yhteyksien m\x84\x84r\x84t:\r\n",
           contacts);
   cell_list list{};
-  for (int i = 0; i < book.unplaced_count;) {
+  size_t count_of_all = book.unplaced.size();
+  for (size_t i = 0; i < count_of_all;) {
     const char* call = book.unplaced[i].call;
     int count = 0;
-    int next = i;
-    for (; next < book.unplaced_count && strcmp(book.unplaced[next].call, call) == 0; next++) {
-      count += (book.unplaced[next].flags & CONTACT_MATCHED) == 0 ? 1 : 0;
+    const char* qth = "";
+    size_t next = i;
+    for (; next < count_of_all && strcmp(book.unplaced[next].call, call) == 0; next++) {
+      if (is_listed(book.unplaced[next])) {
+        count++;
+        if (qth[0] == 0) {
+          qth = qth_of(book, book.unplaced[next]);
+        }
+      }
     }
     if (count > 0) {
-      char text[ENTRY_WIDTH + LOG_CALL_CAPACITY];
-      snprintf(text, sizeof text, "%s (%d)", call[0] != 0 ? call : "?", count);
-      list_cell(out, list, text);
+      // A QTH that names no municipality, so that the user sees what the log says.
+      char text[LINE_WIDTH + 1];
+      snprintf(text, sizeof text, qth[0] != 0 ? "%s (%d) QTH %s" : "%s (%d)",
+               call[0] != 0 ? call : "?", count, qth);
+      list_entry(out, list, text);
     }
     i = next;
   }
   end_list(out, list);
 }
 
-void print_unknown_numbers(FILE* out, const log_book& book) {
+// Joins "call date" of the contacts, as many as fit the line after its start, "+N" for the
+// rest.
+void print_contacts_of_number(FILE* out, const log_book& book, int number, int count) {
+  char line[LINE_WIDTH + 1];
+  int used = snprintf(line, sizeof line, "%s%03d (%d):", margin, number, count);
+  int shown = 0;
+  for (const named_problem& problem : book.unknown) {
+    if (problem.number != number) {
+      continue;
+    }
+    char date[16] = "?";
+    if (problem.date > 0) {
+      format_log_date(problem.date, date, sizeof date);
+    }
+    char contact[LOG_CALL_CAPACITY + 24];
+    snprintf(contact, sizeof contact, "%s %s %s", shown == 0 ? "" : ",",
+             problem.call[0] != 0 ? problem.call : "?", date);
+    const char* text = contact;
+    int length = static_cast<int>(strlen(text));
+    int rest = count - shown - 1;
+    // Room for the contact and, unless it is the last, the "+N" of the others.
+    if (shown > 0 && used + length + (rest > 0 ? 8 : 0) > LINE_WIDTH) {
+      break;
+    }
+    used += snprintf(line + used, sizeof line - static_cast<size_t>(used), "%s", text);
+    used = used < static_cast<int>(sizeof line) ? used : static_cast<int>(sizeof line) - 1;
+    shown++;
+  }
+  fputs(line, out);
+  if (count > shown) {
+    fprintf(out, " +%d", count - shown);
+  }
+  fputs("\r\n", out);
+}
+
+void print_unknown_numbers(FILE* out, const log_book& book, const municipality_register& registry) {
   int contacts = 0;
   for (int count : book.unknown_numbers) {
     contacts += count;
@@ -82,18 +156,81 @@ void print_unknown_numbers(FILE* out, const log_book& book) {
       out,
       "\r\nYhteyksi\x84 kuntanumeroon, jota kuntaluettelo ei tunne nykyisen\x84 kuntana, %d:\r\n",
       contacts);
-  cell_list list{};
+  bool statistical = false;
   for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
     if (book.unknown_numbers[number] > 0) {
-      char text[ENTRY_WIDTH + 1];
-      snprintf(text, sizeof text, "%03d (%d)", number, book.unknown_numbers[number]);
-      list_cell(out, list, text);
+      print_contacts_of_number(out, book, number, book.unknown_numbers[number]);
+      statistical = statistical || is_statistics_finland_code(registry, number);
     }
   }
-  end_list(out, list);
+  if (statistical) {
+    fputs("Kuntaluettelon numerot ovat ADIF-standardin\r\n", out);
+  }
 }
 
-void print_summary(FILE* out, const log_book& book) {
+void print_unknown_own(FILE* out, const log_book& book) {
+  if (book.unknown_own == 0) {
+    return;
+  }
+  char line[LINE_WIDTH + 1];
+  int used =
+      snprintf(line, sizeof line, "\r\nOma kunta tuntematon %d yhteydess\x84:", book.unknown_own);
+  int shown = 0;
+  for (int i = 0; i < book.unknown_own_value_count; i++) {
+    const own_value& value = book.unknown_own_values[i];
+    char text[LOG_VALUE_CAPACITY + 24];
+    snprintf(text, sizeof text, "%s %s (%d)", i == 0 ? "" : ",", value.value, value.count);
+    int length = static_cast<int>(strlen(text));
+    if (shown > 0 && used + length + 8 > LINE_WIDTH + 2) {
+      break;
+    }
+    used += snprintf(line + used, sizeof line - static_cast<size_t>(used), "%s", text);
+    used = used < static_cast<int>(sizeof line) ? used : static_cast<int>(sizeof line) - 1;
+    shown++;
+  }
+  fputs(line, out);
+  int rest = 0;
+  for (int i = shown; i < book.unknown_own_value_count; i++) {
+    rest += book.unknown_own_values[i].count;
+  }
+  if (rest > 0) {
+    fprintf(out, " +%d", rest);
+  }
+  fputs("\r\n", out);
+}
+
+void print_invalid_dates(FILE* out, const log_book& book) {
+  if (book.invalid_dates == 0) {
+    return;
+  }
+  fprintf(out, "\r\nYhteyksi\x84, joiden p\x84iv\x84ys ei kelpaa %d:\r\n", book.invalid_dates);
+  cell_list list{};
+  for (const named_problem& problem : book.invalid) {
+    char text[LOG_CALL_CAPACITY + LOG_VALUE_CAPACITY + 2];
+    snprintf(text, sizeof text, "%s %s", problem.call[0] != 0 ? problem.call : "?", problem.value);
+    list_entry(out, list, text);
+  }
+  end_list(out, list);
+  int rest = book.invalid_dates - static_cast<int>(book.invalid.size());
+  if (rest > 0) {
+    fprintf(out, "%sja %d muuta\r\n", margin, rest);
+  }
+}
+
+void print_broken(FILE* out, const log_book& book) {
+  fprintf(out, "\r\nRikkin\x84isi\x84 tietueita %d\r\n", book.broken_records);
+  for (const named_problem& problem : book.broken) {
+    const char* name = problem.file < book.file_count ? book.files[problem.file].name : "?";
+    fprintf(out, problem.call[0] != 0 ? "%s%s, tietue %d: %s\r\n" : "%s%s, tietue %d\r\n", margin,
+            name, problem.record_number, problem.call);
+  }
+  int rest = book.broken_records - static_cast<int>(book.broken.size());
+  if (rest > 0 && !book.broken.empty()) {
+    fprintf(out, "%sja %d muuta\r\n", margin, rest);
+  }
+}
+
+void print_summary(FILE* out, const log_book& book, const municipality_register& registry) {
   fputs("WORKKIMISTIEDOT\r\n\r\n", out);
   for (int i = 0; i < book.file_count; i++) {
     fprintf(out, "Loki %s\r\n", book.files[i].name);
@@ -105,9 +242,18 @@ void print_summary(FILE* out, const log_book& book) {
     format_log_date(book.last_date, date, sizeof date);
     fprintf(out, "Viimeisin yhteys %s\r\n", date);
   }
+  if (book.confirmations_from_logs > 0) {
+    fprintf(out, "Vahvistuksia muista lokeista %d\r\n", book.confirmations_from_logs);
+  }
+  if (book.duplicates > 0) {
+    fprintf(out, "Sama yhteys lokeissa useammin kuin kerran: %d (laskettu kerran)\r\n",
+            book.duplicates);
+  }
   print_unplaced_calls(out, book);
-  print_unknown_numbers(out, book);
-  fprintf(out, "\r\nRikkin\x84isi\x84 tietueita %d\r\n", book.broken_records);
+  print_unknown_numbers(out, book, registry);
+  print_unknown_own(out, book);
+  print_invalid_dates(out, book);
+  print_broken(out, book);
   if (book.left_out > 0) {
     fprintf(out, "Taulukot t\x84yttyiv\x84t: %d yhteytt\x84 j\x84i laskematta\r\n", book.left_out);
   }
@@ -263,20 +409,49 @@ void print_missing(FILE* out, const municipality_register& registry, const certi
   }
 }
 
+const char* result_text(const certificate& record, const certificate_progress& progress) {
+  if (progress.reached < 0) {
+    return "ei viel\x84 saavutettu";
+  }
+  return record.class_count == MAX_CLASSES ? "saavutettu luokka" : "saavutettu";
+}
+
+// The other own districts that have contacts, and what each reaches on its own.
+void print_other_districts(FILE* out, const certificate& record, const progress_tables& tables) {
+  bool any = false;
+  for (int group = 0; group < OWN_GROUPS; group++) {
+    const certificate_progress& other = tables.groups[group];
+    if (group == tables.shown || other.contacts == 0) {
+      continue;
+    }
+    fputs(any ? "; " : "Muista omista OH-piireist\x84: ", out);
+    any = true;
+    if (group == OWN_DISTRICT_UNKNOWN) {
+      fprintf(out, "oma OH-piiri ei tiedossa %d %s", other.contacts, contacts_word(other.contacts));
+      continue;
+    }
+    fprintf(out, "OH%d %d %s, %s", group, other.contacts, contacts_word(other.contacts),
+            result_text(record, other));
+    if (other.reached >= 0 && record.class_count == MAX_CLASSES) {
+      fprintf(out, " %s", CLASS_NAMES[other.reached]);
+    }
+  }
+  if (any) {
+    fputs("\r\n", out);
+  }
+}
+
 void print_certificate(FILE* out, const log_book& book, const municipality_register& registry,
-                       const certificate& record) {
-  static certificate_progress progress;  // 4 kB: kept off the stack
-  count_certificate(book, registry, record, progress);
+                       const certificate& record, progress_tables& tables) {
+  count_certificate(book, registry, record, tables);
+  const certificate_progress& progress = shown_progress(tables);
   fprintf(out, "\r\nTodiste %s\r\n", record.name);
   if (progress.own_group == OWN_DISTRICT_UNKNOWN) {
     fputs("Oma OH-piiri ei tiedossa\r\n", out);
   } else {
     fprintf(out, "Oma OH-piiri OH%d\r\n", progress.own_group);
   }
-  if (progress.other_groups_contacts > 0) {
-    fprintf(out, "Muista omista OH-piireist\x84 %d yhteytt\x84 ei laskettu\r\n",
-            progress.other_groups_contacts);
-  }
+  print_other_districts(out, record, tables);
   print_table(out, record, progress);
   print_result(out, record, progress);
   if (record.kind == KIND_MUNICIPALITY) {
@@ -288,13 +463,13 @@ void print_certificate(FILE* out, const log_book& book, const municipality_regis
 }  // namespace
 
 void print_progress_report(FILE* out, const log_book& book, const municipality_register& registry,
-                           const certificate_set& set) {
-  print_summary(out, book);
+                           const certificate_set& set, progress_tables& tables) {
+  print_summary(out, book, registry);
   if (set.certificate_count == 0) {
     fputs("\r\nTiedot todisteista puuttuvat!\r\n\f", out);
     return;
   }
   for (int i = 0; i < set.certificate_count; i++) {
-    print_certificate(out, book, registry, set.certificates[i]);
+    print_certificate(out, book, registry, set.certificates[i], tables);
   }
 }
