@@ -6,6 +6,9 @@ Usage: sample_log_check.py KUNNAT_BINARY EXAMPLES_DIR
 
 The sample log is well formed apart from its one broken record, so a plain reading of it will
 do here; the rules are those of the manual page, written again independently of the program.
+Beside the sample log the program reads a second log made here: LoTW's confirmations of some of
+the sample's contacts (confirmations, not contacts) and a few contacts that it holds twice
+(counted once).
 """
 import os
 import re
@@ -77,8 +80,7 @@ FREQ_BANDS = [("80m", 3.5, 4.0), ("40m", 7.0, 7.3), ("20m", 14.0, 14.35), ("10m"
               ("6m", 50.0, 54.0), ("2m", 144.0, 148.0), ("70cm", 420.0, 450.0)]
 
 
-def read_log(path):
-    text = open(path, "rb").read().decode("utf-8")
+def read_log(text):
     text = text[text.upper().index("<EOH>") + 5:]
     records, broken = [], 0
     for chunk in re.split(r"<eor>", text, flags=re.I)[:-1]:
@@ -108,6 +110,37 @@ def band_of(fields):
     return None
 
 
+def field(name, value):
+    return "<%s:%d>%s" % (name, len(value.encode("utf-8")), value)
+
+
+def second_log(records):
+    """LoTW's confirmations of every fourth of the sample's contacts in Finland with a
+    municipality, three contacts with a time, each twice, and two aurora contacts from the
+    municipality worked."""
+    lines = ["Made for the check <EOH>"]
+    finnish = [r for r in records if r.get("DXCC") in ("224", "5") and "STATE" in r]
+    for r in finnish[::4]:
+        if "QSO_DATE" in r and band_of(r):
+            lines.append(field("CALL", r["CALL"]) + field("QSO_DATE", r["QSO_DATE"]) +
+                         field("BAND", band_of(r)) + field("DXCC", r["DXCC"]) +
+                         field("LOTW_QSL_RCVD", "Y") + "<EOR>")
+    for call, state, dxcc in (("OH1TWO", "101", "224"), ("OH9TWO", "698", "224"),
+                              ("SM5TWO", None, "284")):
+        record = (field("CALL", call) + field("QSO_DATE", "20240601") + field("TIME_ON", "1200") +
+                  field("BAND", "20m") + field("MODE", "CW") + field("DXCC", dxcc) +
+                  (field("STATE", state) if state else "") + field("MY_STATE", "206") +
+                  field("QSL_RCVD", "Y") + "<EOR>")
+        lines += [record, record]
+    # Aurora contacts, each made from the municipality worked: one of them may count.
+    for call, state in (("OH2AUA", "205"), ("OH2AUB", "204")):
+        lines.append(field("CALL", call) + field("QSO_DATE", "20240602") + field("BAND", "2m") +
+                     field("MODE", "SSB") + field("PROP_MODE", "AUR") + field("DXCC", "224") +
+                     field("STATE", state) + field("MY_STATE", state) + field("QSL_RCVD", "Y") +
+                     "<EOR>")
+    return "\r\n".join(lines) + "\r\n"
+
+
 def main():
     binary, examples = sys.argv[1], sys.argv[2]
     current, resolve, names = read_register(os.path.join(examples, "OHCS.TXT"))
@@ -116,11 +149,28 @@ def main():
         district_counts[number // 100] += 1
         district_counts[10] += 1
     certificates = read_certificates(os.path.join(examples, "OHCAS.TXT"), district_counts)
-    records, broken = read_log(os.path.join(examples, "LOKI.ADI"))
+    sample = open(os.path.join(examples, "LOKI.ADI"), "rb").read().decode("utf-8")
+    records, broken = read_log(sample)
+    extra = second_log(records)
+    extra_records, _ = read_log(extra)
+    for r in records:
+        r["log"] = 0
+    for r in extra_records:
+        r["log"] = 1
+    # A contact held twice (call, date, time, band and mode alike) is one.
+    seen, distinct = set(), []
+    for r in records + extra_records:
+        key = (r.get("CALL", "").upper(), r.get("QSO_DATE"), r.get("TIME_ON"), band_of(r),
+               r.get("MODE", "").upper())
+        if r.get("QSO_DATE") and r.get("TIME_ON"):
+            if key in seen:
+                continue
+            seen.add(key)
+        distinct.append(r)
 
     contacts, unplaced = [], []
     in_finland = 0
-    for r in records:
+    for r in distinct:
         call = r.get("CALL", "").upper()
         if call.endswith("/MM") or call.endswith("/AM"):
             continue
@@ -146,23 +196,33 @@ def main():
         own = resolve(int(r["MY_STATE"])) if "MY_STATE" in r else None
         confirmed = r.get("QSL_RCVD") in ("Y", "V") or r.get("LOTW_QSL_RCVD") in ("Y", "V")
         contacts.append({"number": number, "own": own // 100 if own else None, "call": call,
+                         "own_number": own, "log": r["log"],
                          "date": int(r.get("QSO_DATE", "0")), "band": band_of(r),
                          "mode": r.get("MODE", "").upper(), "prop": r.get("PROP_MODE", ""),
                          "confirmed": confirmed})
+    # A confirmed contact without municipality confirms those of the same call, date and band;
+    # one that confirms another log's contact is a confirmation, not a contact.
+    confirmations = 0
     for u in unplaced:
         if u.get("QSL_RCVD") in ("Y", "V") or u.get("LOTW_QSL_RCVD") in ("Y", "V"):
+            other_log = False
             for c in contacts:
                 if (c["call"], c["date"], c["band"]) == (u["CALL"].upper(), int(u["QSO_DATE"]),
                                                          band_of(u)):
                     c["confirmed"] = True
+                    other_log = other_log or c["log"] != u["log"]
+            if other_log:
+                confirmations += 1
 
     # The program's report, written through its menu.
     work = tempfile.mkdtemp()
     try:
         for name in ("OHCS.TXT", "OHCAS.TXT", "LOKI.ADI"):
             shutil.copy(os.path.join(examples, name), work)
-        subprocess.run([binary, "LOKI.ADI"], cwd=work, input=b"wtW.TXT\rx", timeout=30,
-                       stdout=subprocess.DEVNULL, check=True)
+        with open(os.path.join(work, "LOTW.ADI"), "wb") as f:
+            f.write(extra.encode("utf-8"))
+        subprocess.run([binary, "LOKI.ADI", "LOTW.ADI"], cwd=work, input=b"wtW.TXT\rx",
+                       timeout=30, stdout=subprocess.DEVNULL, check=True)
         report = open(os.path.join(work, "W.TXT"), "rb").read().decode("cp437")
     finally:
         shutil.rmtree(work)
@@ -174,7 +234,10 @@ def main():
             failures.append("%s: the report has %r, the count %r" % (what, found, wanted))
 
     head = re.search(r"Yhteyksi\u00e4 (\d+), joista Suomeen (\d+); kunta tiedossa (\d+)", report)
-    expect("contacts", [int(x) for x in head.groups()], [len(records), in_finland, len(contacts)])
+    expect("contacts", [int(x) for x in head.groups()],
+           [len(distinct) - confirmations, in_finland - confirmations, len(contacts)])
+    found = re.search(r"Vahvistuksia muista lokeista (\d+)", report)
+    expect("confirmations", int(found.group(1)) if found else 0, confirmations)
     expect("broken", int(re.search(r"Rikkin\u00e4isi\u00e4 tietueita (\d+)", report).group(1)),
            broken)
 
@@ -194,15 +257,56 @@ def main():
                 return c["prop"] in ("AUR", "AUE")
             return c["prop"] not in ("RPT", "ECH", "INTERNET")
 
+        def tally(own_group):
+            """The worked and confirmed municipalities of the contacts made from one own
+            district; an aurora certificate counts one municipality at most that was worked
+            only from itself."""
+            others, itself = {}, {}
+            for c in contacts:
+                if c["own"] != own_group or not counts(c):
+                    continue
+                from_itself = cert["kind"] == "R" and c["own_number"] == c["number"]
+                table = itself if from_itself else others
+                entry = table.setdefault(c["number"], {"confirmed": False, "dates": []})
+                entry["confirmed"] = entry["confirmed"] or c["confirmed"]
+                entry["dates"].append((c["date"] == 0, c["date"], c["confirmed"]))
+            worked = set(others)
+            confirmed = {n for n, e in others.items() if e["confirmed"]}
+            candidates = []
+            for n, e in itself.items():
+                if e["confirmed"] and n not in confirmed:
+                    first = min(d[:2] for d in e["dates"] if d[2])
+                    candidates.append((0, first, n, True))
+                elif n not in worked:
+                    candidates.append((1, min(d[:2] for d in e["dates"]), n, False))
+            if candidates:
+                _, _, n, is_confirmed = min(candidates)
+                worked.add(n)
+                if is_confirmed:
+                    confirmed.add(n)
+            return worked, confirmed
+
+        def reached(own_group, confirmed):
+            best = -1
+            for column in range(cert["classes"]):
+                if cert["kind"] == "K":
+                    ok = all(sum(1 for n in confirmed if n // 100 == row) >= m[column]
+                             for row, m in cert["minimums"].items() if row < 10)
+                    ok = ok and len(confirmed) >= cert["minimums"].get(10, [0, 0, 0])[column]
+                else:
+                    ok = own_group is not None and len(confirmed) >= \
+                        cert["minimums"].get(own_group, [0, 0, 0])[column]
+                if ok:
+                    best = column
+            return best
+
         groups = {}
-        for c in contacts:
-            if counts(c):
-                g = groups.setdefault(c["own"], {"worked": set(), "confirmed": set()})
-                g["worked"].add(c["number"])
-                if c["confirmed"]:
-                    g["confirmed"].add(c["number"])
-        own = max(groups, key=lambda k: (len(groups[k]["confirmed"]), len(groups[k]["worked"]),
-                                         -(k if k is not None else 99)))
+        for own_group in {c["own"] for c in contacts if counts(c)}:
+            worked, confirmed = tally(own_group)
+            groups[own_group] = {"worked": worked, "confirmed": confirmed,
+                                 "reached": reached(own_group, confirmed)}
+        own = max(groups, key=lambda k: (groups[k]["reached"], len(groups[k]["confirmed"]),
+                                         len(groups[k]["worked"]), -(k if k is not None else 10)))
         name = cert["name"]
         expect(name + " own district", re.search(r"Oma OH-piiri OH(\d)", section).group(1),
                str(own))
