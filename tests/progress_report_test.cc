@@ -153,8 +153,7 @@ TEST(ProgressReport, NamesWhatTheLogsHoldThatCannotBeCounted) {
       "\r\nOma kunta tuntematon 1 yhteydess\x84: HKI (1)\r\n"
       "\r\nYhteyksi\x84, joiden p\x84iv\x84ys ei kelpaa 1:\r\n" +
       MARGIN + cell("OH2AE 20990108", 23) + "\r\n" + "\r\nRikkin\x84isi\x84 tietueita 0\r\n" +
-      "\r\nTodiste OHCA\r\nOma OH-piiri OH2\r\n"
-      "Muista omista OH-piireist\x84: oma OH-piiri ei tiedossa 1 yhteys\r\n";
+      "\r\nTodiste OHCA\r\nOma OH-piiri OH2\r\n\r\n";
   progress_tables tables;
   std::string report =
       written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });

@@ -168,27 +168,39 @@ void print_unknown_numbers(FILE* out, const log_book& book, const municipality_r
   }
 }
 
+// The contacts whose own municipality is not known: a MY_STATE that the register lacks, or
+// none where OMAT.TXT gives no municipality either. Their own district is not known, so they
+// count for no district.
 void print_unknown_own(FILE* out, const log_book& book) {
-  if (book.unknown_own == 0) {
+  int unstated = 0;
+  if (book.station_slot < 0) {
+    for (const log_contact& contact : book.contacts) {
+      bool counted = (contact.flags & CONTACT_DUPLICATE) == 0;
+      unstated += counted && contact.own_slot == OWN_SLOT_OF_STATION ? 1 : 0;
+    }
+  }
+  if (book.unknown_own + unstated == 0) {
     return;
   }
-  char line[LINE_WIDTH + 1];
   int used =
-      snprintf(line, sizeof line, "\r\nOma kunta tuntematon %d yhteydess\x84:", book.unknown_own);
+      fprintf(out, "\r\nOma kunta tuntematon %d yhteydess\x84:", book.unknown_own + unstated) - 2;
+  if (unstated > 0) {
+    used += fprintf(out, " ei MY_STATE:a eik\x84 OMAT.TXT:n kuntaa (%d)", unstated);
+  }
   int shown = 0;
   for (int i = 0; i < book.unknown_own_value_count; i++) {
     const own_value& value = book.unknown_own_values[i];
     char text[LOG_VALUE_CAPACITY + 24];
-    snprintf(text, sizeof text, "%s %s (%d)", i == 0 ? "" : ",", value.value, value.count);
+    snprintf(text, sizeof text, "%s %s (%d)", i == 0 && unstated == 0 ? "" : ",", value.value,
+             value.count);
     int length = static_cast<int>(strlen(text));
-    if (shown > 0 && used + length + 8 > LINE_WIDTH + 2) {
+    // Room for the value and the "+N" of the others.
+    if (used + length + 8 > LINE_WIDTH) {
       break;
     }
-    used += snprintf(line + used, sizeof line - static_cast<size_t>(used), "%s", text);
-    used = used < static_cast<int>(sizeof line) ? used : static_cast<int>(sizeof line) - 1;
+    used += fprintf(out, "%s", text);
     shown++;
   }
-  fputs(line, out);
   int rest = 0;
   for (int i = shown; i < book.unknown_own_value_count; i++) {
     rest += book.unknown_own_values[i].count;
@@ -421,15 +433,12 @@ void print_other_districts(FILE* out, const certificate& record, const progress_
   bool any = false;
   for (int group = 0; group < OWN_GROUPS; group++) {
     const certificate_progress& other = tables.groups[group];
-    if (group == tables.shown || other.contacts == 0) {
+    // The contacts of an unknown own district are named in the report's first part.
+    if (group == tables.shown || group == OWN_DISTRICT_UNKNOWN || other.contacts == 0) {
       continue;
     }
     fputs(any ? "; " : "Muista omista OH-piireist\x84: ", out);
     any = true;
-    if (group == OWN_DISTRICT_UNKNOWN) {
-      fprintf(out, "oma OH-piiri ei tiedossa %d %s", other.contacts, contacts_word(other.contacts));
-      continue;
-    }
     fprintf(out, "OH%d %d %s, %s", group, other.contacts, contacts_word(other.contacts),
             result_text(record, other));
     if (other.reached >= 0 && record.class_count == MAX_CLASSES) {
