@@ -312,7 +312,7 @@ TEST_F(LogCounting, KeepsTheEarliestConfirmedContactOfAMunicipality) {
   certificate_progress progress = count("Todiste OHCA\r\n");
   int slot = current_slot_of_number(registry, 101);
   ASSERT_GE(progress.first_confirmed[slot], 0);
-  EXPECT_STREQ(book.contacts[progress.first_confirmed[slot]].call, "OH1AB");
+  EXPECT_STREQ(text_of(book, book.contacts[progress.first_confirmed[slot]].call), "OH1AB");
 
   // A contact without a date never comes before a dated one.
   clear_log_book(book, NOW);
@@ -321,7 +321,7 @@ TEST_F(LogCounting, KeepsTheEarliestConfirmedContactOfAMunicipality) {
       "<CALL:5>OH1KA<QSO_DATE:8>20200101<STATE:3>101<QSL_RCVD:1>Y<EOR>");
   progress = count("Todiste OHCA\r\n");
   ASSERT_GE(progress.first_confirmed[slot], 0);
-  EXPECT_STREQ(book.contacts[progress.first_confirmed[slot]].call, "OH1KA");
+  EXPECT_STREQ(text_of(book, book.contacts[progress.first_confirmed[slot]].call), "OH1KA");
 }
 
 // What the logs hold, each contact counted once, as the report's first part tells it.
@@ -499,7 +499,7 @@ TEST_F(LogCounting, NamesWhatItCannotCount) {
   EXPECT_STREQ(book.unknown_own_values[1].value, "998");
   EXPECT_EQ(book.unknown_own_values[1].count, 2);
   ASSERT_EQ(book.unplaced.size(), 1U);
-  EXPECT_STREQ(qth_of(book, book.unplaced[0]), "Kotka?");
+  EXPECT_STREQ(text_of(book, book.unplaced[0].qth), "Kotka?");
   ASSERT_EQ(book.invalid.size(), 1U);
   EXPECT_STREQ(book.invalid[0].value, "21000101");
 
@@ -556,7 +556,7 @@ TEST_F(LogCounting, CountsOneAuroraMunicipalityWorkedOnlyFromItself) {
   EXPECT_EQ(progress.confirmed[DISTRICT_TOTAL], 2);
   EXPECT_EQ(progress.reached, 0);
   EXPECT_EQ(progress.own_municipality_slot, hameenlinna);
-  EXPECT_STREQ(book.contacts[progress.first_confirmed[helsinki]].call, "OH2AC");
+  EXPECT_STREQ(text_of(book, book.contacts[progress.first_confirmed[helsinki]].call), "OH2AC");
 
   // Without MY_STATE the station's own municipality is the contact's; a municipality
   // certificate has no such rule.

@@ -7,6 +7,7 @@
 #include "console/files.h"
 #include "log/log_book.h"
 #include "support.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -173,14 +174,16 @@ TEST(ProgressReport, TheLargestReportFitsTheReportLimit) {
   std::string qth = repeat('Q', ADIF_QTH_CAPACITY - 1);
   for (int i = 0; i < MAX_UNPLACED_CONTACTS; i++) {
     unplaced_contact& contact = book.unplaced.emplace_back();
-    snprintf(contact.call, sizeof contact.call, "OH%d%08d/QRP", i % 10, i);
-    contact.qth = static_cast<uint32_t>(book.qth_texts.size() + 1);
-    book.qth_texts += std::string(1, '\0') + qth;
+    char call[LOG_CALL_CAPACITY];
+    snprintf(call, sizeof call, "OH%d%08d/QRP", i % 10, i);
+    contact.call = static_cast<uint32_t>(book.texts.size());
+    book.texts += std::string(call) + '\0';
+    contact.qth = static_cast<uint32_t>(book.texts.size());
+    book.texts += qth + '\0';
   }
-  book.qth_texts.push_back(0);
   named_problem longest{};
-  snprintf(longest.call, sizeof longest.call, "%s", repeat('C', LOG_CALL_CAPACITY - 1).c_str());
-  snprintf(longest.value, sizeof longest.value, "%s", repeat('9', LOG_VALUE_CAPACITY - 1).c_str());
+  copy_bounded(longest.call, sizeof longest.call, repeat('C', LOG_CALL_CAPACITY - 1).c_str());
+  copy_bounded(longest.value, sizeof longest.value, repeat('9', LOG_VALUE_CAPACITY - 1).c_str());
   longest.date = 20241231;
   for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
     book.unknown_numbers[number] = 99999;
@@ -188,8 +191,8 @@ TEST(ProgressReport, TheLargestReportFitsTheReportLimit) {
     book.unknown.push_back(longest);
   }
   book.file_count = 1;
-  snprintf(book.files[0].name, sizeof book.files[0].name, "%s",
-           repeat('N', LOG_NAME_CAPACITY - 1).c_str());
+  copy_bounded(book.files[0].name, sizeof book.files[0].name,
+               repeat('N', LOG_NAME_CAPACITY - 1).c_str());
   book.broken_records = book.invalid_dates = 99999;
   book.broken.assign(MAX_NAMED_PROBLEMS, longest);
   book.invalid.assign(MAX_NAMED_PROBLEMS, longest);

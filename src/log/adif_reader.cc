@@ -44,7 +44,7 @@ struct field {
 #define KUNNAT_FIELD(name, member, text) \
   { name, sizeof(name) - 1, offsetof(adif_record, member), sizeof(adif_record::member), text }
 // CALL and QSO_DATE first: a record has each once, so a second one begins the next record.
-const field FIELDS[] = {
+constexpr field FIELDS[] = {
     KUNNAT_FIELD("CALL", call, true),
     KUNNAT_FIELD("QSO_DATE", qso_date, false),
     KUNNAT_FIELD("TIME_ON", time_on, false),

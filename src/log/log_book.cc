@@ -240,6 +240,34 @@ struct record_facts {
   uint8_t file;
 };
 
+// Keeps a text among the book's texts; where it starts.
+uint32_t keep_text(log_book& book, const char* text, bool upper) {
+  if (text[0] == 0) {
+    return 0;
+  }
+  auto at = static_cast<uint32_t>(book.texts.size());
+  for (const char* c = text; *c != 0; c++) {
+    book.texts.push_back(upper ? ascii_upper(*c) : *c);
+  }
+  book.texts.push_back(0);
+  return at;
+}
+
+uint8_t mode_index(log_book& book, const char* mode) {
+  char upper[LOG_MODE_CAPACITY];
+  copy_upper(upper, sizeof upper, mode);
+  for (int i = 0; i < book.mode_count; i++) {
+    if (strcmp(book.modes[i], upper) == 0) {
+      return static_cast<uint8_t>(i);
+    }
+  }
+  if (book.mode_count == MAX_MODES) {
+    return 0;
+  }
+  copy_bounded(book.modes[book.mode_count], LOG_MODE_CAPACITY, upper);
+  return static_cast<uint8_t>(book.mode_count++);
+}
+
 void add_contact(log_book& book, const adif_record& record, const record_facts& facts, int slot,
                  own_place own) {
   if (book.contacts.size() >= MAX_LOG_CONTACTS) {
@@ -247,8 +275,8 @@ void add_contact(log_book& book, const adif_record& record, const record_facts& 
     return;
   }
   log_contact& contact = book.contacts.emplace_back();
-  copy_upper(contact.call, sizeof contact.call, record.call);
-  copy_upper(contact.mode, sizeof contact.mode, record.mode);
+  contact.call = keep_text(book, record.call, true);
+  contact.mode = mode_index(book, record.mode);
   contact.date = facts.date;
   contact.time = facts.time;
   contact.slot = static_cast<int16_t>(slot);
@@ -266,22 +294,14 @@ void add_unplaced(log_book& book, const adif_record& record, const record_facts&
     return;
   }
   unplaced_contact& contact = book.unplaced.emplace_back();
-  copy_upper(contact.call, sizeof contact.call, record.call);
-  copy_upper(contact.mode, sizeof contact.mode, record.mode);
+  contact.call = keep_text(book, record.call, true);
+  contact.mode = mode_index(book, record.mode);
   contact.date = facts.date;
   contact.time = facts.time;
   contact.band = static_cast<int8_t>(band_of(record));
   contact.flags = facts.flags & CONTACT_CONFIRMED;
   contact.file = facts.file;
-  contact.qth = 0;
-  if (qth[0] != 0) {
-    if (book.qth_texts.empty()) {
-      book.qth_texts.push_back(0);  // offset 0 stands for no QTH
-    }
-    contact.qth = static_cast<uint32_t>(book.qth_texts.size());
-    book.qth_texts.append(qth);
-    book.qth_texts.push_back(0);
-  }
+  contact.qth = keep_text(book, qth, false);
 }
 
 // The key that tells one contact from another: call, date, time to the minute, band, mode. A
@@ -315,9 +335,9 @@ bool contact_key(const char* call, int32_t date, int16_t time, int band, const c
   return true;
 }
 
-int compare_key(const char* call_a, int32_t date_a, int band_a, const char* call_b, int32_t date_b,
-                int band_b) {
-  int by_call = strcmp(call_a, call_b);
+int compare_key(const log_book& book, uint32_t call_a, int32_t date_a, int band_a, uint32_t call_b,
+                int32_t date_b, int band_b) {
+  int by_call = call_a == call_b ? 0 : strcmp(text_of(book, call_a), text_of(book, call_b));
   if (by_call != 0) {
     return by_call;
   }
@@ -327,10 +347,12 @@ int compare_key(const char* call_a, int32_t date_a, int band_a, const char* call
   return band_a - band_b;
 }
 
-template <typename entry>
-bool same_contact(const entry& a, const log_contact& b) {
+// Whether two entries (of the contacts with or without municipality) are one contact.
+template <typename entry, typename other>
+bool same_contact(const log_book& book, const entry& a, const other& b) {
   return a.date > 0 && a.time != NO_TIME && a.date == b.date && a.time == b.time &&
-         a.band == b.band && strcmp(a.call, b.call) == 0 && strcmp(a.mode, b.mode) == 0;
+         a.band == b.band && a.mode == b.mode &&
+         strcmp(text_of(book, a.call), text_of(book, b.call)) == 0;
 }
 
 // Code page 437 letters folded as a Finnish reader folds them: ASCII and å, ä, ö.
@@ -379,7 +401,9 @@ void clear_log_book(log_book& book, time_t now) {
   book.left_out = 0;
   book.contacts.clear();
   book.unplaced.clear();
-  book.qth_texts.clear();
+  book.texts.assign(1, '\0');
+  book.mode_count = 1;
+  book.modes[0][0] = 0;
   book.other_keys.clear();
   book.station_call_count = 0;
   memset(book.own_numbers, 0, sizeof book.own_numbers);
@@ -445,10 +469,6 @@ int32_t date_of(time_t moment) {
   long long month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
   long long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
   return static_cast<int32_t>(year * 10000 + month * 100 + day);
-}
-
-const char* qth_of(const log_book& book, const unplaced_contact& contact) {
-  return contact.qth == 0 ? "" : book.qth_texts.c_str() + contact.qth;
 }
 
 int current_slot_of_number(const municipality_register& registry, int number) {
@@ -631,20 +651,19 @@ void count_contact_copies(log_book& book) {
   std::sort(order.begin(), order.end(), [&book](int32_t a, int32_t b) {
     const log_contact& x = book.contacts[a];
     const log_contact& y = book.contacts[b];
-    int by_key = compare_key(x.call, x.date, x.band, y.call, y.date, y.band);
+    int by_key = compare_key(book, x.call, x.date, x.band, y.call, y.date, y.band);
     if (by_key != 0) {
       return by_key < 0;
     }
     if (x.time != y.time) {
       return x.time < y.time;
     }
-    int by_mode = strcmp(x.mode, y.mode);
-    return by_mode != 0 ? by_mode < 0 : a < b;
+    return x.mode != y.mode ? x.mode < y.mode : a < b;
   });
   for (size_t i = 0; i < order.size();) {
     log_contact& first = book.contacts[order[i]];
     size_t next = i + 1;
-    for (; next < order.size() && same_contact(book.contacts[order[next]], first); next++) {
+    for (; next < order.size() && same_contact(book, book.contacts[order[next]], first); next++) {
       log_contact& copy = book.contacts[order[next]];
       first.flags |= copy.flags & CONTACT_CONFIRMED;
       copy.flags |= CONTACT_DUPLICATE;
@@ -657,20 +676,15 @@ void count_contact_copies(log_book& book) {
   }
 }
 
-bool unplaced_before(const unplaced_contact& a, const unplaced_contact& b) {
-  int by_key = compare_key(a.call, a.date, a.band, b.call, b.date, b.band);
+bool unplaced_before(const log_book& book, const unplaced_contact& a, const unplaced_contact& b) {
+  int by_key = compare_key(book, a.call, a.date, a.band, b.call, b.date, b.band);
   if (by_key != 0) {
     return by_key < 0;
   }
   if (a.time != b.time) {
     return a.time < b.time;
   }
-  return strcmp(a.mode, b.mode) < 0;
-}
-
-bool same_unplaced(const unplaced_contact& a, const unplaced_contact& b) {
-  return a.date > 0 && a.time != NO_TIME && a.date == b.date && a.time == b.time &&
-         a.band == b.band && strcmp(a.call, b.call) == 0 && strcmp(a.mode, b.mode) == 0;
+  return a.mode < b.mode;
 }
 
 void drop_unplaced(log_book& book, unplaced_contact& contact, uint8_t why) {
@@ -684,13 +698,16 @@ void drop_unplaced(log_book& book, unplaced_contact& contact, uint8_t why) {
 void finish_log_book(log_book& book) {
   count_other_copies(book);
   count_contact_copies(book);
-  std::stable_sort(book.unplaced.begin(), book.unplaced.end(), unplaced_before);
+  std::stable_sort(book.unplaced.begin(), book.unplaced.end(),
+                   [&book](const unplaced_contact& a, const unplaced_contact& b) {
+                     return unplaced_before(book, a, b);
+                   });
   for (size_t i = 1; i < book.unplaced.size(); i++) {
     unplaced_contact& copy = book.unplaced[i];
     if ((copy.flags & CONTACT_DUPLICATE) != 0) {
       continue;
     }
-    for (size_t j = i; j > 0 && same_unplaced(book.unplaced[j - 1], copy); j--) {
+    for (size_t j = i; j > 0 && same_contact(book, book.unplaced[j - 1], copy); j--) {
       if ((book.unplaced[j - 1].flags & CONTACT_DUPLICATE) == 0) {
         book.unplaced[j - 1].flags |= copy.flags & CONTACT_CONFIRMED;
         drop_unplaced(book, copy, CONTACT_DUPLICATE);
@@ -702,14 +719,14 @@ void finish_log_book(log_book& book) {
   auto first = book.unplaced.begin();
   auto last = book.unplaced.end();
   for (log_contact& contact : book.contacts) {
-    if (contact.call[0] == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
+    if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
       continue;
     }
-    auto match =
-        std::lower_bound(first, last, contact, [](const unplaced_contact& a, const log_contact& b) {
-          return compare_key(a.call, a.date, a.band, b.call, b.date, b.band) < 0;
+    auto match = std::lower_bound(
+        first, last, contact, [&book](const unplaced_contact& a, const log_contact& b) {
+          return compare_key(book, a.call, a.date, a.band, b.call, b.date, b.band) < 0;
         });
-    for (; match != last && compare_key(match->call, match->date, match->band, contact.call,
+    for (; match != last && compare_key(book, match->call, match->date, match->band, contact.call,
                                         contact.date, contact.band) == 0;
          match++) {
       bool confirmed = (match->flags & CONTACT_CONFIRMED) != 0;
@@ -723,7 +740,7 @@ void finish_log_book(log_book& book) {
       if (confirmed && match->file != contact.file) {
         drop_unplaced(book, *match, CONTACT_CONFIRMS_OTHER_LOG);
         book.confirmations_from_logs++;
-      } else if (same_contact(*match, contact)) {
+      } else if (same_contact(book, *match, contact)) {
         drop_unplaced(book, *match, CONTACT_DUPLICATE);
         book.duplicates++;
       }

@@ -37,6 +37,7 @@ constexpr int OWN_SLOT_UNKNOWN = -2;
 constexpr int MAX_STATION_CALLS = 16;
 constexpr int MAX_OWN_VALUES = 64;
 constexpr int16_t NO_TIME = -1;
+constexpr int MAX_MODES = 256;  // more distinct modes than this are told apart no longer
 
 enum contact_flag : uint8_t {
   CONTACT_CW = 1,
@@ -48,9 +49,10 @@ enum contact_flag : uint8_t {
   CONTACT_CONFIRMS_OTHER_LOG = 64,  // a confirmation of another log's contact, no contact
 };
 
+// The contacts are kept small, for logs of hundreds of thousands of them: their calls and
+// QTHs in the book's texts, their modes in its table of modes.
 struct log_contact {
-  char call[LOG_CALL_CAPACITY];  // upper case
-  char mode[LOG_MODE_CAPACITY];
+  uint32_t call;     // in the book's texts, upper case
   int32_t date;      // YYYYMMDD; 0 when the log gives none
   int16_t time;      // minutes after midnight, or NO_TIME
   int16_t slot;      // the current municipality's slot in the register
@@ -59,18 +61,19 @@ struct log_contact {
   int8_t own_group;  // 0..9, OWN_DISTRICT_UNKNOWN, _OF_STATION or _ABROAD
   uint8_t flags;
   uint8_t file;  // the log it was read from
+  uint8_t mode;  // in the book's table of modes
 };
 
 // A contact in Finland whose municipality the logs do not give.
 struct unplaced_contact {
-  char call[LOG_CALL_CAPACITY];
-  char mode[LOG_MODE_CAPACITY];
+  uint32_t call;  // in the book's texts, upper case
+  uint32_t qth;   // its QTH, which names no municipality, in the book's texts
   int32_t date;
   int16_t time;
   int8_t band;
   uint8_t flags;
   uint8_t file;
-  uint32_t qth;  // where its QTH, which names no municipality, starts in qth_texts; 0: none
+  uint8_t mode;
 };
 
 // A record that could not be counted, as the report names it.
@@ -130,7 +133,10 @@ struct log_book {
   int left_out;
   std::vector<log_contact> contacts;
   std::vector<unplaced_contact> unplaced;
-  std::string qth_texts;  // the unplaced contacts' QTHs, each ended by a 0
+  // The contacts' calls and QTHs, each ended by a 0; the text at 0 is the empty one.
+  std::string texts;
+  char modes[MAX_MODES][LOG_MODE_CAPACITY];  // upper case; the first is the empty one
+  int mode_count;
   // Every other record's key (call, date, time, band, mode), to find those held twice.
   std::vector<uint64_t> other_keys;
   // The own station as the logs tell it: its calls, and its municipality numbers (MY_STATE).
@@ -172,8 +178,14 @@ int most_frequent_own_number(const log_book& book);
 // without municipality confirms the contacts with the same call, date and band.
 void finish_log_book(log_book& book);
 
-// The QTH of a contact without municipality, or "".
-const char* qth_of(const log_book& book, const unplaced_contact& contact);
+// A call or a QTH of the book's texts.
+inline const char* text_of(const log_book& book, uint32_t at) {
+  return book.texts.c_str() + at;
+}
+
+inline const char* mode_of(const log_book& book, uint8_t mode) {
+  return book.modes[mode];
+}
 
 // A YYYYMMDD date as the program writes dates, day.month.year ("5.1.2024").
 void format_log_date(int32_t date, char* text, size_t capacity);

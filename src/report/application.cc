@@ -66,9 +66,9 @@ void print_contact_line(FILE* out, const municipality_register& registry, const 
   const log_contact& contact = book.contacts[contact_index];
   char when[16];
   format_log_date(contact.date, when, sizeof when);
-  fprintf(out, "%03d %-19s %-15s %-10s %-6s %s%s\r\n", place.number, place.name, contact.call,
-          contact.date != 0 ? when : "?", band_name(contact.band), contact.mode,
-          from_itself ? "  (oma kunta)" : "");
+  fprintf(out, "%03d %-19s %-15s %-10s %-6s %s%s\r\n", place.number, place.name,
+          text_of(book, contact.call), contact.date != 0 ? when : "?", band_name(contact.band),
+          mode_of(book, contact.mode), from_itself ? "  (oma kunta)" : "");
 }
 
 // The confirmed municipalities of one district (or all, for district -1), sorted by the call
@@ -88,8 +88,8 @@ int print_confirmed(FILE* out, const municipality_register& registry, const log_
     if ((a == own) != (b == own)) {
       return b == own;  // the contact from the municipality itself last
     }
-    int by_call = strcmp(book.contacts[progress.first_confirmed[a]].call,
-                         book.contacts[progress.first_confirmed[b]].call);
+    int by_call = strcmp(text_of(book, book.contacts[progress.first_confirmed[a]].call),
+                         text_of(book, book.contacts[progress.first_confirmed[b]].call));
     return by_call != 0 ? by_call < 0 : a < b;
   });
   for (int i = 0; i < n; i++) {

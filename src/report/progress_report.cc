@@ -85,15 +85,16 @@ void print_unplaced_calls(FILE* out, const log_book& book) {
   cell_list list{};
   size_t count_of_all = book.unplaced.size();
   for (size_t i = 0; i < count_of_all;) {
-    const char* call = book.unplaced[i].call;
+    const char* call = text_of(book, book.unplaced[i].call);
     int count = 0;
     const char* qth = "";
     size_t next = i;
-    for (; next < count_of_all && strcmp(book.unplaced[next].call, call) == 0; next++) {
+    for (; next < count_of_all && strcmp(text_of(book, book.unplaced[next].call), call) == 0;
+         next++) {
       if (is_listed(book.unplaced[next])) {
         count++;
         if (qth[0] == 0) {
-          qth = qth_of(book, book.unplaced[next]);
+          qth = text_of(book, book.unplaced[next].qth);
         }
       }
     }
