@@ -303,7 +303,7 @@ def build_register(inputs):
         if number in names and listed_as(names[number], name):
             continue
         if number in inputs.adif_deleted:
-            register.left_out.append((number, name, "the ADIF list has it deleted, no municipality"))
+            register.left_out.append((number, name, "deleted in the ADIF list, no municipality"))
             continue
         if number in inputs.adif_by_number:
             register.left_out.append((number, name, "the ADIF list gives it to %s"
