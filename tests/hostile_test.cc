@@ -178,7 +178,7 @@ TEST(HostileFiles, DataFilesThatAreNoRegularFilesCountAsMissing) {
       EXPECT_EQ(run.wait_exit(2000), is_register ? 3 : 0) << c.what << " as " << name;
       EXPECT_NE(
           run.output.find(is_register ? "OHCS.TXT kateissa\n"
-                                      : "Luin 452 kuntaa\r\nTiedot todisteista puuttuvat\n\r"),
+                                      : "Luin 497 kuntaa\r\nTiedot todisteista puuttuvat\n\r"),
           std::string::npos)
           << c.what << " as " << name;
     }
@@ -244,7 +244,7 @@ TEST(HostileEnvironment, ClosedOrRedirectedStandardStreams) {
   sample_directory dir;
   program_run closed(dir.path(), program_run::input::closed);
   EXPECT_EQ(closed.wait_exit(), 0);
-  EXPECT_NE(closed.output.find("Luin 452 kuntaa"), std::string::npos);
+  EXPECT_NE(closed.output.find("Luin 497 kuntaa"), std::string::npos);
 
   const std::string in_dir = "cd '" + dir.path() + "' && '" KUNNAT_BINARY "' </dev/null ";
   for (const std::string& redirect : {std::string(">&-"), std::string(">screen.txt 2>&1")}) {
@@ -252,7 +252,7 @@ TEST(HostileEnvironment, ClosedOrRedirectedStandardStreams) {
     ASSERT_TRUE(WIFEXITED(status)) << redirect;
     EXPECT_EQ(WEXITSTATUS(status), 0) << redirect;
   }
-  EXPECT_EQ(dir.file("screen.txt").substr(0, 17), "Luin 452 kuntaa\r\n");
+  EXPECT_EQ(dir.file("screen.txt").substr(0, 17), "Luin 497 kuntaa\r\n");
 }
 
 }  // namespace

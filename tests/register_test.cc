@@ -90,8 +90,8 @@ TEST(Register, BlankLinesTakeNoSlotAndCountInNoDistrict) {
   memcpy(counts, reg.district_counts, sizeof counts);
   for (const char* blank : {"\r\n", "  \r\n", "\t\r\n", "\n\n\n"}) {
     reg = register_of(sample + blank + blank);
-    EXPECT_FALSE(reg.truncated) << "452 entries and blank lines";
-    EXPECT_EQ(reg.current_count + reg.former_count, 452);
+    EXPECT_FALSE(reg.truncated) << "497 entries and blank lines";
+    EXPECT_EQ(reg.current_count + reg.former_count, 497);
     EXPECT_EQ(memcmp(counts, reg.district_counts, sizeof counts), 0);
     EXPECT_EQ(reg.district_counts[0], 16);
   }

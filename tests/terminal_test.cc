@@ -67,7 +67,7 @@ TEST(Terminal, ShowsTheMenuAndFinnishLettersInUtf8) {
   sample_directory dir;
   program_run run(dir.path());
   ASSERT_TRUE(run.wait_for(PROMPT));
-  EXPECT_NE(run.output.find("Luin 452 kuntaa\r\nLuin tiedot 6 kuntatodisteesta\r\n\n"),
+  EXPECT_NE(run.output.find("Luin 497 kuntaa\r\nLuin tiedot 6 kuntatodisteesta\r\n\n"),
             std::string::npos);
   EXPECT_NE(run.output.find("\x1b[H\x1b[2J  A  Awardianomus (ohjelmoimatta)\r\n"),
             std::string::npos);
@@ -431,7 +431,7 @@ TEST(Pipe, DataFileNamesAreMatchedWithoutCase) {
   program_run run(dir.path(), program_run::input::pipe);
   run.close_input();
   EXPECT_EQ(run.wait_exit(), 0);
-  EXPECT_NE(run.output.find("Luin 452 kuntaa\r\nLuin tiedot 6"), std::string::npos);
+  EXPECT_NE(run.output.find("Luin 497 kuntaa\r\nLuin tiedot 6"), std::string::npos);
 }
 
 }  // namespace

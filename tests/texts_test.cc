@@ -118,7 +118,7 @@ TEST_F(WholeRun, ShowsEveryTextOfTheScreenAsWritten) {
   menu += cp437_text("\r\n    Valinta: ");
 
   const expected_text texts[] = {
-      {where::screen, cp437_format("Luin %d kuntaa\r\n", 453)},
+      {where::screen, cp437_format("Luin %d kuntaa\r\n", 498)},
       {where::screen, cp437_format("Luin tiedot %d kuntatodisteesta\r\n\n", 6)},
       {where::screen, menu},
       {where::screen, cp437_format("%c\r\n", 'A')},

@@ -81,7 +81,7 @@ def main():
         run = Run(work)
         run.wait_for(prompt)
         print("start to menu: %.2f s" % (time.monotonic() - run.started))
-        assert "Luin 452 kuntaa" in run.text()
+        assert "Luin 497 kuntaa" in run.text()
         assert "Todistevaatimukset (Kunta- ja Revontulitodisteet)" in run.text()
         run.send(b"k")
         run.wait_for("K/T")

@@ -18,7 +18,7 @@ for report in KUNNAT ENTISET TODISTE; do
   cmp "$report.TXT" "$source/tests/golden/$report.TXT"
 done
 # Not a console: the screen text is UTF-8.
-grep -q "Luin 452 kuntaa" screen.txt && grep -q "N$(printf '\303\244')pp" screen.txt ||
+grep -q "Luin 497 kuntaa" screen.txt && grep -q "N$(printf '\303\244')pp" screen.txt ||
   { echo "screen text:"; cat screen.txt; exit 1; }
 # End of input is Esc: the program ends at the menu with status 0.
 status=0

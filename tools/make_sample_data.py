@@ -3,11 +3,13 @@
 
 Usage: make_sample_data.py [--check] [--data DIR] [--out DIR]
 
-DIR for --data (default: tools/data) holds the three inputs:
+DIR for --data (default: tools/data) holds the four inputs:
   adif_finland_subdivisions.csv  the OH municipality numbers of the ADIF standard 3.1.6
                                  (dxcc, code, name, contained_within, deleted): the numbers that
                                  logging programs write to the field STATE, whose hundreds digit
                                  is the OH call district;
+  trustedqsl_fi_kunta.csv        the OH municipality numbers of LoTW (number, name, dxcc), as
+                                 TrustedQSL offers them for a station location ("Kunta");
   kunnat_2025_maakunnat.csv      the municipalities of 2025 (kunta, nimi_fi), Statistics Finland;
   kuntaliitokset_yhdistetty.csv  the former municipalities and what each merged into (old_code,
                                  old_name_fi, effective_year, merged_into_codes,
@@ -16,12 +18,14 @@ DIR for --data (default: tools/data) holds the three inputs:
 The files go to DIR for --out (default: examples). With --check nothing is written: the files are
 made in memory and compared with those in DIR, and the register is checked against the inputs.
 
-The register holds every municipality of 2025 under its number in the ADIF list, and every
-municipality of the list merged away since as a former entry that names the municipality it
-merged into (itself former where that merged again, so the register has chains). A municipality
-formed under a new name after the list was made has no number there: it gets the lowest free
-number of its largest predecessor's district, and its predecessors point to it. Those numbers are
-this script's choice and printed as such.
+Every number of the register is the ADIF list's or LoTW's; where the two agree, it is both. Every
+municipality of 2025 has the number of the ADIF list, or, where it was formed after that list was
+made, the number that LoTW gives it; where that number is its predecessor's in the ADIF list, the
+predecessor needs no entry of its own. Every other municipality of either list is a former entry
+that names the municipality it merged into (itself former where that merged again, so the
+register has chains), and a current municipality that LoTW numbers twice has its second number as
+a former entry leading to the first. Where the lists give one number to two municipalities, the
+ADIF list's is taken; the numbers of LoTW left out are printed with the reason.
 """
 import argparse
 import csv
@@ -34,23 +38,27 @@ MAX_ENTRIES = 500
 NAME_MAX = 19
 LINE_MAX = 55
 
-# 2025 names that the ADIF list writes in another form.
-ADIF_NAME_FORMS = {
+ADIF_FILE = "adif_finland_subdivisions.csv"
+LOTW_FILE = "trustedqsl_fi_kunta.csv"
+
+# 2025 names that the lists write in another form (LoTW as the ADIF list, or as 2025).
+LISTED_NAME_FORMS = {
     "Koski Tl": "Koski tl",  # "Tl" (Turun lääni, to tell it from other Koskis) in lower case
-    "Lohja": "Lohjan kaupunki",  # "the town of Lohja", the name before 1997
+    "Lohja": "Lohjan kaupunki",  # "the town of Lohja", the name before 1997 (ADIF only)
     "Pedersören kunta": "Pedersöre",  # the Swedish name, without the Finnish "kunta"
 }
 
-# Municipalities formed after the ADIF list was made, each with the predecessor whose district it
-# takes: the largest one by population at the merger.
-NEW_MUNICIPALITY_DISTRICT_FROM = {
-    "Akaa": "Toijala",  # 2007 from the towns Toijala and Viiala (both OH3), Kylmäkoski 2011
-    "Kemiönsaari": "Kemiö",  # 2009; Dragsfjärd was about as large; all three parts were OH1
-    "Mänttä-Vilppula": "Mänttä",  # 2009 from Mänttä and Vilppula, both OH3
-    "Raasepori": "Tammisaari",  # 2009 from Tammisaari, Karjaa and Pohja, all OH2
-    "Sastamala": "Vammala",  # 2009; Vammala (OH1) had most of the people, Mouhijärvi was OH3
-    "Siikalatva": "Rantsila",  # 2009 from Kestilä, Piippola, Pulkkila and Rantsila, all OH8
+# Former municipalities of LoTW that Statistics Finland's list of abolished municipalities lacks,
+# because their code went on under a new name, with that code.
+CODE_KEPT_UNDER_NEW_NAME = {
+    # Anjala joined it in 1975 and it became Anjalankoski; 754 is Sippola's place in the
+    # alphabetical codes, between 753 Sipoo and 755 Siuntio.
+    "Sippola": "754",
 }
+
+# DXCC entities of the numbers: Åland's (Market Reef is part of Hammarland), and Finland's.
+ALAND_DXCC = {"5", "167"}
+FINLAND_DXCC = "224"
 
 CERTIFICATES = """\
 Todiste: OHCA
@@ -156,14 +164,50 @@ def read_csv(data_dir, name):
         return list(csv.DictReader(f))
 
 
+def lotw_name(listed):
+    """The name without the second name in brackets that LoTW adds (Swedish or a former name)."""
+    return re.sub(r" \([^()]*\)\Z", "", listed)
+
+
+def listed_as(name, listed):
+    return listed is not None and listed in (name, LISTED_NAME_FORMS.get(name))
+
+
+def numbers_by_list(rows, number_key, name_of, what):
+    """Number -> name of one list, its DXCC checked; an entity's second row must agree."""
+    names = {}
+    for row in rows:
+        number = int(row[number_key])
+        if row["dxcc"] not in (ALAND_DXCC if number < 100 else {FINLAND_DXCC}):
+            raise DataError("%s: %03d has DXCC %s" % (what, number, row["dxcc"]))
+        if names.get(number, name_of(row)) != name_of(row):
+            raise DataError("%s gives %03d to %s and %s" % (what, number, names[number],
+                                                            name_of(row)))
+        names[number] = name_of(row)
+    return names
+
+
 class Inputs:
     def __init__(self, data_dir):
-        self.adif = read_csv(data_dir, "adif_finland_subdivisions.csv")
+        self.adif = read_csv(data_dir, ADIF_FILE)
+        self.lotw = read_csv(data_dir, LOTW_FILE)
         self.current = read_csv(data_dir, "kunnat_2025_maakunnat.csv")
         self.former = [r for r in read_csv(data_dir, "kuntaliitokset_yhdistetty.csv")
                        if r["ceded_area"] == "0"]
         self.former_by_code = {r["old_code"]: r for r in self.former}
         self.current_codes = {r["kunta"] for r in self.current}
+        self.current_names = {r["nimi_fi"] for r in self.current}
+        self.adif_by_number = numbers_by_list(self.adif, "code", lambda r: r["name"], "ADIF")
+        self.adif_deleted = {int(r["code"]) for r in self.adif if r["deleted"] == "true"}
+        self.lotw_by_number = numbers_by_list(self.lotw, "number", lambda r: lotw_name(r["name"]),
+                                              "LoTW")
+
+    def successor_today(self, name):
+        """The current municipality that Statistics Finland gives a former one, or None."""
+        rows = [r for r in self.former if r["old_name_fi"] == name]
+        if name in CODE_KEPT_UNDER_NEW_NAME:
+            rows = [self.former_by_code[CODE_KEPT_UNDER_NEW_NAME[name]]]
+        return rows[0]["successor_2025_name_fi"] if len(rows) == 1 else None
 
 
 def next_code(row):
@@ -194,69 +238,101 @@ def cp437_length(name):
     return len(name.encode("cp437"))
 
 
+class Register:
+    """The entries, each (number, name, successor number or None, where the number is from),
+    and the numbers of LoTW left out, each (number, name, why)."""
+
+    def __init__(self):
+        self.entries = []
+        self.left_out = []
+
+
+def source_of(inputs, number, name):
+    """Which list the number follows: "both", "ADIF", "LoTW", or "LoTW over a part" where the
+    ADIF list has a municipality there that went into LoTW's."""
+    in_adif = listed_as(name, inputs.adif_by_number.get(number))
+    in_lotw = listed_as(name, inputs.lotw_by_number.get(number))
+    if in_adif:
+        return "both" if in_lotw else "ADIF"
+    return "LoTW over a part" if number in inputs.adif_by_number else "LoTW"
+
+
 def build_register(inputs):
-    """Returns the register as a list of (number, name, successor number or None, chosen)."""
-    listed = [r for r in inputs.adif if r["deleted"] != "true"]
-    adif_by_name = {r["name"]: r for r in listed}
-    if len(adif_by_name) != len(listed):
-        raise DataError("the ADIF list names a municipality twice")
-    taken = {int(r["code"]) for r in inputs.adif}  # deleted numbers are not free either
+    adif_by_name = {}
+    for number, name in inputs.adif_by_number.items():
+        if number not in inputs.adif_deleted:
+            if name in adif_by_name:
+                raise DataError("the ADIF list names %s twice" % name)
+            adif_by_name[name] = number
 
     number_of = {}  # Statistics Finland code -> register number
     names = {}  # register number -> name
-    used_adif_names = set()
-    new_ones = []
+    current_number_of = {}  # name -> register number
     for row in inputs.current:
         name = row["nimi_fi"]
-        adif = adif_by_name.get(ADIF_NAME_FORMS.get(name, name))
-        if adif is not None:
-            number_of[row["kunta"]] = int(adif["code"])
-            names[int(adif["code"])] = name
-            used_adif_names.add(adif["name"])
-        elif name in NEW_MUNICIPALITY_DISTRICT_FROM:
-            new_ones.append(row)
+        number = adif_by_name.get(LISTED_NAME_FORMS.get(name, name), adif_by_name.get(name))
+        if number is None:
+            numbers = [n for n, listed in inputs.lotw_by_number.items() if listed_as(name, listed)]
+            if len(numbers) != 1:
+                raise DataError("%s is in neither list" % name)
+            number = numbers[0]
+            if number in inputs.adif_by_number:
+                # The ADIF list's municipality of that number must be one that went into it.
+                part = only_former_named(inputs, inputs.adif_by_number[number])
+                if follow(inputs, part["old_code"], lambda c: c in inputs.current_codes) \
+                        != row["kunta"]:
+                    raise DataError("%03d is %s in the ADIF list, which did not merge into %s"
+                                    % (number, part["old_name_fi"], name))
+        number_of[row["kunta"]] = number
+        names[number] = name
+        current_number_of[name] = number
+
+    # Former entries: those of the ADIF list first, so that where LoTW numbers a former
+    # municipality twice its ADIF number is the one that others merge through.
+    former = []  # (number, name, the code to follow or the successor's number)
+    for number, name in sorted(inputs.adif_by_number.items()):
+        if number in names or number in inputs.adif_deleted:
+            continue
+        row = only_former_named(inputs, name)
+        number_of.setdefault(row["old_code"], number)
+        names[number] = name
+        former.append((number, name, next_code(row)))
+
+    register = Register()
+    for number, name in sorted(inputs.lotw_by_number.items()):
+        if number in names and listed_as(names[number], name):
+            continue
+        if number in inputs.adif_deleted:
+            register.left_out.append((number, name, "deleted in the ADIF list, no municipality"))
+            continue
+        if number in inputs.adif_by_number:
+            register.left_out.append((number, name, "the ADIF list gives it to %s"
+                                      % inputs.adif_by_number[number]))
+            continue
+        names[number] = name
+        if name in current_number_of:
+            former.append((number, name, current_number_of[name]))
+        elif name in CODE_KEPT_UNDER_NEW_NAME:
+            former.append((number, name, CODE_KEPT_UNDER_NEW_NAME[name]))
         else:
-            raise DataError("%s is neither in the ADIF list nor among the new municipalities" % name)
+            row = only_former_named(inputs, name)
+            number_of.setdefault(row["old_code"], number)
+            former.append((number, name, next_code(row)))
 
-    # Former entries, the most recent mergers first, as many as the register holds.
-    former = []
-    for adif in listed:
-        if adif["name"] not in used_adif_names:
-            former.append((only_former_named(inputs, adif["name"]), int(adif["code"])))
-    former.sort(key=lambda item: -int(item[0]["effective_year"]))
-    room = MAX_ENTRIES - len(inputs.current)
-    for row, number in former[:room]:
-        number_of[row["old_code"]] = number
-        names[number] = row["old_name_fi"]
-    former_codes = [row["old_code"] for row, _ in former[:room]]
-
-    chosen = set()
-    for row in sorted(new_ones, key=lambda r: r["nimi_fi"]):
-        predecessor = only_former_named(inputs, NEW_MUNICIPALITY_DISTRICT_FROM[row["nimi_fi"]])
-        code = row["kunta"]
-        if follow(inputs, predecessor["old_code"], lambda c: c in inputs.current_codes) != code:
-            raise DataError("%s did not merge into %s" % (predecessor["old_name_fi"], row["nimi_fi"]))
-        district = adif_by_name[predecessor["old_name_fi"]]["code"][0]
-        free = [n for n in range(int(district) * 100 + 1, int(district) * 100 + 100)
-                if n not in taken]
-        if not free:
-            raise DataError("OH%s has no free number for %s" % (district, row["nimi_fi"]))
-        number_of[code] = free[0]
-        names[free[0]] = row["nimi_fi"]
-        taken.add(free[0])
-        chosen.add(free[0])
-
-    current_numbers = {number_of[r["kunta"]] for r in inputs.current}
-    entries = []
-    for number in current_numbers:
-        entries.append((number, names[number], None, number in chosen))
-    for code in former_codes:
-        successor = follow(inputs, next_code(inputs.former_by_code[code]), lambda c: c in number_of)
-        entries.append((number_of[code], names[number_of[code]], number_of[successor], False))
-    for number, name, _, _ in entries:
+    if len(inputs.current) + len(former) > MAX_ENTRIES:
+        raise DataError("%d entries, more than %d" % (len(inputs.current) + len(former),
+                                                      MAX_ENTRIES))
+    for name, number in current_number_of.items():
+        register.entries.append((number, name, None, source_of(inputs, number, name)))
+    for number, name, onward in former:
+        if isinstance(onward, str):
+            onward = number_of[follow(inputs, onward, lambda c: c in number_of)]
+        register.entries.append((number, name, onward, source_of(inputs, number, name)))
+    for number, name, _, _ in register.entries:
         if cp437_length(name) > NAME_MAX:
             raise DataError("%s is longer than %d bytes" % (name, NAME_MAX))
-    return sorted(entries)
+    register.entries.sort()
+    return register
 
 
 def register_bytes(entries):
@@ -307,23 +383,28 @@ def check_register(ohcs, inputs):
             faults.append("%03d is there twice" % number)
         by_number[number] = (name, successor)
 
-    adif_by_number = {int(r["code"]): r for r in inputs.adif}
+    # Each number is the ADIF list's or LoTW's, for the municipality that it names there; a
+    # current municipality can have LoTW's number where the ADIF list has a part of it there.
     for number, (name, successor) in sorted(by_number.items()):
-        adif = adif_by_number.get(number)
-        if adif is None:
-            if successor is not None or name not in NEW_MUNICIPALITY_DISTRICT_FROM:
-                faults.append("%03d %s: not in the ADIF list" % (number, name))
-        elif adif["deleted"] == "true":
+        adif = inputs.adif_by_number.get(number)
+        lotw = inputs.lotw_by_number.get(number)
+        if adif is None and lotw is None:
+            faults.append("%03d %s: in neither list" % (number, name))
+        elif number in inputs.adif_deleted:
             faults.append("%03d %s: deleted in the ADIF list" % (number, name))
-        elif adif["name"] != ADIF_NAME_FORMS.get(name, name):
-            faults.append("%03d %s: the ADIF list has %s" % (number, name, adif["name"]))
-    for number, adif in sorted(adif_by_number.items()):
-        if adif["deleted"] != "true" and number not in by_number:
-            faults.append("%03d %s of the ADIF list is missing" % (number, adif["name"]))
+        elif adif is not None and not listed_as(name, adif):
+            if successor is not None or not listed_as(name, lotw) \
+                    or inputs.successor_today(adif) != name:
+                faults.append("%03d %s: the ADIF list has %s" % (number, name, adif))
+        elif adif is None and not listed_as(name, lotw):
+            faults.append("%03d %s: LoTW has %s" % (number, name, lotw))
+    for what, listed in (("ADIF", inputs.adif_by_number), ("LoTW", inputs.lotw_by_number)):
+        for number, name in sorted(listed.items()):
+            if number not in by_number and number not in inputs.adif_deleted:
+                faults.append("%03d %s of the %s list is missing" % (number, name, what))
 
     current_names = [name for name, successor in by_number.values() if successor is None]
-    expected = sorted(r["nimi_fi"] for r in inputs.current)
-    if sorted(current_names) != expected:
+    if sorted(current_names) != sorted(inputs.current_names):
         faults.append("the current municipalities are not those of 2025")
     for number, (name, successor) in sorted(by_number.items()):
         if successor is None:
@@ -335,12 +416,40 @@ def check_register(ohcs, inputs):
         if successor not in by_number or by_number[successor][1] is not None:
             faults.append("%03d %s: its successor is not in the register" % (number, name))
             continue
-        rows = [r for r in inputs.former if r["old_name_fi"] == name]
         today = by_number[successor][0]
-        if len(rows) == 1 and rows[0]["successor_2025_name_fi"] != today:
-            faults.append("%03d %s counts as %s, Statistics Finland has %s"
-                          % (number, name, today, rows[0]["successor_2025_name_fi"]))
+        expected = name if name in inputs.current_names else inputs.successor_today(name)
+        if expected is not None and expected != today:
+            faults.append("%03d %s counts as %s, not as %s" % (number, name, today, expected))
     return faults
+
+
+def summary(register, inputs):
+    entries = register.entries
+    current = [e for e in entries if e[2] is None]
+    out = io.StringIO()
+    out.write("OHCS.TXT: %d current, %d former, %d entries\n"
+              % (len(current), len(entries) - len(current), len(entries)))
+    out.write("per district: %s\n" % " ".join(
+        "OH%d %d" % (d, sum(1 for e in current if e[0] // 100 == d)) for d in range(10)))
+    out.write("numbers of both lists: %d\n" % sum(1 for e in entries if e[3] == "both"))
+    for source, kind, what in (
+            ("ADIF", None, "of the ADIF list, where LoTW has another municipality"),
+            ("LoTW over a part", None, "of LoTW, where the ADIF list has a part of it"),
+            ("LoTW", True, "of LoTW alone, current"), ("LoTW", False, "of LoTW alone, former")):
+        taken = ["%03d %s" % (number, name) for number, name, successor, from_list in entries
+                 if from_list == source and kind in (None, successor is None)]
+        out.write("numbers %s: %d\n" % (what, len(taken)))
+        line = " "
+        for item in taken:
+            if len(line) + len(item) > 96:
+                out.write(line + "\n")
+                line = " "
+            line += " %s," % item
+        out.write(line.rstrip(",") + "\n")
+    out.write("numbers of LoTW left out: %d\n" % len(register.left_out))
+    for number, name, why in register.left_out:
+        out.write("  %03d %s: %s\n" % (number, name, why))
+    return out.getvalue()
 
 
 def main():
@@ -358,10 +467,10 @@ def main():
 
     try:
         inputs = Inputs(args.data)
-        entries = build_register(inputs)
+        register = build_register(inputs)
     except (OSError, KeyError, ValueError, DataError) as error:
         sys.exit("make_sample_data.py: %s" % error)
-    files = {"OHCS.TXT": register_bytes(entries), "OHCAS.TXT": certificate_bytes()}
+    files = {"OHCS.TXT": register_bytes(register.entries), "OHCAS.TXT": certificate_bytes()}
     faults = check_register(files["OHCS.TXT"], inputs)
 
     if args.check:
@@ -382,19 +491,7 @@ def main():
         print("make_sample_data.py: %s" % fault, file=sys.stderr)
     if faults:
         return 1
-
-    current = [e for e in entries if e[2] is None]
-    out = io.StringIO()
-    out.write("OHCS.TXT: %d current, %d former, %d entries\n"
-              % (len(current), len(entries) - len(current), len(entries)))
-    out.write("per district: %s\n" % " ".join(
-        "OH%d %d" % (d, sum(1 for e in current if e[0] // 100 == d)) for d in range(10)))
-    out.write("numbers chosen here, not in the ADIF list:\n")
-    for number, name, _, chosen in entries:
-        if chosen:
-            out.write("  %03d %s (OH%d, as %s)\n"
-                      % (number, name, number // 100, NEW_MUNICIPALITY_DISTRICT_FROM[name]))
-    sys.stdout.write(out.getvalue())
+    sys.stdout.write(summary(register, inputs))
     return 0
 
 
