@@ -1,5 +1,6 @@
 #include "log/adif_reader.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -32,6 +33,17 @@ constexpr struct name_ends {
   }
   constexpr bool operator[](unsigned char byte) const { return table[byte]; }
 } ENDS_NAME;
+
+// The bytes that make a value no text: the control bytes but the tab.
+constexpr struct control_bytes {
+  bool table[256];
+  constexpr control_bytes() : table{} {
+    for (int byte = 0; byte < 0x20; byte++) {
+      table[byte] = byte != '\t';
+    }
+  }
+  constexpr bool operator[](unsigned char byte) const { return table[byte]; }
+} CONTROL_BYTE;
 
 struct field {
   const char* name;
@@ -188,55 +200,152 @@ bool names_equal(const char* name, size_t length, const char* word, size_t word_
 
 // Empties every field; a record is cleared once for each of many thousands.
 void clear_record(adif_record& record) {
-  for (const field& target : FIELDS) {
-    reinterpret_cast<char*>(&record)[target.offset] = 0;
-  }
-  record.present = 0;
-  record.invalid_key = false;
+  memset(&record, 0, sizeof record);
 }
 
-// A value that holds a control byte (a tab aside) is no text any logger meant: a NUL would
-// cut it, and the rest would be taken for the whole.
-bool holds_control_byte(const char* value, size_t length) {
-  for (size_t i = 0; i < length; i++) {
-    unsigned char byte = static_cast<unsigned char>(value[i]);
-    if (byte < 0x20 && byte != '\t') {
-      return true;
+// Words are read from the buffer as they lie in memory, the first byte lowest.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t ONES = 0x0101010101010101ULL;
+constexpr uint64_t HIGHS = 0x80 * ONES;
+
+// The high bit of each byte of word that is 0, the lowest one exact.
+uint64_t zero_bytes(uint64_t word) {
+  return (word - ONES) & ~word & HIGHS;
+}
+
+// The first byte from p that ends a field's name, or end: eight bytes at a time where there
+// are as many, as names are short and many.
+const unsigned char* find_name_end(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8) {
+    uint64_t word = 0;
+    memcpy(&word, p, sizeof word);
+    uint64_t found = zero_bytes(word ^ (':' * ONES)) | zero_bytes(word ^ ('<' * ONES)) |
+                     zero_bytes(word ^ ('>' * ONES));
+    if (found != 0) {
+      return p + std::countr_zero(found) / 8;
     }
+    p += 8;
   }
-  return false;
+  while (p < end && !ENDS_NAME[*p]) {
+    p++;
+  }
+  return p;
 }
 
-// The fields kept, by the length of their names: a record has many fields, most of them of
-// no use here, and each is looked up by its name.
-struct field_index {
-  int8_t by_length[MAX_NAME_LENGTH + 1][8];
-  int count[MAX_NAME_LENGTH + 1];
+// A field's name as up to sixteen bytes, ASCII letters in upper case, packed into two words:
+// the names of a record's many fields are told apart by two comparisons each, most of them of
+// no use here.
+struct packed_name {
+  uint64_t low;
+  uint64_t high;
+  size_t length;
 };
 
-constexpr field_index index_fields() {
-  field_index built{};
-  for (int i = 0; i < FIELD_COUNT; i++) {
-    int& count = built.count[FIELDS[i].name_length];
-    built.by_length[FIELDS[i].name_length][count++] = static_cast<int8_t>(i);
-  }
-  return built;
+constexpr unsigned char upper_byte(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
+constexpr void add_byte(packed_name& name, unsigned char c) {
+  if (name.length < 8) {
+    name.low |= static_cast<uint64_t>(upper_byte(c)) << (8 * name.length);
+  } else if (name.length < MAX_NAME_LENGTH) {
+    name.high |= static_cast<uint64_t>(upper_byte(c)) << (8 * (name.length - 8));
+  }
+  name.length++;
+}
+
+constexpr packed_name pack(const char* text) {
+  packed_name name{};
+  for (const char* c = text; *c != 0; c++) {
+    add_byte(name, static_cast<unsigned char>(*c));
+  }
+  return name;
+}
+
+// ASCII's lower-case letters of eight bytes in upper case, all at once; other bytes stay.
+uint64_t upper_bytes(uint64_t bytes) {
+  uint64_t seven_bits = bytes & (0x7F * ONES);
+  uint64_t from_a = seven_bits + (0x80 - 'a') * ONES;
+  uint64_t past_z = seven_bits + (0x80 - 'z' - 1) * ONES;
+  uint64_t lower = from_a & ~past_z & ~bytes & HIGHS;
+  return bytes - (lower >> 2);
+}
+
+uint64_t load_word(const unsigned char* bytes) {
+  uint64_t word = 0;
+  memcpy(&word, bytes, sizeof word);
+  return word;  // little-endian, as the packed names are
+}
+
+// The name of length bytes at name, when sixteen bytes from it are there to be read.
+packed_name pack_name(const unsigned char* name, size_t length) {
+  packed_name packed{0, 0, length};
+  if (length > MAX_NAME_LENGTH) {
+    return packed;
+  }
+  uint64_t low = load_word(name);
+  uint64_t high = load_word(name + 8);
+  if (length < 8) {
+    low &= (uint64_t{1} << (8 * length)) - 1;
+    high = 0;
+  } else if (length < 16) {
+    high &= (uint64_t{1} << (8 * (length - 8))) - 1;
+  }
+  packed.low = upper_bytes(low);
+  packed.high = upper_bytes(high);
+  return packed;
+}
+
+constexpr bool same_name(const packed_name& a, const packed_name& b) {
+  return a.length == b.length && a.low == b.low && a.high == b.high;
+}
+
+constexpr int FIELD_SLOTS = 64;  // a power of two, well above the fields kept
+
+constexpr size_t slot_of(const packed_name& name) {
+  uint64_t mixed =
+      (name.low * 0x9E3779B97F4A7C15ULL) ^ (name.high * 0xC2B2AE3D27D4EB4FULL) ^ name.length;
+  return static_cast<size_t>(mixed >> 58) & (FIELD_SLOTS - 1);
+}
+
+// Each field kept in the slot its name hashes to, or in the next free one.
+struct field_table {
+  packed_name names[FIELD_SLOTS];
+  int8_t fields[FIELD_SLOTS];
+};
+
+constexpr field_table make_field_table() {
+  field_table table{};
+  for (int8_t& field : table.fields) {
+    field = -1;
+  }
+  for (int i = 0; i < FIELD_COUNT; i++) {
+    packed_name name = pack(FIELDS[i].name);
+    size_t slot = slot_of(name);
+    while (table.fields[slot] >= 0) {
+      slot = (slot + 1) & (FIELD_SLOTS - 1);
+    }
+    table.names[slot] = name;
+    table.fields[slot] = static_cast<int8_t>(i);
+  }
+  return table;
+}
+
+constexpr field_table FIELD_TABLE = make_field_table();
+constexpr packed_name END_OF_RECORD = pack("EOR");
+constexpr packed_name END_OF_HEADER = pack("EOH");
+
 // The field's place in FIELDS, or -1 for a field of no use here.
-int field_of(const char* name, size_t name_length) {
-  static constexpr field_index INDEX = index_fields();
-  if (name_length == 0 || name_length > MAX_NAME_LENGTH) {
+int field_of(const packed_name& name) {
+  if (name.length > MAX_NAME_LENGTH) {
     return -1;
   }
-  char first = ascii_upper(name[0]);
-  for (int i = 0; i < INDEX.count[name_length]; i++) {
-    const field& target = FIELDS[INDEX.by_length[name_length][i]];
-    if (target.name[0] == first && names_equal(name, name_length, target.name, name_length)) {
-      return INDEX.by_length[name_length][i];
+  for (size_t slot = slot_of(name);; slot = (slot + 1) & (FIELD_SLOTS - 1)) {
+    int field = FIELD_TABLE.fields[slot];
+    if (field < 0 || same_name(FIELD_TABLE.names[slot], name)) {
+      return field;
     }
   }
-  return -1;
 }
 
 void store_field(adif_record& record, int which, const char* value, size_t length) {
@@ -246,7 +355,14 @@ void store_field(adif_record& record, int which, const char* value, size_t lengt
   const field& target = FIELDS[which];
   record.present |= 1U << which;
   char* text = reinterpret_cast<char*>(&record) + target.offset;
-  if (holds_control_byte(value, length)) {
+  unsigned bits = 0;
+  bool control = false;
+  for (size_t i = 0; i < length; i++) {
+    auto byte = static_cast<unsigned char>(value[i]);
+    bits |= byte;
+    control |= CONTROL_BYTE[byte];
+  }
+  if (control) {
     text[0] = 0;
     record.invalid_key = record.invalid_key || ((1U << which) & KEY_FIELDS) != 0;
     return;
@@ -260,7 +376,7 @@ void store_field(adif_record& record, int which, const char* value, size_t lengt
   }
   size_t room = target.capacity - 1;
   size_t stored = 0;
-  if (target.text) {
+  if (target.text && (bits & 0x80) != 0) {
     stored = text_in_cp437(value, length, text, room);
   } else {
     stored = length < room ? length : room;
@@ -282,12 +398,16 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
   const unsigned char* start = reader.buffer + reader.begin;
   const unsigned char* end = start + there;
   const unsigned char* tag_end = there > LOOKAHEAD ? start + LOOKAHEAD : end;
-  const unsigned char* p = start + 1;
-  while (p < tag_end && !ENDS_NAME[*p]) {
-    p++;
+  const unsigned char* p = find_name_end(start + 1, tag_end);
+  auto name_length = static_cast<size_t>(p - start - 1);
+  packed_name name{};
+  if (end - (start + 1) >= 16) {
+    name = pack_name(start + 1, name_length);
+  } else {
+    for (const unsigned char* c = start + 1; c < p; c++) {
+      add_byte(name, *c);
+    }
   }
-  const char* name = reinterpret_cast<const char*>(start + 1);
-  size_t name_length = static_cast<size_t>(p - start - 1);
   if (p == tag_end || *p == '<') {
     reader.begin += static_cast<size_t>(p - start);
     skip_to_next_tag(reader);
@@ -295,10 +415,10 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
   }
   if (*p == '>') {
     reader.begin += static_cast<size_t>(p + 1 - start);
-    if (names_equal(name, name_length, "EOR", 3)) {
+    if (same_name(name, END_OF_RECORD)) {
       return tag_kind::end_of_record;
     }
-    return names_equal(name, name_length, "EOH", 3) ? tag_kind::end_of_header : tag_kind::ignored;
+    return same_name(name, END_OF_HEADER) ? tag_kind::end_of_header : tag_kind::ignored;
   }
   p++;
   int length = 0;
@@ -317,7 +437,7 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
     skip_to_next_tag(reader);
     return tag_kind::broken;
   }
-  int which = field_of(name, name_length);
+  int which = field_of(name);
   if (which >= 0 && (once_only & record.present & (1U << which)) != 0) {
     return tag_kind::repeated;
   }

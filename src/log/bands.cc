@@ -71,8 +71,17 @@ const int BAND_2M = index_of("2m");
 const int BAND_70CM = index_of("70cm");
 
 int band_by_name(const char* name) {
+  // Every band's name begins with a digit or an 's' (submm): most texts that are none are
+  // told at their first byte, and the rest by their first two.
+  char first = name[0];
+  if (first == 0) {
+    return BAND_UNKNOWN;
+  }
+  char second = ascii_upper(name[1]);
   for (int i = 0; i < BAND_COUNT; i++) {
-    if (equal_ignoring_ascii_case(BANDS[i].name, name)) {
+    const char* candidate = BANDS[i].name;
+    if (ascii_upper(candidate[0]) == ascii_upper(first) && ascii_upper(candidate[1]) == second &&
+        equal_ignoring_ascii_case(candidate, name)) {
       return i;
     }
   }

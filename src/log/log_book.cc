@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "data/statistics_codes.h"
 #include "data/successors.h"
@@ -24,7 +25,8 @@ bool ends_with_ignoring_ascii_case(const char* text, const char* suffix) {
 // The value of a text of one to `most` ASCII digits, or -1.
 int digits_value(const char* text, size_t most) {
   size_t digits = 0;
-  int value = saturating_decimal(text, strlen(text), 99999999, &digits);
+  // Read no further than one byte past the most digits: the text's 0 ends the digits anyway.
+  int value = saturating_decimal(text, most + 1, 99999999, &digits);
   return digits > 0 && digits <= most && text[digits] == 0 ? value : -1;
 }
 
@@ -100,11 +102,6 @@ bool confirms(const char* status, const char* received, int32_t latest) {
     return is_confirmation(status);
   }
   return date_value(received, latest) > 0;
-}
-
-int band_of(const adif_record& record) {
-  int band = band_by_name(record.band);
-  return band != BAND_UNKNOWN ? band : band_by_frequency(record.freq);
 }
 
 uint8_t flags_of(const adif_record& record, int32_t latest) {
@@ -207,7 +204,26 @@ void note_problem(std::vector<named_problem>& problems, const adif_record& recor
   added.file = static_cast<uint8_t>(file);
 }
 
-void note_own_station(log_book& book, const adif_record& record) {
+// A name of the register as the QTH rule compares it: ASCII letters and å, ä, ö folded.
+struct folded_name {
+  char text[MAX_NAME_LENGTH + 1];
+  int16_t slot;  // the current slot the name counts as, or -1
+};
+
+// What the reading of one log looks up again and again, worked out once: the current slot of
+// every municipality number and name, and the last band, mode and own call seen, which most
+// often the next record gives again.
+struct log_reading {
+  number_index numbers;
+  std::vector<folded_name> names;  // sorted by text
+  char band_text[ADIF_SHORT_CAPACITY];
+  int band;
+  char mode_text[ADIF_SHORT_CAPACITY];
+  uint8_t mode;
+  int station_call;  // the last own call's place in the book's, or -1
+};
+
+void note_own_station(log_book& book, log_reading& reading, const adif_record& record) {
   int number = digits_value(record.my_state, 3);
   if (number >= 0) {
     book.own_numbers[number]++;
@@ -217,25 +233,47 @@ void note_own_station(log_book& book, const adif_record& record) {
   if (given[0] == 0) {
     return;
   }
+  int last = reading.station_call;
+  if (last >= 0 && equal_ignoring_ascii_case(book.station_calls[last].call, given)) {
+    book.station_calls[last].count++;
+    return;
+  }
   char call[LOG_CALL_CAPACITY];
   copy_upper(call, sizeof call, given);
   for (int i = 0; i < book.station_call_count; i++) {
     if (strcmp(book.station_calls[i].call, call) == 0) {
       book.station_calls[i].count++;
+      reading.station_call = i;
       return;
     }
   }
   if (book.station_call_count < MAX_STATION_CALLS) {
+    reading.station_call = book.station_call_count;
     station_call& added = book.station_calls[book.station_call_count++];
     copy_bounded(added.call, sizeof added.call, call);
     added.count = 1;
   }
 }
 
+int band_of(log_reading& reading, const adif_record& record) {
+  if (record.band[0] != 0) {
+    if (strcmp(record.band, reading.band_text) != 0) {
+      copy_bounded(reading.band_text, sizeof reading.band_text, record.band);
+      reading.band = band_by_name(record.band);
+    }
+    if (reading.band != BAND_UNKNOWN) {
+      return reading.band;
+    }
+  }
+  return band_by_frequency(record.freq);
+}
+
 // What the reading of one record knows of it beside the record itself.
 struct record_facts {
   int32_t date;
   int16_t time;
+  int8_t band;
+  uint8_t mode;
   uint8_t flags;
   uint8_t file;
 };
@@ -268,6 +306,14 @@ uint8_t mode_index(log_book& book, const char* mode) {
   return static_cast<uint8_t>(book.mode_count++);
 }
 
+uint8_t mode_of_record(log_book& book, log_reading& reading, const adif_record& record) {
+  if (strcmp(record.mode, reading.mode_text) != 0) {
+    copy_bounded(reading.mode_text, sizeof reading.mode_text, record.mode);
+    reading.mode = mode_index(book, record.mode);
+  }
+  return reading.mode;
+}
+
 void add_contact(log_book& book, const adif_record& record, const record_facts& facts, int slot,
                  own_place own) {
   if (book.contacts.size() >= MAX_LOG_CONTACTS) {
@@ -276,12 +322,12 @@ void add_contact(log_book& book, const adif_record& record, const record_facts& 
   }
   log_contact& contact = book.contacts.emplace_back();
   contact.call = keep_text(book, record.call, true);
-  contact.mode = mode_index(book, record.mode);
+  contact.mode = facts.mode;
   contact.date = facts.date;
   contact.time = facts.time;
   contact.slot = static_cast<int16_t>(slot);
   contact.own_slot = static_cast<int16_t>(own.slot);
-  contact.band = static_cast<int8_t>(band_of(record));
+  contact.band = facts.band;
   contact.own_group = static_cast<int8_t>(own.group);
   contact.flags = facts.flags;
   contact.file = facts.file;
@@ -295,10 +341,10 @@ void add_unplaced(log_book& book, const adif_record& record, const record_facts&
   }
   unplaced_contact& contact = book.unplaced.emplace_back();
   contact.call = keep_text(book, record.call, true);
-  contact.mode = mode_index(book, record.mode);
+  contact.mode = facts.mode;
   contact.date = facts.date;
   contact.time = facts.time;
-  contact.band = static_cast<int8_t>(band_of(record));
+  contact.band = facts.band;
   contact.flags = facts.flags & CONTACT_CONFIRMED;
   contact.file = facts.file;
   contact.qth = keep_text(book, qth, false);
@@ -519,25 +565,74 @@ bool is_statistics_finland_code(const municipality_register& registry, int numbe
 
 namespace {
 
+// Folds a name as same_name compares it; false when it is longer than any of the register.
+bool fold_name(const char* name, char* folded, size_t capacity) {
+  size_t n = 0;
+  for (; name[n] != 0; n++) {
+    if (n + 1 >= capacity) {
+      return false;
+    }
+    folded[n] = fold_name_letter(name[n]);
+  }
+  folded[n] = 0;
+  return true;
+}
+
+void index_names(const municipality_register& registry, std::vector<folded_name>& names) {
+  names.clear();
+  auto add = [&](const municipality& entry) {
+    folded_name added{};
+    fold_name(entry.name, added.text, sizeof added.text);
+    added.slot = static_cast<int16_t>(current_slot_of_name(registry, entry.name));
+    names.push_back(added);
+  };
+  for (int slot = 0; slot < registry.current_count; slot++) {
+    add(registry.municipalities[slot]);
+  }
+  for (int slot = registry.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
+    add(registry.municipalities[slot]);
+  }
+  auto before = [](const folded_name& a, const folded_name& b) {
+    return strcmp(a.text, b.text) < 0;
+  };
+  std::sort(names.begin(), names.end(), before);
+  names.erase(std::unique(names.begin(), names.end(),
+                          [](const folded_name& a, const folded_name& b) {
+                            return strcmp(a.text, b.text) == 0;
+                          }),
+              names.end());
+}
+
+// current_slot_of_name through the reading's index.
+int slot_of_name(const log_reading& reading, const char* name) {
+  folded_name wanted{};
+  if (!fold_name(name, wanted.text, sizeof wanted.text)) {
+    return -1;
+  }
+  auto found = std::lower_bound(
+      reading.names.begin(), reading.names.end(), wanted,
+      [](const folded_name& a, const folded_name& b) { return strcmp(a.text, b.text) < 0; });
+  return found != reading.names.end() && strcmp(found->text, wanted.text) == 0 ? found->slot : -1;
+}
+
 // Where a contact in Finland is: the current slot its STATE or its QTH names, or -1. A number
 // the register does not know is told in unknown_number.
-int place_of(const adif_record& record, const municipality_register& registry,
-             const number_index& index, int& unknown_number) {
+int place_of(const adif_record& record, const log_reading& reading, int& unknown_number) {
   unknown_number = -1;
   int number = digits_value(record.state, 3);
   if (number >= 0) {
-    if (index.slot[number] < 0) {
+    if (reading.numbers.slot[number] < 0) {
       unknown_number = number;
     }
-    return index.slot[number];
+    return reading.numbers.slot[number];
   }
   int slot = -1;
   if (record.qth[0] != 0) {
-    slot = current_slot_of_name(registry, record.qth);
+    slot = slot_of_name(reading, record.qth);
   }
   // Some loggers write a QTH beyond ASCII only as QTH_INTL.
   if (slot < 0 && record.qth_intl[0] != 0) {
-    slot = current_slot_of_name(registry, record.qth_intl);
+    slot = slot_of_name(reading, record.qth_intl);
   }
   return slot;
 }
@@ -545,7 +640,7 @@ int place_of(const adif_record& record, const municipality_register& registry,
 void note_other_record(log_book& book, const adif_record& record, const record_facts& facts,
                        bool in_finland) {
   uint64_t key = 0;
-  if (contact_key(record.call, facts.date, facts.time, band_of(record), record.mode, key)) {
+  if (contact_key(record.call, facts.date, facts.time, facts.band, record.mode, key)) {
     // The lowest bit tells a contact in Finland, which counts there too.
     book.other_keys.push_back(in_finland ? key | 1 : key & ~uint64_t{1});
   }
@@ -565,8 +660,11 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   file = log_file_summary{};
   copy_bounded(file.name, sizeof file.name, name);
 
-  number_index index;
-  index_numbers(registry, index);
+  auto reading = std::make_unique<log_reading>();
+  index_numbers(registry, reading->numbers);
+  index_names(registry, reading->names);
+  reading->band = BAND_UNKNOWN;
+  reading->station_call = -1;
   adif_record record;
   for (;;) {
     adif_item item = adif_read(reader, record);
@@ -585,11 +683,12 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
       continue;
     }
     facts.time = time_value(record.time_on);
+    facts.band = static_cast<int8_t>(band_of(*reading, record));
     facts.flags = flags_of(record, book.latest_date);
     facts.file = static_cast<uint8_t>(file_number);
     book.records++;
     file.records++;
-    note_own_station(book, record);
+    note_own_station(book, *reading, record);
     if (facts.date > book.last_date) {
       book.last_date = facts.date;
     }
@@ -599,7 +698,8 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     }
     book.in_finland++;
     int unknown_number = -1;
-    int slot = place_of(record, registry, index, unknown_number);
+    int slot = place_of(record, *reading, unknown_number);
+    facts.mode = mode_of_record(book, *reading, record);
     if (unknown_number >= 0) {
       book.unknown_numbers[unknown_number]++;
       note_problem(book.unknown, record, record.state, facts.date, unknown_number,
@@ -613,7 +713,7 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     }
     book.identified++;
     file.identified++;
-    own_place own = own_place_of(record, registry, index);
+    own_place own = own_place_of(record, registry, reading->numbers);
     if (own.slot == OWN_SLOT_UNKNOWN && own.group == OWN_DISTRICT_UNKNOWN) {
       note_unknown_own(book, record.my_state);
     }

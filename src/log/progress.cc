@@ -64,24 +64,21 @@ int own_municipality_counted(const log_book& book, const municipality_tally* tal
   return best;
 }
 
-void count_group(const log_book& book, const municipality_register& registry,
-                 const certificate& record, int group, certificate_progress& progress,
-                 municipality_tally* tally) {
-  memset(tally, 0, sizeof(municipality_tally) * MAX_MUNICIPALITIES);
-  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
-    tally[slot].first_confirmed = -1;
-    tally[slot].first_own_confirmed = -1;
-    tally[slot].first_own_worked = -1;
-  }
+// Adds the contacts that meet the certificate's rules to the tallies of their own districts.
+void tally_contacts(const log_book& book, const certificate& record, progress_tables& tables,
+                    municipality_tally* tallies) {
   bool aurora = record.kind == KIND_AURORA;
   for (size_t i = 0; i < book.contacts.size(); i++) {
     const log_contact& contact = book.contacts[i];
-    if ((contact.flags & CONTACT_DUPLICATE) != 0 || own_group_of(book, contact) != group ||
-        !contact_counts(contact, record)) {
+    if ((contact.flags & CONTACT_DUPLICATE) != 0 || !contact_counts(contact, record)) {
       continue;
     }
-    progress.contacts++;
-    municipality_tally& here = tally[contact.slot];
+    int group = own_group_of(book, contact);
+    if (group == OWN_DISTRICT_ABROAD) {
+      continue;
+    }
+    tables.groups[group].contacts++;
+    municipality_tally& here = tallies[group * MAX_MUNICIPALITIES + contact.slot];
     bool from_itself = aurora && own_slot_of(book, contact) == contact.slot;
     uint8_t& status = from_itself ? here.own_status : here.status;
     int index = static_cast<int>(i);
@@ -97,7 +94,13 @@ void count_group(const log_book& book, const municipality_register& registry,
     status = CONFIRMED;
     keep_earlier(book, from_itself ? here.first_own_confirmed : here.first_confirmed, index);
   }
+}
 
+// The counting of one own district from its tallies.
+void count_group(const log_book& book, const municipality_register& registry,
+                 const certificate& record, certificate_progress& progress,
+                 municipality_tally* tally) {
+  bool aurora = record.kind == KIND_AURORA;
   progress.own_municipality_slot = -1;
   int own = aurora ? own_municipality_counted(book, tally, registry.current_count) : -1;
   if (own >= 0) {
@@ -178,14 +181,21 @@ bool earlier_contact(const log_contact& a, const log_contact& b) {
 
 void count_certificate(const log_book& book, const municipality_register& registry,
                        const certificate& record, progress_tables& tables) {
-  // 7 kB of working tallies, used for one district at a time.
-  std::vector<municipality_tally> tally(MAX_MUNICIPALITIES);
+  // The working tallies of every own district, 110 kB.
+  municipality_tally untouched{};
+  untouched.first_confirmed = -1;
+  untouched.first_own_confirmed = -1;
+  untouched.first_own_worked = -1;
+  std::vector<municipality_tally> tallies(size_t{OWN_GROUPS} * MAX_MUNICIPALITIES, untouched);
+  for (int group = 0; group < OWN_GROUPS; group++) {
+    tables.groups[group] = certificate_progress{};
+    tables.groups[group].own_group = group;
+  }
+  tally_contacts(book, record, tables, tallies.data());
   tables.shown = -1;
   for (int group = 0; group < OWN_GROUPS; group++) {
     certificate_progress& progress = tables.groups[group];
-    progress = certificate_progress{};
-    progress.own_group = group;
-    count_group(book, registry, record, group, progress, tally.data());
+    count_group(book, registry, record, progress, tallies.data() + group * MAX_MUNICIPALITIES);
     // The contacts of an unknown own district only when no district does better.
     if (progress.contacts > 0 &&
         (tables.shown < 0 || better(progress, tables.groups[tables.shown]))) {
