@@ -30,6 +30,7 @@ class OutputFiles : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const char* name) const { return dir_ + "/" + name; }
   std::string dir_;
+  report_output reports_;
 };
 
 TEST_F(OutputFiles, ADeviceOpensOnlyWhenItIsACharacterDevice) {
@@ -54,7 +55,7 @@ TEST_F(OutputFiles, ADeviceOpensOnlyWhenItIsACharacterDevice) {
 
 TEST_F(OutputFiles, AFifoWithoutAReaderFailsAtOnceInsteadOfWaiting) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-  FILE* stream = open_output_name(path("fifo").c_str(), "test");
+  FILE* stream = reports_.open(path("fifo").c_str(), "test");
   EXPECT_EQ(stream, nullptr);
   if (stream != nullptr) {
     fclose(stream);
@@ -168,10 +169,10 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
         remove_unfinished_replacement();  // what the signal handler does before it ends all
       };
     }
-    FILE* stream = open_output_name(name.c_str(), "test", steps);
+    FILE* stream = reports_.open(name.c_str(), "test", steps);
     ASSERT_NE(stream, nullptr) << c.what;
     fputs(report.c_str(), stream);
-    int closed = close_output_name(stream);
+    int closed = reports_.close(stream);
     bool fails = c.fail_write != 0 || c.fail_sync;
 
     EXPECT_EQ(closed, fails ? EOF : 0) << c.what;
@@ -232,10 +233,10 @@ TEST_F(OutputFiles, OnlyRegularFilesAreReplacedTheRestIsWrittenOrRefused) {
   EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"directory", "link", "plain"}));
 
   // The devices are written directly, as they always were.
-  FILE* stream = open_output_name("\\dev\\null", "test");
+  FILE* stream = reports_.open("\\dev\\null", "test");
   ASSERT_NE(stream, nullptr);
   fputs("report", stream);
-  EXPECT_EQ(close_output_name(stream), 0);
+  EXPECT_EQ(reports_.close(stream), 0);
   EXPECT_TRUE(fs::is_character_file("/dev/null")) << "not replaced by a file";
 }
 
@@ -272,10 +273,10 @@ TEST_F(OutputFiles, ANameMeansTheEntryThatDiffersOnlyInCase) {
     }
     std::string typed = dir_ + "/" + c.typed;
     EXPECT_EQ(output_file_exists(typed.c_str()), c.replaced != "NEW.TXT") << c.what;
-    FILE* stream = open_output_name(typed.c_str(), "test");
+    FILE* stream = reports_.open(typed.c_str(), "test");
     ASSERT_NE(stream, nullptr) << c.what;
     fputs("new", stream);
-    ASSERT_EQ(close_output_name(stream), 0) << c.what;
+    ASSERT_EQ(reports_.close(stream), 0) << c.what;
     EXPECT_EQ(file_contents(path(replaced.c_str())), "new") << c.what;
     std::vector<std::string> expected = c.existing;
     if (c.replaced == "NEW.TXT") {

@@ -1,0 +1,21 @@
+// The terminal of the system the program runs on, for one run (terminal_posix.cc,
+// terminal_win32.cc).
+#pragma once
+
+#include "console/files.h"
+#include "console/terminal.h"
+
+// The terminal, which also shows the reports on con.
+class system_terminal : public terminal, public report_screen {};
+
+// What runs on the system's terminal.
+class terminal_program {
+ public:
+  virtual ~terminal_program() = default;
+  virtual int run(system_terminal& screen) = 0;
+};
+
+// Sets up the terminal (on a terminal: raw mode and the signals that end or suspend the
+// program), runs program on it and puts everything back on every way out. Returns the process
+// exit status: program's own, or that of a signal (on Windows a control event) that ended it.
+int run_on_system_terminal(terminal_program& program);
