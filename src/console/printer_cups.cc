@@ -25,7 +25,7 @@ const int JOB_WATCH_MS = 3000;
 const int JOB_POLL_MS = 100;
 
 // One 64-line report page on one sheet of A4 or Letter, 80 columns, no banner, no header.
-const char* const JOB_OPTIONS[][2] = {
+const char JOB_OPTIONS[][2][16] = {
     {"cpi", "12"},          {"lpi", "7"},          {"page-left", "36"},      {"page-right", "36"},
     {"page-top", "24"},     {"page-bottom", "24"}, {"prettyprint", "false"}, {"wrap", "false"},
     {"job-sheets", "none"},

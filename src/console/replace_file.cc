@@ -33,8 +33,8 @@ replace_result file_replacement::begin(const char* path, link_rule links, file_s
   temporary_[0] = 0;
   fd_ = replace_steps::create_temporary(target_, exists_, temporary_, sizeof temporary_);
   const char* none = nullptr;
-  bool named = temporary_[0] != 0 &&
-               signal_state_unfinished_file.compare_exchange_strong(none, temporary_);
+  bool named =
+      temporary_[0] != 0 && signal_state_unfinished_file.compare_exchange_strong(none, temporary_);
   if (fd_ < 0 || !named) {
     remove_temporary();
     return replace_result::failed;

@@ -37,8 +37,7 @@ target_kind find_target(const char* path, link_rule, char* target, size_t capaci
   if (!disk) {
     return target_kind::other;
   }
-  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? target_kind::unusable
-                                                     : target_kind::regular;
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? target_kind::unusable : target_kind::regular;
 }
 
 int create_temporary(const char* target, bool, char* temporary, size_t capacity) {
@@ -77,8 +76,8 @@ bool close_file(int fd) {
 }
 
 bool put_in_place(const char* temporary, const char* target, bool exists) {
-  return exists ? ReplaceFileA(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                               nullptr, nullptr) != 0
+  return exists ? ReplaceFileA(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr) != 0
                 : MoveFileExA(temporary, target,
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
