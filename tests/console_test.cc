@@ -223,10 +223,10 @@ TEST_F(SystemStorage, ANameThatCannotBeReplacedFailsAtTheOpenAndLeavesNothing) {
     console view(keys, files);
     FILE* report = nullptr;
     EXPECT_EQ(choose_output(view, "test", &report), 0) << c.what;
-    std::string asked =
-        c.exists ? std::string("Tiedosto '") + c.name +
-                       "' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E K\r\n"
-                 : "";
+    std::string asked = c.exists
+                            ? std::string("Tiedosto '") + c.name +
+                                  "' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E K\r\n"
+                            : "";
     EXPECT_EQ(keys.take_screen(), std::string("\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n") +
                                       "Anna tiedostolle nimi: " + c.name + "\r\n" + asked +
                                       "Tiedoston '" + c.name + "' avaaminen ei onnistu!\r\n" +

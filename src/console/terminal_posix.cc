@@ -529,8 +529,11 @@ class terminal_console final : public system_terminal {
       // Continued, after Ctrl-Z or a stop from outside: whatever ran meanwhile may have reset
       // the terminal and written over the screen.
       signals.resumed = 0;
-      signals.terminal_is_raw = 0;
-      enter_raw_mode();
+      {
+        suspension_held hold;
+        signals.terminal_is_raw = 0;
+        enter_raw_mode();
+      }
       if (is_terminal_ && isatty(OUTPUT_FD) == 1) {
         redraw_screen();
       }
