@@ -13,9 +13,13 @@ class storage_on_terminal final : public terminal_program {
  public:
   explicit storage_on_terminal(console_program& program) : program_(program) {}
   int run(system_terminal& screen) override {
-    system_storage files(screen);
-    console view(screen, files);
-    return program_.run(view);
+    try {
+      system_storage files(screen);
+      console view(screen, files);
+      return program_.run(view);
+    } catch (const run_ended& ended) {
+      return ended.status;
+    }
   }
 
  private:

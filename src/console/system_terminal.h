@@ -8,7 +8,14 @@
 // The terminal, which also shows the reports on con.
 class system_terminal : public terminal, public report_screen {};
 
-// What runs on the system's terminal.
+// How the terminal ends the run when a signal (on Windows a control event) asks for it: thrown
+// out of the reading of keys, it takes everything made on the terminal with it. status is the
+// process exit status it gives.
+struct run_ended {
+  int status;
+};
+
+// What runs on the system's terminal; it ends with run_ended's status when that ends it.
 class terminal_program {
  public:
   virtual ~terminal_program() = default;

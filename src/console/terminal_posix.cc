@@ -152,10 +152,6 @@ class suspension_held {
   sigset_t before_{};
 };
 
-struct ended_by_signal {
-  int signal_number;
-};
-
 // The signals whose default action ends a program and that may come from outside; each
 // restores the terminal first. Faults (SIGSEGV and the like) keep their default.
 const int ENDING_SIGNALS[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
@@ -468,7 +464,7 @@ class terminal_console final : public system_terminal {
     return true;
   }
 
-  // Ends the run by throwing ended_by_signal when a signal asked for it.
+  // Ends the run by throwing run_ended when a signal asked for it.
   int wait_for_key() {
     for (;;) {
       act_on_signals();
@@ -539,7 +535,8 @@ class terminal_console final : public system_terminal {
       }
     }
     if (signals.ending_signal != 0) {
-      throw ended_by_signal{signals.ending_signal};
+      int signal_number = signals.ending_signal;
+      throw run_ended{signal_number == SIGINT ? EXIT_INTERRUPTED : 128 + signal_number};
     }
   }
 
@@ -630,20 +627,15 @@ void open_missing_standard_streams() {
 int run_on_system_terminal(terminal_program& program) {
   open_missing_standard_streams();
   int status;
-  int signal_number = 0;
   {
     // Made before the terminal and gone after it: the terminal is put back while the handlers
     // are still there.
     signal_handling handling;
     terminal_console con;
     con.enter_raw_mode();
-    try {
-      status = program.run(con);
-    } catch (const ended_by_signal& ended) {
-      signal_number = ended.signal_number;
-      status = signal_number == SIGINT ? EXIT_INTERRUPTED : 128 + signal_number;
-    }
+    status = program.run(con);
   }
+  int signal_number = signals.ending_signal;
   if (signal_number != 0 && signal_number != SIGINT) {
     // End the way such a signal ends a program, now that the terminal is as it was.
     signal(signal_number, SIG_DFL);

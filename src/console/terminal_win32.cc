@@ -85,10 +85,6 @@ BOOL WINAPI on_control(DWORD type) {
   }
 }
 
-struct ended_by_control {
-  int status;
-};
-
 // The key code of an ordinary key by its virtual key and character, or -1 for none (a
 // modifier alone, say).
 int key_by_character(WORD key, wchar_t character) {
@@ -314,7 +310,7 @@ class windows_console final : public system_terminal {
 
   void act_on_control() {
     if (WaitForSingleObject(signals.ending_event, 0) == WAIT_OBJECT_0) {
-      throw ended_by_control{static_cast<int>(signals.ending_status)};
+      throw run_ended{static_cast<int>(signals.ending_status)};
     }
   }
 
@@ -487,15 +483,7 @@ int run_on_system_terminal(terminal_program& program) {
   if (!handling.ready()) {
     return EXIT_NO_CONTROL;
   }
-  int status;
-  {
-    windows_console con;
-    con.enter_console_modes();
-    try {
-      status = program.run(con);
-    } catch (const ended_by_control& ended) {
-      status = ended.status;
-    }
-  }
-  return status;
+  windows_console con;
+  con.enter_console_modes();
+  return program.run(con);
 }
