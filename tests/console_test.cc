@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -124,7 +123,10 @@ class recording_screen : public report_screen {
 class SystemStorage : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "kunnat-storage-test";
+    // One for each test: ctest runs them side by side.
+    dir_ = fs::temp_directory_path() /
+           (std::string("kunnat-storage-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     previous_ = fs::current_path();
@@ -176,16 +178,6 @@ TEST_F(SystemStorage, AReportGoesWholeToItsFileOrTheScreenAndOneByteTooManyLeave
   }
 }
 
-// Every entry below directory, sorted.
-std::vector<std::string> entries_below(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    names.push_back(entry.path().lexically_relative(directory).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A name that cannot be replaced fails at the open, before the report is made, with the
 // dialogue's message for it, and nothing is made in its place or beside it.
 TEST_F(SystemStorage, ANameThatCannotBeReplacedFailsAtTheOpenAndLeavesNothing) {
@@ -211,7 +203,7 @@ TEST_F(SystemStorage, ANameThatCannotBeReplacedFailsAtTheOpenAndLeavesNothing) {
 #else
   const bool privileged = geteuid() == 0;
 #endif
-  std::vector<std::string> before = entries_below(dir_);
+  std::vector<std::string> before = entries_below(dir_.string());
   recording_screen screen;
   system_storage files(screen);
   for (const name_case& c : cases) {
@@ -232,7 +224,8 @@ TEST_F(SystemStorage, ANameThatCannotBeReplacedFailsAtTheOpenAndLeavesNothing) {
                                       "Tiedoston '" + c.name + "' avaaminen ei onnistu!\r\n" +
                                       "N\x84pp\x84\x84 jotain ...")
         << c.what;
-    EXPECT_EQ(entries_below(dir_), before) << c.what << ": nothing made, no temporary file";
+    EXPECT_EQ(entries_below(dir_.string()), before)
+        << c.what << ": nothing made, no temporary file";
   }
   fs::permissions(dir_ / "RO", fs::perms::owner_all);
 }

@@ -105,15 +105,6 @@ class failing_steps : public file_steps {
   bool sync(int fd) override { return !fail_sync && file_steps::sync(fd); }
 };
 
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    names.push_back(entry.path().lexically_relative(directory).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 mode_t mode_of(const std::string& path) {
   struct stat status {};
   stat(path.c_str(), &status);
@@ -158,7 +149,7 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
       std::ofstream(file) << "old";
       chmod(file.c_str(), 0640);
     }
-    std::vector<std::string> before = names_in(dir_);
+    std::vector<std::string> before = entries_below(dir_);
     failing_steps steps;
     steps.fail_write = c.fail_write;
     steps.fail_sync = c.fail_sync;
@@ -182,7 +173,7 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
       EXPECT_EQ(seen_at_stop, "old") << c.what << ": never cut while it is written";
     }
     if (fails) {
-      EXPECT_EQ(names_in(dir_), before) << c.what << ": no temporary file left";
+      EXPECT_EQ(entries_below(dir_), before) << c.what << ": no temporary file left";
       if (c.old == old_file::none) {
         EXPECT_FALSE(fs::exists(file)) << c.what;
       } else {
@@ -202,7 +193,7 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
       after.push_back(fs::path(file).lexically_relative(dir_).string());
       std::sort(after.begin(), after.end());
     }
-    EXPECT_EQ(names_in(dir_), after) << c.what;
+    EXPECT_EQ(entries_below(dir_), after) << c.what;
   }
 }
 
@@ -230,7 +221,7 @@ TEST_F(OutputFiles, OnlyRegularFilesAreReplacedTheRestIsWrittenOrRefused) {
         << c.path;
     EXPECT_TRUE(fs::is_symlink(path("link"))) << c.path;
   }
-  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"directory", "link", "plain"}));
+  EXPECT_EQ(entries_below(dir_), (std::vector<std::string>{"directory", "link", "plain"}));
 
   // The devices are written directly, as they always were.
   FILE* stream = reports_.open("\\dev\\null", "test");
@@ -284,7 +275,7 @@ TEST_F(OutputFiles, ANameMeansTheEntryThatDiffersOnlyInCase) {
     }
     expected.push_back("sub");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names_in(dir_), expected) << c.what << ": no second file";
+    EXPECT_EQ(entries_below(dir_), expected) << c.what << ": no second file";
     for (const std::string& name : c.existing) {
       if (name != replaced) {
         EXPECT_EQ(file_contents(path(name.c_str())), "old") << c.what << " " << name;
