@@ -83,9 +83,9 @@ void end_at_once(int signal_number) {
 
 void on_signal(int signal_number);
 
-// Stops the program from the signal handler, the terminal as it was before the program, and
-// on continuing puts the terminal back in raw mode; the key reader then draws the screen again.
-// Only async-signal-safe calls.
+// Stops the program, the terminal as it was before the program, and on continuing puts the
+// terminal back in raw mode; the key reader then draws the screen again. Only async-signal-safe
+// calls: the signal handler calls it, and the program after a write that a Ctrl-Z waited for.
 void suspend_at_once() {
   bool raw = signals.terminal_is_raw != 0;
   if (raw) {
@@ -121,6 +121,10 @@ void on_signal(int signal_number) {
       suspend_at_once();
     }
   } else if (signal_number == SIGCONT) {
+    // Continued after a stop from outside: whatever ran meanwhile may have reset the terminal.
+    if (signals.terminal_is_raw != 0) {
+      tcsetattr(INPUT_FD, TCSANOW, &signals.terminal_raw);
+    }
     signals.resumed = 1;
   } else if (signals.key_reader_waiting == 0) {
     end_at_once(signal_number);
@@ -134,15 +138,16 @@ void on_signal(int signal_number) {
   errno = saved_errno;
 }
 
-// A Ctrl-Z waits while the terminal's mode changes: the handler would put back, or leave, the
-// mode that is being left.
+// A Ctrl-Z, and the handling of a continue, wait while the terminal's mode changes: their
+// handler would put back, or leave, the mode that is being left.
 class suspension_held {
  public:
   suspension_held() {
-    sigset_t only_this;
-    sigemptyset(&only_this);
-    sigaddset(&only_this, SIGTSTP);
-    sigprocmask(SIG_BLOCK, &only_this, &before_);
+    sigset_t these;
+    sigemptyset(&these);
+    sigaddset(&these, SIGTSTP);
+    sigaddset(&these, SIGCONT);
+    sigprocmask(SIG_BLOCK, &these, &before_);
   }
   ~suspension_held() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
   suspension_held(const suspension_held&) = delete;
@@ -430,22 +435,10 @@ class terminal_console final : public system_terminal {
     bool written = output_.flush();
     signals.drawing = 0;
     if (signals.suspend_requested != 0) {
-      suspend();
+      signals.suspend_requested = 0;
+      suspend_at_once();
     }
     return written;
-  }
-
-  void suspend() {
-    signals.suspend_requested = 0;
-    leave_raw_mode();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);  // stops here until the job is continued
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
-    enter_raw_mode();
-    signals.resumed = 1;
   }
 
   static bool write_out(void* context, const char* bytes, size_t length) {
