@@ -1,8 +1,21 @@
 #include "console/system_console.h"
 #include "dialogue/startup.h"
 
+namespace {
+
+// The program with its arguments, for the run.
+class kunnat_program final : public console_program {
+ public:
+  explicit kunnat_program(const program_arguments& arguments) : arguments_(arguments) {}
+  int run(console& con) override { return run_program(con, arguments_); }
+
+ private:
+  program_arguments arguments_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  static program_arguments arguments;
-  arguments = parse_arguments(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
-  return run_on_system_console([](console& con) { return run_program(con, arguments); });
+  kunnat_program program(parse_arguments(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0)));
+  return run_on_system_console(program);
 }

@@ -2,6 +2,9 @@
 // replacement and the road of a report to its place.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,8 @@
 #include "console/key_decoder.h"
 #include "console/replace_file.h"
 #include "console/system_storage.h"
+#include "dialogue/destination.h"
+#include "scripted_console.h"
 #include "support.h"
 
 namespace {
@@ -118,7 +123,10 @@ class recording_screen : public report_screen {
 class SystemStorage : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "kunnat-storage-test";
+    // One for each test: ctest runs them side by side.
+    dir_ = fs::temp_directory_path() /
+           (std::string("kunnat-storage-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     previous_ = fs::current_path();
@@ -168,6 +176,58 @@ TEST_F(SystemStorage, AReportGoesWholeToItsFileOrTheScreenAndOneByteTooManyLeave
     }
     EXPECT_EQ(entries, 1) << length << ": no temporary file left";
   }
+}
+
+// A name that cannot be replaced fails at the open, before the report is made, with the
+// dialogue's message for it, and nothing is made in its place or beside it.
+TEST_F(SystemStorage, ANameThatCannotBeReplacedFailsAtTheOpenAndLeavesNothing) {
+  fs::create_directories(dir_ / "SUB");
+  std::ofstream(dir_ / "FILE") << "kept";
+  fs::create_directories(dir_ / "RO");
+  fs::permissions(dir_ / "RO", fs::perms::owner_read | fs::perms::owner_exec);
+  struct name_case {
+    const char* what;
+    const char* name;
+    bool exists;  // the overwrite question comes first, answered K
+    bool as_root_too;
+  };
+  const name_case cases[] = {
+      {"the empty name", "", false, true},
+      {"a directory", "SUB", true, true},
+      {"in a directory that is not there", "NOWHERE\\E.TXT", false, true},
+      {"under a regular file", "FILE\\E.TXT", false, true},
+      {"in a directory that may not be written", "RO\\E.TXT", false, false},
+  };
+#if defined(_WIN32)
+  const bool privileged = true;  // a directory's read-only mark does not keep files out of it
+#else
+  const bool privileged = geteuid() == 0;
+#endif
+  std::vector<std::string> before = entries_below(dir_.string());
+  recording_screen screen;
+  system_storage files(screen);
+  for (const name_case& c : cases) {
+    if (privileged && !c.as_root_too) {
+      continue;
+    }
+    scripted_terminal keys;
+    keys.type(std::string("t") + c.name + "\r" + (c.exists ? "k" : ""));
+    console view(keys, files);
+    FILE* report = nullptr;
+    EXPECT_EQ(choose_output(view, "test", &report), 0) << c.what;
+    std::string asked = c.exists
+                            ? std::string("Tiedosto '") + c.name +
+                                  "' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E K\r\n"
+                            : "";
+    EXPECT_EQ(keys.take_screen(), std::string("\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n") +
+                                      "Anna tiedostolle nimi: " + c.name + "\r\n" + asked +
+                                      "Tiedoston '" + c.name + "' avaaminen ei onnistu!\r\n" +
+                                      "N\x84pp\x84\x84 jotain ...")
+        << c.what;
+    EXPECT_EQ(entries_below(dir_.string()), before)
+        << c.what << ": nothing made, no temporary file";
+  }
+  fs::permissions(dir_ / "RO", fs::perms::owner_all);
 }
 
 }  // namespace

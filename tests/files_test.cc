@@ -30,6 +30,7 @@ class OutputFiles : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const char* name) const { return dir_ + "/" + name; }
   std::string dir_;
+  report_output reports_;
 };
 
 TEST_F(OutputFiles, ADeviceOpensOnlyWhenItIsACharacterDevice) {
@@ -54,7 +55,7 @@ TEST_F(OutputFiles, ADeviceOpensOnlyWhenItIsACharacterDevice) {
 
 TEST_F(OutputFiles, AFifoWithoutAReaderFailsAtOnceInsteadOfWaiting) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-  FILE* stream = open_output_name(path("fifo").c_str(), "test");
+  FILE* stream = reports_.open(path("fifo").c_str(), "test");
   EXPECT_EQ(stream, nullptr);
   if (stream != nullptr) {
     fclose(stream);
@@ -104,15 +105,6 @@ class failing_steps : public file_steps {
   bool sync(int fd) override { return !fail_sync && file_steps::sync(fd); }
 };
 
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    names.push_back(entry.path().lexically_relative(directory).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 mode_t mode_of(const std::string& path) {
   struct stat status {};
   stat(path.c_str(), &status);
@@ -157,7 +149,7 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
       std::ofstream(file) << "old";
       chmod(file.c_str(), 0640);
     }
-    std::vector<std::string> before = names_in(dir_);
+    std::vector<std::string> before = entries_below(dir_);
     failing_steps steps;
     steps.fail_write = c.fail_write;
     steps.fail_sync = c.fail_sync;
@@ -168,10 +160,10 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
         remove_unfinished_replacement();  // what the signal handler does before it ends all
       };
     }
-    FILE* stream = open_output_name(name.c_str(), "test", steps);
+    FILE* stream = reports_.open(name.c_str(), "test", steps);
     ASSERT_NE(stream, nullptr) << c.what;
     fputs(report.c_str(), stream);
-    int closed = close_output_name(stream);
+    int closed = reports_.close(stream);
     bool fails = c.fail_write != 0 || c.fail_sync;
 
     EXPECT_EQ(closed, fails ? EOF : 0) << c.what;
@@ -181,7 +173,7 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
       EXPECT_EQ(seen_at_stop, "old") << c.what << ": never cut while it is written";
     }
     if (fails) {
-      EXPECT_EQ(names_in(dir_), before) << c.what << ": no temporary file left";
+      EXPECT_EQ(entries_below(dir_), before) << c.what << ": no temporary file left";
       if (c.old == old_file::none) {
         EXPECT_FALSE(fs::exists(file)) << c.what;
       } else {
@@ -201,7 +193,7 @@ TEST_F(OutputFiles, AReportReplacesAFileOnlyWhenItIsComplete) {
       after.push_back(fs::path(file).lexically_relative(dir_).string());
       std::sort(after.begin(), after.end());
     }
-    EXPECT_EQ(names_in(dir_), after) << c.what;
+    EXPECT_EQ(entries_below(dir_), after) << c.what;
   }
 }
 
@@ -229,13 +221,13 @@ TEST_F(OutputFiles, OnlyRegularFilesAreReplacedTheRestIsWrittenOrRefused) {
         << c.path;
     EXPECT_TRUE(fs::is_symlink(path("link"))) << c.path;
   }
-  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"directory", "link", "plain"}));
+  EXPECT_EQ(entries_below(dir_), (std::vector<std::string>{"directory", "link", "plain"}));
 
   // The devices are written directly, as they always were.
-  FILE* stream = open_output_name("\\dev\\null", "test");
+  FILE* stream = reports_.open("\\dev\\null", "test");
   ASSERT_NE(stream, nullptr);
   fputs("report", stream);
-  EXPECT_EQ(close_output_name(stream), 0);
+  EXPECT_EQ(reports_.close(stream), 0);
   EXPECT_TRUE(fs::is_character_file("/dev/null")) << "not replaced by a file";
 }
 
@@ -272,10 +264,10 @@ TEST_F(OutputFiles, ANameMeansTheEntryThatDiffersOnlyInCase) {
     }
     std::string typed = dir_ + "/" + c.typed;
     EXPECT_EQ(output_file_exists(typed.c_str()), c.replaced != "NEW.TXT") << c.what;
-    FILE* stream = open_output_name(typed.c_str(), "test");
+    FILE* stream = reports_.open(typed.c_str(), "test");
     ASSERT_NE(stream, nullptr) << c.what;
     fputs("new", stream);
-    ASSERT_EQ(close_output_name(stream), 0) << c.what;
+    ASSERT_EQ(reports_.close(stream), 0) << c.what;
     EXPECT_EQ(file_contents(path(replaced.c_str())), "new") << c.what;
     std::vector<std::string> expected = c.existing;
     if (c.replaced == "NEW.TXT") {
@@ -283,7 +275,7 @@ TEST_F(OutputFiles, ANameMeansTheEntryThatDiffersOnlyInCase) {
     }
     expected.push_back("sub");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names_in(dir_), expected) << c.what << ": no second file";
+    EXPECT_EQ(entries_below(dir_), expected) << c.what << ": no second file";
     for (const std::string& name : c.existing) {
       if (name != replaced) {
         EXPECT_EQ(file_contents(path(name.c_str())), "old") << c.what << " " << name;

@@ -3,6 +3,8 @@
 # directory, reached through its own socket, so the system's print configuration is untouched.
 #
 #   print_service.sh start DIR   sets up DIR, starts cupsd and prints its process id
+#   print_service.sh start DIR no-history   the same, with a cupsd that forgets each job once
+#                                it has ended (PreserveJobHistory No)
 #   print_service.sh stop DIR    stops that cupsd
 #
 # Queues: capture (stores each job's bytes and options in DIR/captured), pdf (cups-pdf, PDFs in
@@ -19,6 +21,7 @@ set -euo pipefail
 export PATH=$PATH:/usr/sbin:/sbin
 command=$1
 dir=$2
+history=${3:-}
 
 stop() {
   if [[ -f $dir/cupsd.pid ]]; then
@@ -131,6 +134,7 @@ WebInterface No
 Browsing No
 DefaultAuthType None
 ErrorPolicy abort-job
+$([[ $history == no-history ]] && echo "PreserveJobHistory No")
 <Location />
 Order allow,deny
 Allow all

@@ -83,13 +83,15 @@ std::vector<fs::path> files_in(const fs::path& directory) {
 
 class Printing : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { start_service(""); }
+  static void start_service(const std::string& option) {
     if (system("PATH=$PATH:/usr/sbin:/sbin command -v cupsd >/dev/null 2>&1") != 0) {
       return;  // every test skips itself
     }
     char pattern[] = "/tmp/kunnat-print-XXXXXX";
     service_ = mkdtemp(pattern);
-    std::string pid = command_output(KUNNAT_TESTS_DIR "/print_service.sh start " + service_);
+    std::string pid =
+        command_output(KUNNAT_TESTS_DIR "/print_service.sh start " + service_ + option);
     cupsd_pid_ = atoi(pid.c_str());
   }
   static void TearDownTestSuite() {
@@ -271,6 +273,21 @@ TEST_F(Printing, AFailingFilterIsAWriteError) {
   std::string screen;
   print_from_menu("failing", "e", &screen, WRITE_FAILED);
   EXPECT_NE(screen.find(WRITE_FAILED), std::string::npos);
+}
+
+// A service that keeps no job history forgets each job as soon as it has ended: a job that it
+// no longer knows once it had taken it has been printed.
+class PrintingWithoutHistory : public Printing {
+ protected:
+  static void SetUpTestSuite() { start_service(" no-history"); }
+};
+
+TEST_F(PrintingWithoutHistory, AJobTheServiceHasForgottenWasPrinted) {
+  std::vector<fs::path> before = files_in(service_ + "/captured");
+  std::string screen;
+  print_from_menu("capture", "k", &screen);
+  EXPECT_EQ(screen.find(WRITE_FAILED), std::string::npos) << screen;
+  EXPECT_FALSE(new_file(service_ + "/captured", before, ".data").empty());
 }
 
 // The print library is loaded by its run-time name at the first print; a library that is not

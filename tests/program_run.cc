@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +47,12 @@ program_run::program_run(const std::string& directory, input kind, const char* l
   command_line.push_back(nullptr);
   int child_in = -1;
   int child_out = -1;
-  if (kind == input::terminal) {
+  bool on_terminal = kind == input::terminal || kind == input::job;
+  int job_pid[2] = {-1, -1};
+  if (kind == input::job && pipe(job_pid) != 0) {
+    return;
+  }
+  if (on_terminal) {
     winsize size{25, 80, 0, 0};
     int master;
     int slave;
@@ -71,9 +77,12 @@ program_run::program_run(const std::string& directory, input kind, const char* l
     if (from_program_ != to_program_) {
       close(from_program_);
     }
-    if (kind == input::terminal) {
+    if (on_terminal) {
       setsid();
       ioctl(child_in, TIOCSCTTY, 0);
+    }
+    if (kind == input::job) {
+      run_as_job(job_pid, child_in);
     }
     dup2(child_in, 0);
     dup2(child_out, 1);
@@ -96,14 +105,69 @@ program_run::program_run(const std::string& directory, input kind, const char* l
     execv(KUNNAT_BINARY, command_line.data());
     _exit(127);
   }
-  if (kind != input::terminal) {
+  if (!on_terminal) {
     close(child_in);
     close(child_out);
+  }
+  if (kind == input::job) {
+    close(job_pid[1]);
+    if (read(job_pid[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_) {
+      program_pid_ = -1;
+    }
+    close(job_pid[0]);
   }
   fcntl(from_program_, F_SETFL, fcntl(from_program_, F_GETFL) | O_NONBLOCK);
 }
 
+// In the child, now the leader of a session on the terminal: the program goes on in a new
+// child, in a process group of its own in the terminal's foreground, while this one stays, as
+// a shell does, so that the program's group is not orphaned. It ends as the program ends.
+void program_run::run_as_job(const int job_pid[2], int terminal) {
+  pid_t program = fork();
+  if (program == 0) {
+    close(job_pid[0]);
+    close(job_pid[1]);
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(terminal, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    return;
+  }
+  if (program < 0 || write(job_pid[1], &program, sizeof program) != sizeof program) {
+    _exit(125);
+  }
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+}
+
+bool program_run::wait_stopped(int timeout_ms) const {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(pid()) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t end_of_name = line.rfind(')');
+    if (end_of_name != std::string::npos && end_of_name + 2 < line.size() &&
+        line[end_of_name + 2] == 'T') {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    usleep(5000);
+  }
+}
+
 program_run::~program_run() {
+  if (program_pid_ > 0 && !ended_) {
+    kill(program_pid_, SIGKILL);
+  }
   if (!ended_ && pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);

@@ -22,8 +22,10 @@ class sample_directory {
 
 class program_run {
  public:
-  // closed: standard input is closed, output goes to a pipe.
-  enum class input { terminal, pipe, closed };
+  // closed: standard input is closed, output goes to a pipe. job: on a terminal, in a job of
+  // its own beside the session's leader, as under a shell with job control: a Ctrl-Z there
+  // stops the program (on a terminal alone the system drops it), and pid() is the program's.
+  enum class input { terminal, pipe, closed, job };
   // Environment changes for the program: NAME=VALUE sets, NAME alone unsets.
   using environment = std::vector<std::string>;
   // arguments: the command line after the program's name.
@@ -46,12 +48,16 @@ class program_run {
   // The terminal's settings as the program's side sees them.
   termios settings() const;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return program_pid_ > 0 ? program_pid_ : pid_; }
+  // Whether the program is stopped (by a signal, as Ctrl-Z does), waiting up to timeout_ms.
+  bool wait_stopped(int timeout_ms) const;
   std::string output;
 
  private:
   void read_available(int timeout_ms);
-  pid_t pid_ = -1;
+  static void run_as_job(const int job_pid[2], int terminal);
+  pid_t pid_ = -1;          // the program, or for a job the session's leader that waits for it
+  pid_t program_pid_ = -1;  // for a job: the program
   int to_program_ = -1;
   int from_program_ = -1;
   int terminal_ = -1;

@@ -1,6 +1,8 @@
 #include "support.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -95,4 +97,13 @@ std::string cp437_of_utf8(const std::string& utf8) {
     i += length;
   }
   return text;
+}
+
+std::vector<std::string> entries_below(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    names.push_back(entry.path().lexically_relative(directory).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

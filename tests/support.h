@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/certificates.h"
 #include "data/register.h"
@@ -36,6 +37,9 @@ three_reports reports_of(const std::string& ohcs, const std::string& ohcas);
 
 // The whole content of a file; empty when it cannot be read.
 std::string file_contents(const std::string& path);
+
+// Every entry below a directory, at any depth, by its path from there, sorted.
+std::vector<std::string> entries_below(const std::string& directory);
 
 // UTF-8 text as code page 437 bytes (ASCII stays as it is).
 std::string cp437_of_utf8(const std::string& utf8);

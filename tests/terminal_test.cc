@@ -405,6 +405,44 @@ TEST(Terminal, AfterAStopTheScreenIsDrawnAgainInRawMode) {
   }
 }
 
+// Under a shell's job control a Ctrl-Z stops the program at once, while it reads a long log
+// as well as at the menu, the terminal as it was before the program while it is stopped;
+// continued, the terminal is raw again and the run goes on.
+TEST(Terminal, CtrlZStopsAtOnceWhileALongLogIsReadAndAtTheMenu) {
+  sample_directory dir;
+  // A gigabyte of zero bytes, which the file system does not store: seconds of reading.
+  std::ofstream(dir.path() + "/LONG.ADI").close();
+  std::filesystem::resize_file(dir.path() + "/LONG.ADI", std::uintmax_t{1} << 30);
+  program_run run(dir.path(), program_run::input::job, "C.UTF-8", {}, {"LONG.ADI"});
+  termios cooked = run.settings();
+  const tcflag_t line_modes = ECHO | ICANON;
+  ASSERT_TRUE(run.wait_for("kuntatodisteesta\r\n"));
+  run.send("\x1a");
+  EXPECT_TRUE(run.wait_stopped(1000)) << "stopped at once";
+  EXPECT_EQ(run.output.find(PROMPT), std::string::npos) << "in the middle of the log";
+  EXPECT_EQ(run.settings().c_lflag & line_modes, cooked.c_lflag & line_modes)
+      << "stopped with the terminal as it was";
+  kill(run.pid(), SIGCONT);
+  ASSERT_TRUE(run.wait_for(CLEAR, 1, 30000));
+  ASSERT_TRUE(run.wait_for(PROMPT, 1, 30000));
+  EXPECT_EQ(run.settings().c_lflag & line_modes, 0u) << "raw again after the log";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // drawn again, waiting for a key
+  int prompts = 0;
+  for (size_t at = run.output.find(PROMPT); at != std::string::npos;
+       at = run.output.find(PROMPT, at + 1)) {
+    prompts++;
+  }
+  run.send("\x1a");
+  EXPECT_TRUE(run.wait_stopped(1000)) << "at the menu";
+  EXPECT_EQ(run.settings().c_lflag & line_modes, cooked.c_lflag & line_modes) << "at the menu";
+  kill(run.pid(), SIGCONT);
+  ASSERT_TRUE(run.wait_for(PROMPT, prompts + 1)) << "the menu drawn again";
+  EXPECT_EQ(run.settings().c_lflag & line_modes, 0u) << "raw again at the menu";
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+}
+
 TEST(Pipe, TheProgramCanBeDrivenThroughAPipeAndEndsWithItsInput) {
   sample_directory dir;
   program_run run(dir.path(), program_run::input::pipe);

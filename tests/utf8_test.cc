@@ -27,7 +27,8 @@ const std::string BOM = "\xEF\xBB\xBF";
 std::string first_line_of(const std::string& bytes, int max) {
   FILE* in = stream_of(bytes);
   char line[data_line_capacity(80)];
-  int length = read_data_line(in, line, max, true);
+  padding_knowledge padding;
+  int length = read_data_line(in, line, max, padding);
   fclose(in);
   return length < 0 ? "<-1>" : std::string(line, static_cast<size_t>(length));
 }
@@ -60,9 +61,10 @@ TEST(Utf8Lines, ReadAsTheSameCodePage437Text) {
 
   FILE* in = stream_of(BOM + "a\r\n" + BOM + "b\r\n");
   char line[data_line_capacity(55)];
-  read_data_line(in, line, 55, true);
+  padding_knowledge padding;
+  read_data_line(in, line, 55, padding);
   EXPECT_STREQ(line, "a");
-  read_data_line(in, line, 55, false);
+  read_data_line(in, line, 55, padding);
   EXPECT_STREQ(line, "b") << "every line loses its mark, as files joined with cat have them";
   fclose(in);
 }

@@ -7,11 +7,13 @@ enum class device_kind {
   port,     // a character device of this system, at path
 };
 
+// The names in arrays of their own, not pointers: the table needs no relocation and stays in
+// read-only memory.
 struct device {
-  const char* name;  // as DOS spells it, in lower case
-  int length;        // of name; one ':' may follow it
+  char name[8];  // as DOS spells it, in lower case
+  int length;    // of name; one ':' may follow it
   device_kind kind;
-  const char* path;  // for a port: the device file that stands for it here
+  char path[16];  // for a port: the device file that stands for it here; "" for the others
 };
 
 constexpr int DEVICE_COUNT = 8;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "console/replace_file.h"
 
@@ -41,28 +42,77 @@ class report_screen {
   virtual void flush_screen() = 0;
 };
 
-// Opens an output name for a report: a stream that collects it in memory, handed to its place
-// when close_output_name closes it. The place is opened first, so that a name that cannot be
-// opened is known before the report is made: null then. A regular file (new, existing or
-// reached through a symbolic link) is replaced only when the whole report is there
-// (replace_file.h), written through steps; a device or a FIFO of that name takes it as it is;
-// con and another name of the terminal show it through the report_screen of the close. The
-// title names the report for a print job. One report at a time.
-FILE* open_output_name(const char* name, const char* title,
-                       file_steps& steps = system_file_steps());
-
-// Closes the stream of open_output_name (one report at a time: the one open) and hands the
-// report to its place; 0 when all of it
-// got there, EOF when a write failed, the report would have exceeded REPORT_LIMIT, or the
-// place did not take it (an old file then stays as it was).
-int close_output_name(FILE* stream, report_screen* screen = nullptr);
-
-// A stream that collects what is written to it in memory, up to REPORT_LIMIT bytes; null when
-// one is already open or none can be made.
-FILE* start_collecting();
+// The report being collected in memory while it is made: the platform's, one for the run.
+struct report_collector;
+// A collector with room for REPORT_LIMIT bytes and one more, to tell a report that exceeds it.
+report_collector* make_report_collector();
+void end_report_collector(report_collector* collector);
+// A stream that collects what is written to it, up to REPORT_LIMIT bytes; null when one is
+// already open or none can be made.
+FILE* start_collecting(report_collector& collector);
 // Closes that stream; the bytes collected (kept until the next start_collecting), or null when
 // a write failed or more than REPORT_LIMIT bytes were written.
-const char* finish_collecting(size_t* length);
+const char* finish_collecting(report_collector& collector, size_t* length);
+
+// The system's printer for the run: what the print service needs, kept from the first print
+// (on Linux its library, loaded then), and the one print job.
+struct system_printer;
+system_printer* make_system_printer();
+void end_system_printer(system_printer* printer);
+struct printer_job;
+// A job ready to take a report, or null when there is no printer to print on.
+printer_job* open_printer(system_printer& printer, const char* title);
+// Prints the report and ends the job; false when it did not go through.
+bool print_report(printer_job* job, const char* bytes, size_t length);
+// Ends the job without printing.
+void cancel_print(printer_job* job);
+
+// Owns a part that the platform makes and ends.
+template <typename part, void (*end)(part*)>
+struct ended_by {
+  void operator()(part* made) const { end(made); }
+};
+
+// The road of a report (report_output.cc): open gives a stream that collects it in memory,
+// handed to its place when close closes it. The place is opened first, so that a name that
+// cannot be opened is known before the report is made: null then. A regular file (new,
+// existing or reached through a symbolic link) is replaced only when the whole report is there
+// (replace_file.h), written through steps; a device or a FIFO of that name takes it as it is;
+// con and another name of the terminal show it through the report_screen of the close. The
+// title names the report for a print job. One report at a time; one that is open when the
+// object ends leaves an old file as it was.
+class report_output {
+ public:
+  report_output();
+  ~report_output();
+  report_output(const report_output&) = delete;
+  report_output& operator=(const report_output&) = delete;
+
+  FILE* open(const char* name, const char* title);
+  FILE* open(const char* name, const char* title, file_steps& steps);
+  // Closes the stream of open (the one open) and hands the report to its place; 0 when all of
+  // it got there, EOF when a write failed, the report would have exceeded REPORT_LIMIT, or the
+  // place did not take it (an old file then stays as it was).
+  int close(FILE* stream, report_screen* screen = nullptr);
+
+ private:
+  enum class place_kind { none, screen, terminal, replacement, stream, printer };
+  // Where the open report goes.
+  struct output_place {
+    place_kind kind = place_kind::none;
+    FILE* stream = nullptr;  // a device, a FIFO or a terminal
+    printer_job* job = nullptr;
+  };
+
+  bool open_place(const char* name, const char* title, file_steps& steps, output_place& place);
+  bool hand_over(output_place& place, const char* bytes, size_t length, report_screen* screen);
+
+  output_place current_;
+  file_steps system_steps_;
+  file_replacement replacement_;
+  std::unique_ptr<report_collector, ended_by<report_collector, end_report_collector>> collector_;
+  std::unique_ptr<system_printer, ended_by<system_printer, end_system_printer>> printer_;
+};
 
 // A character device for binary writing, or null when the path is anything else or missing:
 // nothing is ever created, and the open does not wait for a carrier.
@@ -78,12 +128,3 @@ FILE* open_other_output(const char* path);
 
 // Whether an open output is a terminal, which shows a report as the screen does.
 bool is_terminal_output(FILE* stream);
-
-// The one print job on the system's printer.
-struct printer_job;
-// A job ready to take a report, or null when there is no printer to print on.
-printer_job* open_printer(const char* title);
-// Prints the report and ends the job; false when it did not go through.
-bool print_report(printer_job* job, const char* bytes, size_t length);
-// Ends the job without printing.
-void cancel_print(printer_job* job);

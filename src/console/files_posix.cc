@@ -132,25 +132,33 @@ bool is_terminal_output(FILE* stream) {
   return isatty(fileno(stream)) == 1;
 }
 
-namespace {
+struct report_collector {
+  std::unique_ptr<char[]> bytes{new char[REPORT_LIMIT + 1]};  // not cleared: only what is used
+  FILE* stream = nullptr;
+};
 
-// The report being collected; one byte more than the limit, to tell a report that exceeds it.
-char collected[REPORT_LIMIT + 1];
-FILE* collecting = nullptr;
-
-}  // namespace
-
-FILE* start_collecting() {
-  if (collecting != nullptr) {
-    return nullptr;
-  }
-  collecting = fmemopen(collected, sizeof collected, "wb");
-  return collecting;
+report_collector* make_report_collector() {
+  return new report_collector;
 }
 
-const char* finish_collecting(size_t* length) {
-  FILE* stream = collecting;
-  collecting = nullptr;
+void end_report_collector(report_collector* collector) {
+  if (collector->stream != nullptr) {
+    fclose(collector->stream);
+  }
+  delete collector;
+}
+
+FILE* start_collecting(report_collector& collector) {
+  if (collector.stream != nullptr) {
+    return nullptr;
+  }
+  collector.stream = fmemopen(collector.bytes.get(), REPORT_LIMIT + 1, "wb");
+  return collector.stream;
+}
+
+const char* finish_collecting(report_collector& collector, size_t* length) {
+  FILE* stream = collector.stream;
+  collector.stream = nullptr;
   bool complete = stream != nullptr && fflush(stream) == 0 && ferror(stream) == 0;
   long end = complete ? ftell(stream) : -1;
   if (stream != nullptr && fclose(stream) != 0) {
@@ -161,5 +169,5 @@ const char* finish_collecting(size_t* length) {
     return nullptr;
   }
   *length = static_cast<size_t>(end);
-  return collected;
+  return collector.bytes.get();
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -84,14 +85,11 @@ bool is_terminal_output(FILE*) {
   return false;
 }
 
-namespace {
-
 // The report being collected, read from a pipe by a thread of its own while it is written; one
 // byte more than the limit, to tell a report that exceeds it. Whatever comes beyond is read and
 // dropped, so the writer never waits for room.
-char collected[REPORT_LIMIT + 1];
-
-struct collector {
+struct report_collector {
+  std::unique_ptr<char[]> bytes{new char[REPORT_LIMIT + 1]};  // not cleared: only what is used
   FILE* stream = nullptr;  // the pipe's end that the report is written to
   int read_fd = -1;
   size_t length = 0;
@@ -99,27 +97,37 @@ struct collector {
   std::thread reader;
 };
 
-collector collecting;
+namespace {
 
-void collect() {
+void collect(report_collector& collector) {
   char chunk[4096];
   for (;;) {
-    int read = _read(collecting.read_fd, chunk, sizeof chunk);
+    int read = _read(collector.read_fd, chunk, sizeof chunk);
     if (read <= 0) {
-      collecting.read_failed = read < 0;
+      collector.read_failed = read < 0;
       return;
     }
-    size_t room = sizeof collected - collecting.length;
+    size_t room = REPORT_LIMIT + 1 - collector.length;
     size_t taken = static_cast<size_t>(read) < room ? static_cast<size_t>(read) : room;
-    memcpy(collected + collecting.length, chunk, taken);
-    collecting.length += taken;
+    memcpy(collector.bytes.get() + collector.length, chunk, taken);
+    collector.length += taken;
   }
 }
 
 }  // namespace
 
-FILE* start_collecting() {
-  if (collecting.stream != nullptr) {
+report_collector* make_report_collector() {
+  return new report_collector;
+}
+
+void end_report_collector(report_collector* collector) {
+  size_t length = 0;
+  finish_collecting(*collector, &length);
+  delete collector;
+}
+
+FILE* start_collecting(report_collector& collector) {
+  if (collector.stream != nullptr) {
     return nullptr;
   }
   int fds[2];
@@ -132,35 +140,35 @@ FILE* start_collecting() {
     _close(fds[1]);
     return nullptr;
   }
-  collecting.read_fd = fds[0];
-  collecting.length = 0;
-  collecting.read_failed = false;
+  collector.read_fd = fds[0];
+  collector.length = 0;
+  collector.read_failed = false;
   try {
-    collecting.reader = std::thread(collect);
+    collector.reader = std::thread(collect, std::ref(collector));
   } catch (const std::system_error&) {
     fclose(stream);
     _close(fds[0]);
     return nullptr;
   }
-  collecting.stream = stream;
+  collector.stream = stream;
   return stream;
 }
 
-const char* finish_collecting(size_t* length) {
-  FILE* stream = collecting.stream;
-  collecting.stream = nullptr;
+const char* finish_collecting(report_collector& collector, size_t* length) {
+  FILE* stream = collector.stream;
+  collector.stream = nullptr;
   *length = 0;
   if (stream == nullptr) {
     return nullptr;
   }
   bool complete = fflush(stream) == 0 && ferror(stream) == 0;
   complete = fclose(stream) == 0 && complete;  // the reader now sees the end
-  collecting.reader.join();
-  _close(collecting.read_fd);
-  collecting.read_fd = -1;
-  if (!complete || collecting.read_failed || collecting.length > REPORT_LIMIT) {
+  collector.reader.join();
+  _close(collector.read_fd);
+  collector.read_fd = -1;
+  if (!complete || collector.read_failed || collector.length > REPORT_LIMIT) {
     return nullptr;
   }
-  *length = collecting.length;
-  return collected;
+  *length = collector.length;
+  return collector.bytes.get();
 }

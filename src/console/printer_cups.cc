@@ -25,7 +25,7 @@ const int JOB_WATCH_MS = 3000;
 const int JOB_POLL_MS = 100;
 
 // One 64-line report page on one sheet of A4 or Letter, 80 columns, no banner, no header.
-const char* const JOB_OPTIONS[][2] = {
+const char JOB_OPTIONS[][2][16] = {
     {"cpi", "12"},          {"lpi", "7"},          {"page-left", "36"},      {"page-right", "36"},
     {"page-top", "24"},     {"page-bottom", "24"}, {"prettyprint", "false"}, {"wrap", "false"},
     {"job-sheets", "none"},
@@ -53,6 +53,7 @@ struct cups_functions {
   decltype(&::ippDelete) delete_message;
   decltype(&::ippFindAttribute) find_attribute;
   decltype(&::ippGetInteger) get_integer;
+  decltype(&::ippGetStatusCode) get_status_code;
   decltype(&::ippNewRequest) new_request;
   decltype(&::ippPort) port;
 };
@@ -89,19 +90,12 @@ bool load_functions(const char* file_name, cups_functions& f) {
       look_up(library, "ippDelete", f.delete_message) &&
       look_up(library, "ippFindAttribute", f.find_attribute) &&
       look_up(library, "ippGetInteger", f.get_integer) &&
+      look_up(library, "ippGetStatusCode", f.get_status_code) &&
       look_up(library, "ippNewRequest", f.new_request) && look_up(library, "ippPort", f.port);
   if (!complete) {
     dlclose(library);
   }
   return complete;
-}
-
-// The functions of the system's print library, or null when it is not installed. The first
-// call loads it; a missing library is looked for once.
-const cups_functions* print_library() {
-  static cups_functions functions;
-  static const bool loaded = load_functions(CUPS_LIBRARY_FILE, functions);
-  return loaded ? &functions : nullptr;
 }
 
 }  // namespace
@@ -114,9 +108,34 @@ struct printer_job {
   char title[64] = {};
 };
 
+// The print library, looked for at the first print (once: a missing library is not looked for
+// again), and the job.
+struct system_printer {
+  bool looked_for = false;
+  bool loaded = false;
+  cups_functions functions{};
+  printer_job job;
+};
+
+system_printer* make_system_printer() {
+  return new system_printer;
+}
+
+void end_system_printer(system_printer* printer) {
+  cancel_print(&printer->job);
+  delete printer;
+}
+
 namespace {
 
-printer_job the_job;
+// The functions of the system's print library, or null when it is not installed.
+const cups_functions* print_library(system_printer& printer) {
+  if (!printer.looked_for) {
+    printer.looked_for = true;
+    printer.loaded = load_functions(CUPS_LIBRARY_FILE, printer.functions);
+  }
+  return printer.loaded ? &printer.functions : nullptr;
+}
 
 // Gives up on a print service that does not answer.
 int give_up(http_t*, void*) {
@@ -130,7 +149,7 @@ void sleep_ms(int milliseconds) {
 }
 
 void end_job(printer_job* job) {
-  if (job->http != nullptr) {
+  if (job->cups != nullptr && job->http != nullptr) {
     job->cups->close(job->http);
   }
   *job = printer_job{};
@@ -163,6 +182,11 @@ bool send_report_text(printer_job& job, const char* report, size_t length) {
   return used == 0 || job.cups->write_request_data(job.http, chunk, used) == HTTP_STATUS_CONTINUE;
 }
 
+// A job that the service no longer knows: it keeps no history (PreserveJobHistory No) and
+// purged the job as soon as it had printed it.
+const int JOB_PURGED = 0;
+
+// The job's state, JOB_PURGED, or -1 when the service's answer tells neither.
 int job_state(printer_job& job, int job_id) {
   ipp_t* request = job.cups->new_request(IPP_OP_GET_JOB_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
@@ -174,15 +198,20 @@ int job_state(printer_job& job, int job_id) {
   ipp_t* response = job.cups->do_request(job.http, request, "/");
   ipp_attribute_t* state = job.cups->find_attribute(response, "job-state", IPP_TAG_ENUM);
   int value = state != nullptr ? job.cups->get_integer(state, 0) : -1;
+  if (state == nullptr && response != nullptr &&
+      job.cups->get_status_code(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+    value = JOB_PURGED;
+  }
   job.cups->delete_message(response);
   return value;
 }
 
-// Whether the job goes through: refused jobs and jobs that end badly at once do not.
+// Whether the job goes through: refused jobs and jobs that end badly at once do not. The job
+// was accepted, so one that the service has forgotten has been printed.
 bool watch_job(printer_job& job, int job_id) {
   for (int waited = 0; waited < JOB_WATCH_MS; waited += JOB_POLL_MS) {
     int state = job_state(job, job_id);
-    if (state == IPP_JSTATE_COMPLETED) {
+    if (state == IPP_JSTATE_COMPLETED || state == JOB_PURGED) {
       return true;
     }
     if (state == IPP_JSTATE_STOPPED || state == IPP_JSTATE_CANCELED ||
@@ -223,9 +252,9 @@ bool print_library_loads(const char* file_name) {
   return load_functions(file_name, functions);
 }
 
-printer_job* open_printer(const char* title) {
-  const cups_functions* cups = print_library();
-  if (cups == nullptr || the_job.http != nullptr) {
+printer_job* open_printer(system_printer& printer, const char* title) {
+  const cups_functions* cups = print_library(printer);
+  if (cups == nullptr || printer.job.http != nullptr) {
     return nullptr;
   }
   http_t* http = cups->connect(cups->server(), cups->port(), nullptr, AF_UNSPEC, cups->encryption(),
@@ -233,7 +262,7 @@ printer_job* open_printer(const char* title) {
   if (http == nullptr) {
     return nullptr;
   }
-  printer_job* job = &the_job;
+  printer_job* job = &printer.job;
   job->cups = cups;
   job->http = http;
   cups->set_timeout(http, ANSWER_TIMEOUT_S, give_up, nullptr);

@@ -1,7 +1,17 @@
 #include "console/files.h"
 
 // Built without a print service: there is never a printer to open.
-printer_job* open_printer(const char*) {
+struct system_printer {};
+
+system_printer* make_system_printer() {
+  return new system_printer;
+}
+
+void end_system_printer(system_printer* printer) {
+  delete printer;
+}
+
+printer_job* open_printer(system_printer&, const char*) {
   return nullptr;
 }
 

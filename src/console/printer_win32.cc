@@ -16,9 +16,20 @@ struct printer_job {
   char title[64] = {};
 };
 
-namespace {
+// Nothing is kept from one print to the next but the job.
+struct system_printer {
+  printer_job job;
+};
 
-printer_job the_job;
+system_printer* make_system_printer() {
+  return new system_printer;
+}
+
+void end_system_printer(system_printer* printer) {
+  delete printer;
+}
+
+namespace {
 
 const int PAGE_COLUMNS = 80;
 const int PAGE_ROWS = 64;
@@ -135,8 +146,8 @@ bool print_document(const printer_job& job, const char* report, size_t length) {
 
 }  // namespace
 
-printer_job* open_printer(const char* title) {
-  printer_job& job = the_job;
+printer_job* open_printer(system_printer& printer, const char* title) {
+  printer_job& job = printer.job;
   DWORD size = sizeof job.printer / sizeof job.printer[0];
   if (job.open || !GetDefaultPrinterW(job.printer, &size)) {
     return nullptr;

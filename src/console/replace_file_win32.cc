@@ -1,6 +1,7 @@
-// On Windows the temporary file takes the old file's place with ReplaceFileA, which keeps its
-// attributes and security; a new file is moved into place with MoveFileExA. A name that is a
-// reparse point (a symbolic link, a junction) is not followed: it counts as not regular.
+// The system calls of a replacement on Windows: the temporary file takes the old file's place
+// with ReplaceFileA, which keeps its attributes and security; a new file is moved into place
+// with MoveFileExA. A name that is a reparse point (a symbolic link, a junction) is not
+// followed: it counts as not regular.
 
 #include <fcntl.h>
 #include <io.h>
@@ -11,57 +12,37 @@
 #include "console/replace_file.h"
 #include "text/ascii.h"
 
-namespace {
+namespace replace_steps {
 
-const size_t PATH_CAPACITY = MAX_PATH + 1;
-
-struct replacement {
-  file_steps* steps = nullptr;
-  int fd = -1;
-  bool failed = false;
-  bool exists = false;
-  char target[PATH_CAPACITY] = {};
-  char temporary[PATH_CAPACITY] = {};
-};
-
-replacement active;
-volatile LONG temporary_named = 0;
-
-// What is at path: a regular file on disk, nothing, or something else.
-enum class name_kind { regular, missing, other, unusable };
-
-name_kind classify(const char* path, bool& read_only) {
-  DWORD attributes = GetFileAttributesA(path);
+// A whole path: ReplaceFileA does not put a file given by a bare name in place.
+target_kind find_target(const char* path, link_rule, char* target, size_t capacity) {
+  DWORD length = GetFullPathNameA(path, static_cast<DWORD>(capacity), target, nullptr);
+  if (length == 0 || length >= capacity) {
+    return target_kind::unusable;
+  }
+  DWORD attributes = GetFileAttributesA(target);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? name_kind::missing : name_kind::unusable;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? target_kind::missing : target_kind::unusable;
   }
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    return name_kind::other;
+    return target_kind::other;
   }
-  read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE handle = CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return name_kind::unusable;
+    return target_kind::unusable;
   }
   bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   CloseHandle(handle);
-  return disk ? name_kind::regular : name_kind::other;
-}
-
-void remove_temporary(replacement& r) {
-  if (r.fd >= 0) {
-    _close(r.fd);
-    r.fd = -1;
+  if (!disk) {
+    return target_kind::other;
   }
-  DeleteFileA(r.temporary);
-  InterlockedExchange(&temporary_named, 0);
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? target_kind::unusable : target_kind::regular;
 }
 
-bool create_temporary(replacement& r) {
-  char directory[PATH_CAPACITY];
-  copy_bounded(directory, sizeof directory, r.target);
+int create_temporary(const char* target, bool, char* temporary, size_t capacity) {
+  char directory[REPLACE_PATH_CAPACITY];
+  copy_bounded(directory, sizeof directory, target);
   char* end = directory;
   for (char* at = directory; *at != 0; at++) {
     if (*at == '\\' || *at == '/' || *at == ':') {
@@ -69,90 +50,43 @@ bool create_temporary(replacement& r) {
     }
   }
   *end = 0;
-  // GetTempFileNameA makes the file, with a name no other has.
-  if (GetTempFileNameA(directory[0] != 0 ? directory : ".", "kun", 0, r.temporary) == 0) {
-    return false;
+  // GetTempFileNameA makes the file, with a name no other has, in a buffer of MAX_PATH.
+  char name[MAX_PATH + 1];
+  if (capacity <= MAX_PATH ||
+      GetTempFileNameA(directory[0] != 0 ? directory : ".", "kun", 0, name) == 0) {
+    return -1;
   }
-  InterlockedExchange(&temporary_named, 1);
+  copy_bounded(temporary, capacity, name);
   // FILE_SHARE_DELETE: when the console window is closed in the middle of a report, the
   // control handler's thread removes the file while this one still writes it.
-  HANDLE handle = CreateFileA(r.temporary, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+  HANDLE handle = CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                               TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return false;
+    return -1;
   }
-  r.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
-  if (r.fd < 0) {
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+  if (fd < 0) {
     CloseHandle(handle);
-    return false;
   }
-  return true;
+  return fd;
 }
 
-replace_result begin(replacement& r, const char* path, link_rule, file_steps& steps) {
-  if (r.fd >= 0) {
-    return replace_result::failed;
-  }
-  // A whole path: ReplaceFileA does not put a file given by a bare name in place.
-  DWORD length = GetFullPathNameA(path, sizeof r.target, r.target, nullptr);
-  if (length == 0 || length >= sizeof r.target) {
-    return replace_result::failed;
-  }
-  bool read_only = false;
-  name_kind kind = classify(r.target, read_only);
-  if (kind == name_kind::other) {
-    return replace_result::not_regular;
-  }
-  if (kind == name_kind::unusable || read_only) {
-    return replace_result::failed;
-  }
-  r.exists = kind == name_kind::regular;
-  r.steps = &steps;
-  r.failed = false;
-  if (!create_temporary(r)) {
-    remove_temporary(r);
-    return replace_result::failed;
-  }
-  return replace_result::replaced;
+bool close_file(int fd) {
+  return _close(fd) == 0;
 }
 
-bool write_all(replacement& r, const char* bytes, size_t length) {
-  while (length > 0 && !r.failed) {
-    long written = r.steps->write(r.fd, bytes, length);
-    if (written <= 0) {
-      r.failed = true;
-      break;
-    }
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-  return !r.failed;
+bool put_in_place(const char* temporary, const char* target, bool exists) {
+  return exists ? ReplaceFileA(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr) != 0
+                : MoveFileExA(temporary, target,
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-// Puts the closed temporary file in place when done is true; removes it otherwise.
-bool put_in_place(replacement& r, bool done) {
-  if (done) {
-    done = r.exists ? ReplaceFileA(r.target, r.temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                   nullptr, nullptr) != 0
-                    : MoveFileExA(r.temporary, r.target,
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  }
-  if (done) {
-    InterlockedExchange(&temporary_named, 0);
-    return true;
-  }
-  remove_temporary(r);
-  return false;
+void remove_file(const char* path) {
+  DeleteFileA(path);
 }
 
-bool finish(replacement& r) {
-  bool done = !r.failed && r.steps->sync(r.fd);
-  done = _close(r.fd) == 0 && done;
-  r.fd = -1;
-  return put_in_place(r, done);
-}
-
-}  // namespace
+}  // namespace replace_steps
 
 long file_steps::write(int fd, const char* bytes, size_t length) {
   unsigned int count = length > 0x40000000 ? 0x40000000 : static_cast<unsigned int>(length);
@@ -161,43 +95,4 @@ long file_steps::write(int fd, const char* bytes, size_t length) {
 
 bool file_steps::sync(int fd) {
   return _commit(fd) == 0;
-}
-
-file_steps& system_file_steps() {
-  static file_steps steps;
-  return steps;
-}
-
-replace_result replace_file(const char* path, const char* bytes, size_t length, link_rule links,
-                            file_steps& steps) {
-  replace_result result = begin(active, path, links, steps);
-  if (result != replace_result::replaced) {
-    return result;
-  }
-  write_all(active, bytes, length);
-  return finish(active) ? replace_result::replaced : replace_result::failed;
-}
-
-replace_result begin_replacement(const char* path, link_rule links, file_steps& steps) {
-  return begin(active, path, links, steps);
-}
-
-bool finish_replacement(const char* bytes, size_t length) {
-  if (active.fd < 0) {
-    return false;
-  }
-  write_all(active, bytes, length);
-  return finish(active);
-}
-
-void abandon_replacement() {
-  if (active.fd >= 0) {
-    remove_temporary(active);
-  }
-}
-
-void remove_unfinished_replacement() {
-  if (InterlockedCompareExchange(&temporary_named, 0, 1) == 1) {
-    DeleteFileA(active.temporary);
-  }
 }

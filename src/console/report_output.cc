@@ -6,27 +6,22 @@
 #include "console/replace_file.h"
 #include "console/terminal.h"
 
-namespace {
+report_output::report_output()
+    : collector_(make_report_collector()), printer_(make_system_printer()) {}
 
-enum class place_kind { none, screen, terminal, replacement, stream, printer };
+report_output::~report_output() {
+  hand_over(current_, nullptr, 0, nullptr);
+}
 
-// Where the open report goes.
-struct output_place {
-  place_kind kind = place_kind::none;
-  FILE* stream = nullptr;  // a device, a FIFO or a terminal
-  printer_job* job = nullptr;
-};
-
-output_place current;
-
-bool open_place(const char* name, const char* title, file_steps& steps, output_place& place) {
+bool report_output::open_place(const char* name, const char* title, file_steps& steps,
+                               output_place& place) {
   if (const device* named = find_device(name)) {
     switch (named->kind) {
       case device_kind::console:
         place.kind = place_kind::screen;
         return true;
       case device_kind::printer:
-        place.job = open_printer(title);
+        place.job = open_printer(*printer_, title);
         place.kind = place_kind::printer;
         return place.job != nullptr;
       case device_kind::port:
@@ -37,7 +32,7 @@ bool open_place(const char* name, const char* title, file_steps& steps, output_p
   }
   char path[LINE_INPUT_MAX + 1];
   output_path(name, path, sizeof path);
-  switch (begin_replacement(path, link_rule::follow, steps)) {
+  switch (replacement_.begin(path, link_rule::follow, steps)) {
     case replace_result::replaced:
       place.kind = place_kind::replacement;
       return true;
@@ -55,13 +50,18 @@ bool open_place(const char* name, const char* title, file_steps& steps, output_p
   return false;
 }
 
+namespace {
+
 bool write_whole(FILE* stream, const char* bytes, size_t length) {
   return fwrite(bytes, 1, length, stream) == length && fflush(stream) == 0;
 }
 
+}  // namespace
+
 // Hands the report to its place and closes it; with no report (null bytes) the place is only
 // closed, and a file that was to be replaced stays as it was.
-bool hand_over(output_place& place, const char* bytes, size_t length, report_screen* screen) {
+bool report_output::hand_over(output_place& place, const char* bytes, size_t length,
+                              report_screen* screen) {
   bool delivered = bytes != nullptr;
   switch (place.kind) {
     case place_kind::none:
@@ -73,9 +73,9 @@ bool hand_over(output_place& place, const char* bytes, size_t length, report_scr
       break;
     case place_kind::replacement:
       if (delivered) {
-        delivered = finish_replacement(bytes, length);
+        delivered = replacement_.finish(bytes, length);
       } else {
-        abandon_replacement();
+        replacement_.abandon();
       }
       break;
     case place_kind::stream:
@@ -98,10 +98,12 @@ bool hand_over(output_place& place, const char* bytes, size_t length, report_scr
   return delivered;
 }
 
-}  // namespace
+FILE* report_output::open(const char* name, const char* title) {
+  return open(name, title, system_steps_);
+}
 
-FILE* open_output_name(const char* name, const char* title, file_steps& steps) {
-  if (current.kind != place_kind::none) {
+FILE* report_output::open(const char* name, const char* title, file_steps& steps) {
+  if (current_.kind != place_kind::none) {
     return nullptr;  // one report at a time
   }
   output_place place;
@@ -109,17 +111,17 @@ FILE* open_output_name(const char* name, const char* title, file_steps& steps) {
     hand_over(place, nullptr, 0, nullptr);
     return nullptr;
   }
-  FILE* stream = start_collecting();
+  FILE* stream = start_collecting(*collector_);
   if (stream == nullptr) {
     hand_over(place, nullptr, 0, nullptr);
     return nullptr;
   }
-  current = place;
+  current_ = place;
   return stream;
 }
 
-int close_output_name(FILE*, report_screen* screen) {
+int report_output::close(FILE*, report_screen* screen) {
   size_t length = 0;
-  const char* bytes = finish_collecting(&length);
-  return hand_over(current, bytes, length, screen) ? 0 : EOF;
+  const char* bytes = finish_collecting(*collector_, &length);
+  return hand_over(current_, bytes, length, screen) ? 0 : EOF;
 }

@@ -11,10 +11,10 @@ bool system_storage::output_exists(const char* name) {
 
 FILE* system_storage::open_output(const char* name, const char* title) {
   screen_.flush_screen();
-  return open_output_name(name, title);
+  return reports_.open(name, title);
 }
 
 // The report goes to its place whole, when it is closed.
 int system_storage::close_output(FILE* stream) {
-  return close_output_name(stream, &screen_);
+  return reports_.close(stream, &screen_);
 }

@@ -18,4 +18,5 @@ class system_storage final : public storage {
 
  private:
   report_screen& screen_;
+  report_output reports_;  // the report under way, its file's replacement and the printer
 };

@@ -30,8 +30,7 @@
 #include "console/key_decoder.h"
 #include "console/replace_file.h"
 #include "console/screen_buffer.h"
-#include "console/system_console.h"
-#include "console/system_storage.h"
+#include "console/system_terminal.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 
@@ -47,28 +46,28 @@ const iconv_t ICONV_FAILED = reinterpret_cast<iconv_t>(-1);  // NOLINT(performan
 const int EXIT_INTERRUPTED = 130;
 
 // What the signal handler shares with the program, and therefore process-wide: the signal
-// flags, the wake pipe of the key reader, the terminal's settings from before raw mode (which
-// the handler puts back itself when it ends the program at once), and the actions the handled
-// signals had before. signal_handling sets it up for the run and takes it down at the end.
+// flags, the wake pipe of the key reader, and the terminal's settings from before raw mode and
+// in it (which the handler puts back itself when it ends or suspends the program at once).
+// The terminal's own state and the handled signals' earlier actions belong to their objects.
 struct signal_state {
   volatile sig_atomic_t ending_signal;
   volatile sig_atomic_t suspend_requested;
   volatile sig_atomic_t resumed;
   volatile sig_atomic_t key_reader_waiting;
   volatile sig_atomic_t terminal_is_raw;
+  volatile sig_atomic_t drawing;  // the screen's text is being written out
   termios terminal_at_start;
+  termios terminal_raw;
   int wake_pipe[2];
-  struct sigaction previous[NSIG];
-  bool saved[NSIG];
 };
-signal_state shared{0, 0, 0, 0, 0, {}, {-1, -1}, {}, {}};
+signal_state signals{0, 0, 0, 0, 0, 0, {}, {}, {-1, -1}};
 
 // Ends the program from the signal handler: only async-signal-safe calls. A report file being
 // written is left as it was, without the temporary file of its new contents.
 void end_at_once(int signal_number) {
   remove_unfinished_replacement();
-  if (shared.terminal_is_raw != 0) {
-    tcsetattr(INPUT_FD, TCSANOW, &shared.terminal_at_start);
+  if (signals.terminal_is_raw != 0) {
+    tcsetattr(INPUT_FD, TCSANOW, &signals.terminal_at_start);
   }
   if (signal_number == SIGINT) {
     _exit(EXIT_INTERRUPTED);
@@ -82,29 +81,80 @@ void end_at_once(int signal_number) {
   _exit(128 + signal_number);
 }
 
+void on_signal(int signal_number);
+
+// Stops the program, the terminal as it was before the program, and on continuing puts the
+// terminal back in raw mode; the key reader then draws the screen again. Only async-signal-safe
+// calls: the signal handler calls it, and the program after a write that a Ctrl-Z waited for.
+void suspend_at_once() {
+  bool raw = signals.terminal_is_raw != 0;
+  if (raw) {
+    tcsetattr(INPUT_FD, TCSADRAIN, &signals.terminal_at_start);
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t only_this;
+  sigemptyset(&only_this);
+  sigaddset(&only_this, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &only_this, nullptr);
+  raise(SIGTSTP);  // stops here until the job is continued
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+  if (raw) {
+    tcsetattr(INPUT_FD, TCSANOW, &signals.terminal_raw);
+  }
+  signals.resumed = 1;
+}
+
 // While the key reader waits, the handler only records the signal and wakes it, and the
-// reader ends the program the ordinary way. Anywhere else (loading a data file, writing a
-// report to a stuck device) nothing would look at the flag soon: the handler ends it at once.
+// reader ends the program the ordinary way. Anywhere else (loading a data file or a long log,
+// writing a report to a stuck device) nothing would look at the flag soon: the handler ends the
+// program at once, and a Ctrl-Z suspends it at once, unless it comes while the screen is being
+// written, which is then suspended at the end of the write.
 void on_signal(int signal_number) {
   int saved_errno = errno;
   if (signal_number == SIGTSTP) {
-    shared.suspend_requested = 1;
+    if (signals.drawing != 0) {
+      signals.suspend_requested = 1;
+    } else {
+      suspend_at_once();
+    }
   } else if (signal_number == SIGCONT) {
-    shared.resumed = 1;
-  } else if (shared.key_reader_waiting == 0) {
+    // Continued after a stop from outside: whatever ran meanwhile may have reset the terminal.
+    if (signals.terminal_is_raw != 0) {
+      tcsetattr(INPUT_FD, TCSANOW, &signals.terminal_raw);
+    }
+    signals.resumed = 1;
+  } else if (signals.key_reader_waiting == 0) {
     end_at_once(signal_number);
-  } else if (shared.ending_signal == 0) {
-    shared.ending_signal = signal_number;
+  } else if (signals.ending_signal == 0) {
+    signals.ending_signal = signal_number;
   }
   char byte = 0;
-  if (write(shared.wake_pipe[1], &byte, 1) < 0) {
+  if (write(signals.wake_pipe[1], &byte, 1) < 0) {
     // Nothing to do: the pipe is full, so the reader will wake anyway.
   }
   errno = saved_errno;
 }
 
-struct ended_by_signal {
-  int signal_number;
+// A Ctrl-Z, and the handling of a continue, wait while the terminal's mode changes: their
+// handler would put back, or leave, the mode that is being left.
+class suspension_held {
+ public:
+  suspension_held() {
+    sigset_t these;
+    sigemptyset(&these);
+    sigaddset(&these, SIGTSTP);
+    sigaddset(&these, SIGCONT);
+    sigprocmask(SIG_BLOCK, &these, &before_);
+  }
+  ~suspension_held() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  suspension_held(const suspension_held&) = delete;
+  suspension_held& operator=(const suspension_held&) = delete;
+
+ private:
+  sigset_t before_{};
 };
 
 // The signals whose default action ends a program and that may come from outside; each
@@ -144,13 +194,13 @@ bool is_iso_8859(const char* codeset) {
 }
 
 // The terminal; a report on con or on another name of it is shown through its own filter.
-class terminal_console final : public terminal, public report_screen {
+class terminal_console final : public system_terminal {
  public:
   terminal_console() {
     build_glyph_table(terminal_codeset());
     const char* term = getenv("TERM");
     dumb_ = term != nullptr && strcmp(term, "dumb") == 0;
-    is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &shared.terminal_at_start) == 0;
+    is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &signals.terminal_at_start) == 0;
     escape_wait_ms_ = key_decoder::escape_wait_ms(getenv("ESCDELAY"));
   }
   ~terminal_console() override {
@@ -159,24 +209,27 @@ class terminal_console final : public terminal, public report_screen {
   }
 
   void enter_raw_mode() {
-    if (!is_terminal_ || shared.terminal_is_raw != 0) {
+    if (!is_terminal_ || signals.terminal_is_raw != 0) {
       return;
     }
-    termios raw = shared.terminal_at_start;
+    termios raw = signals.terminal_at_start;
     raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
     raw.c_oflag &= ~OPOST;
     raw.c_cflag |= CS8;
     raw.c_lflag &= ~(ECHO | ICANON | IEXTEN);  // ISIG stays: Ctrl-C and Ctrl-Z still work
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    signals.terminal_raw = raw;
+    suspension_held hold;
     // TCSANOW keeps keys typed before the program got here.
-    shared.terminal_is_raw = tcsetattr(INPUT_FD, TCSANOW, &raw) == 0 ? 1 : 0;
+    signals.terminal_is_raw = tcsetattr(INPUT_FD, TCSANOW, &raw) == 0 ? 1 : 0;
   }
 
   void leave_raw_mode() {
-    if (shared.terminal_is_raw != 0) {
-      tcsetattr(INPUT_FD, TCSADRAIN, &shared.terminal_at_start);
-      shared.terminal_is_raw = 0;
+    if (signals.terminal_is_raw != 0) {
+      suspension_held hold;
+      tcsetattr(INPUT_FD, TCSADRAIN, &signals.terminal_at_start);
+      signals.terminal_is_raw = 0;
     }
   }
 
@@ -195,22 +248,22 @@ class terminal_console final : public terminal, public report_screen {
 
   int next_key() override {
     flush();
-    shared.key_reader_waiting = 1;
+    signals.key_reader_waiting = 1;
     int key = wait_for_key();
     // A signal that came after the reader last looked is acted on now: either it was
     // recorded, or (once the flag is down) its handler ends the program itself.
-    shared.key_reader_waiting = 0;
+    signals.key_reader_waiting = 0;
     act_on_signals();
     return key;
   }
 
   bool key_waiting() override {
     flush();
-    shared.key_reader_waiting = 1;
+    signals.key_reader_waiting = 1;
     act_on_signals();
     bool waiting =
         decoder_.has_key() || next_input_ < filled_ || (!input_ended_ && wait_for_input(0) > 0);
-    shared.key_reader_waiting = 0;
+    signals.key_reader_waiting = 0;
     act_on_signals();
     return waiting;
   }
@@ -375,8 +428,18 @@ class terminal_console final : public terminal, public report_screen {
     flush();
   }
 
-  // False when the output would not take the bytes.
-  bool flush() { return output_.flush(); }
+  // False when the output would not take the bytes. A Ctrl-Z that came meanwhile takes effect
+  // once the screen is whole.
+  bool flush() {
+    signals.drawing = 1;
+    bool written = output_.flush();
+    signals.drawing = 0;
+    if (signals.suspend_requested != 0) {
+      signals.suspend_requested = 0;
+      suspend_at_once();
+    }
+    return written;
+  }
 
   static bool write_out(void* context, const char* bytes, size_t length) {
     int fd = static_cast<terminal_console*>(context)->queue_fd_;
@@ -394,7 +457,7 @@ class terminal_console final : public terminal, public report_screen {
     return true;
   }
 
-  // Ends the run by throwing ended_by_signal when a signal asked for it.
+  // Ends the run by throwing run_ended when a signal asked for it.
   int wait_for_key() {
     for (;;) {
       act_on_signals();
@@ -419,14 +482,14 @@ class terminal_console final : public terminal, public report_screen {
 
   // 1 when input can be read, 0 when the wait ran out, -1 when a signal woke the wait.
   int wait_for_input(int timeout_ms) {
-    pollfd fds[2] = {{INPUT_FD, POLLIN, 0}, {shared.wake_pipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{INPUT_FD, POLLIN, 0}, {signals.wake_pipe[0], POLLIN, 0}};
     int ready = poll(fds, 2, timeout_ms);
     if (ready < 0) {
       return errno == EINTR ? -1 : 1;  // let read() report a broken input
     }
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
       char drain[16];
-      while (read(shared.wake_pipe[0], drain, sizeof drain) > 0) {
+      while (read(signals.wake_pipe[0], drain, sizeof drain) > 0) {
       }
       return -1;
     }
@@ -448,29 +511,25 @@ class terminal_console final : public terminal, public report_screen {
   }
 
   void act_on_signals() {
-    if (shared.suspend_requested != 0) {
-      shared.suspend_requested = 0;
-      flush();
-      leave_raw_mode();
-      signal(SIGTSTP, SIG_DFL);
-      raise(SIGTSTP);  // stops here until the job is continued
-      struct sigaction action {};
-      action.sa_handler = on_signal;
-      sigaction(SIGTSTP, &action, nullptr);
-      shared.resumed = 1;
+    if (signals.suspend_requested != 0) {
+      flush();  // suspends at its end
     }
-    if (shared.resumed != 0) {
+    if (signals.resumed != 0) {
       // Continued, after Ctrl-Z or a stop from outside: whatever ran meanwhile may have reset
       // the terminal and written over the screen.
-      shared.resumed = 0;
-      shared.terminal_is_raw = 0;
-      enter_raw_mode();
+      signals.resumed = 0;
+      {
+        suspension_held hold;
+        signals.terminal_is_raw = 0;
+        enter_raw_mode();
+      }
       if (is_terminal_ && isatty(OUTPUT_FD) == 1) {
         redraw_screen();
       }
     }
-    if (shared.ending_signal != 0) {
-      throw ended_by_signal{shared.ending_signal};
+    if (signals.ending_signal != 0) {
+      int signal_number = signals.ending_signal;
+      throw run_ended{signal_number == SIGINT ? EXIT_INTERRUPTED : 128 + signal_number};
     }
   }
 
@@ -492,12 +551,12 @@ class terminal_console final : public terminal, public report_screen {
 };
 
 // The signal handlers for one run: installed when it is made, and when it goes, the actions
-// from before put back and the wake pipe closed.
+// from before (kept here) put back and the wake pipe closed.
 class signal_handling {
  public:
   signal_handling() {
-    if (pipe(shared.wake_pipe) == 0) {
-      for (int fd : shared.wake_pipe) {
+    if (pipe(signals.wake_pipe) == 0) {
+      for (int fd : signals.wake_pipe) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
       }
@@ -515,12 +574,12 @@ class signal_handling {
   }
   ~signal_handling() {
     for (int signal_number = 1; signal_number < NSIG; signal_number++) {
-      if (shared.saved[signal_number]) {
-        sigaction(signal_number, &shared.previous[signal_number], nullptr);
-        shared.saved[signal_number] = false;
+      if (saved_[signal_number]) {
+        sigaction(signal_number, &previous_[signal_number], nullptr);
+        saved_[signal_number] = false;
       }
     }
-    for (int& fd : shared.wake_pipe) {
+    for (int& fd : signals.wake_pipe) {
       if (fd >= 0) {
         close(fd);
         fd = -1;
@@ -531,13 +590,15 @@ class signal_handling {
   signal_handling& operator=(const signal_handling&) = delete;
 
  private:
-  static void handle(int signal_number, void (*handler)(int)) {
+  void handle(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    shared.saved[signal_number] =
-        sigaction(signal_number, &action, &shared.previous[signal_number]) == 0;
+    saved_[signal_number] = sigaction(signal_number, &action, &previous_[signal_number]) == 0;
   }
+
+  struct sigaction previous_[NSIG] = {};
+  bool saved_[NSIG] = {};
 };
 
 // A closed standard stream would let the first file opened take its number, and the keys be
@@ -556,26 +617,18 @@ void open_missing_standard_streams() {
 
 }  // namespace
 
-int run_on_system_console(int (*program)(console&)) {
+int run_on_system_terminal(terminal_program& program) {
   open_missing_standard_streams();
   int status;
-  int signal_number = 0;
   {
-    // Made before the console and gone after it: the console puts the terminal back while the
-    // handlers are still there.
+    // Made before the terminal and gone after it: the terminal is put back while the handlers
+    // are still there.
     signal_handling handling;
     terminal_console con;
     con.enter_raw_mode();
-    try {
-      system_storage files(con);
-      console view(con, files);
-      status = program(view);
-    } catch (const ended_by_signal& ended) {
-      remove_unfinished_replacement();
-      signal_number = ended.signal_number;
-      status = signal_number == SIGINT ? EXIT_INTERRUPTED : 128 + signal_number;
-    }
+    status = program.run(con);
   }
+  int signal_number = signals.ending_signal;
   if (signal_number != 0 && signal_number != SIGINT) {
     // End the way such a signal ends a program, now that the terminal is as it was.
     signal(signal_number, SIG_DFL);

@@ -26,8 +26,7 @@
 #include "console/key_queue.h"
 #include "console/replace_file.h"
 #include "console/screen_buffer.h"
-#include "console/system_console.h"
-#include "console/system_storage.h"
+#include "console/system_terminal.h"
 #include "console/virtual_keys_win32.h"
 #include "text/cp437.h"
 
@@ -46,7 +45,7 @@ struct control_state {
   volatile LONG ending_status;
   HANDLE main_thread;
 };
-control_state shared{nullptr, 0, nullptr};
+control_state signals{nullptr, 0, nullptr};
 
 // A system call that failed, told on the standard error stream with the system's error number.
 void tell_failure(const char* call) {
@@ -58,10 +57,10 @@ void tell_failure(const char* call) {
 }
 
 void end_on_main_thread(LONG status) {
-  InterlockedCompareExchange(&shared.ending_status, status, 0);
-  SetEvent(shared.ending_event);
-  if (shared.main_thread != nullptr) {
-    CancelSynchronousIo(shared.main_thread);
+  InterlockedCompareExchange(&signals.ending_status, status, 0);
+  SetEvent(signals.ending_event);
+  if (signals.main_thread != nullptr) {
+    CancelSynchronousIo(signals.main_thread);
   }
 }
 
@@ -85,10 +84,6 @@ BOOL WINAPI on_control(DWORD type) {
       return FALSE;
   }
 }
-
-struct ended_by_control {
-  int status;
-};
 
 // The key code of an ordinary key by its virtual key and character, or -1 for none (a
 // modifier alone, say).
@@ -115,7 +110,7 @@ int key_by_character(WORD key, wchar_t character) {
 }
 
 // The console; a report on con is shown through it.
-class windows_console final : public terminal, public report_screen {
+class windows_console final : public system_terminal {
  public:
   windows_console() {
     input_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -314,13 +309,13 @@ class windows_console final : public terminal, public report_screen {
   }
 
   void act_on_control() {
-    if (WaitForSingleObject(shared.ending_event, 0) == WAIT_OBJECT_0) {
-      throw ended_by_control{static_cast<int>(shared.ending_status)};
+    if (WaitForSingleObject(signals.ending_event, 0) == WAIT_OBJECT_0) {
+      throw run_ended{static_cast<int>(signals.ending_status)};
     }
   }
 
   void wait_for_console_keys() {
-    HANDLE handles[2] = {input_, shared.ending_event};
+    HANDLE handles[2] = {input_, signals.ending_event};
     DWORD ready = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
     if (ready == WAIT_OBJECT_0) {
       read_console_events();
@@ -376,7 +371,7 @@ class windows_console final : public terminal, public report_screen {
     // its end) at once; only the wait inside an escape sequence needs to be timed.
     if (decoder_.awaiting_sequence()) {
       if (!wait_for_bytes(static_cast<DWORD>(escape_wait_ms_))) {
-        if (WaitForSingleObject(shared.ending_event, 0) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(signals.ending_event, 0) != WAIT_OBJECT_0) {
           decoder_.timed_out();
           drain_decoder();
         }
@@ -388,7 +383,7 @@ class windows_console final : public terminal, public report_screen {
     unsigned char bytes[256];
     DWORD read = 0;
     if (!ReadFile(input_, bytes, sizeof bytes, &read, nullptr) || read == 0) {
-      if (WaitForSingleObject(shared.ending_event, 0) == WAIT_OBJECT_0) {
+      if (WaitForSingleObject(signals.ending_event, 0) == WAIT_OBJECT_0) {
         return;  // the read was cut short by Ctrl-C
       }
       input_ended_ = true;
@@ -407,7 +402,7 @@ class windows_console final : public terminal, public report_screen {
   bool wait_for_bytes(DWORD milliseconds) {
     for (DWORD waited = 0; bytes_available() == 0; waited += POLL_MS) {
       if (waited >= milliseconds ||
-          WaitForSingleObject(shared.ending_event, POLL_MS) == WAIT_OBJECT_0) {
+          WaitForSingleObject(signals.ending_event, POLL_MS) == WAIT_OBJECT_0) {
         return false;
       }
     }
@@ -440,16 +435,16 @@ class windows_console final : public terminal, public report_screen {
 class control_handling {
  public:
   control_handling() {
-    shared.ending_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (shared.ending_event == nullptr) {
+    signals.ending_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (signals.ending_event == nullptr) {
       tell_failure("CreateEventW");
       return;
     }
     // Without it a read of a pipe is not cut short by Ctrl-C: the run still ends at the next key.
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
-                         &shared.main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+                         &signals.main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
       tell_failure("DuplicateHandle");
-      shared.main_thread = nullptr;
+      signals.main_thread = nullptr;
     }
     // Without it Ctrl-C ends the program at once, the console's modes as the program left them.
     installed_ = SetConsoleCtrlHandler(on_control, TRUE) != 0;
@@ -461,7 +456,7 @@ class control_handling {
     if (installed_) {
       SetConsoleCtrlHandler(on_control, FALSE);
     }
-    for (HANDLE* handle : {&shared.main_thread, &shared.ending_event}) {
+    for (HANDLE* handle : {&signals.main_thread, &signals.ending_event}) {
       if (*handle != nullptr) {
         CloseHandle(*handle);
         *handle = nullptr;
@@ -472,7 +467,7 @@ class control_handling {
   control_handling& operator=(const control_handling&) = delete;
 
   // The key reader cannot wait without the event.
-  bool ready() const { return shared.ending_event != nullptr; }
+  bool ready() const { return signals.ending_event != nullptr; }
 
  private:
   bool installed_ = false;
@@ -480,7 +475,7 @@ class control_handling {
 
 }  // namespace
 
-int run_on_system_console(int (*program)(console&)) {
+int run_on_system_terminal(terminal_program& program) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -488,17 +483,7 @@ int run_on_system_console(int (*program)(console&)) {
   if (!handling.ready()) {
     return EXIT_NO_CONTROL;
   }
-  int status;
-  {
-    windows_console con;
-    con.enter_console_modes();
-    try {
-      system_storage files(con);
-      console view(con, files);
-      status = program(view);
-    } catch (const ended_by_control& ended) {
-      status = ended.status;
-    }
-  }
-  return status;
+  windows_console con;
+  con.enter_console_modes();
+  return program.run(con);
 }

@@ -185,8 +185,8 @@ int load_certificates(certificate_set& set, const municipality_register& registr
   set.truncated = false;
   bool started = false;
   char line[data_line_capacity(CERTIFICATE_LINE_MAX)];
-  for (bool first_line = true; read_data_line(in, line, CERTIFICATE_LINE_MAX, first_line) >= 0;
-       first_line = false) {
+  padding_knowledge padding;
+  while (read_data_line(in, line, CERTIFICATE_LINE_MAX, padding) >= 0) {
     trim_right(line);
     trim_left(line);
     int keyword = line[0] == 0 ? -1 : match_keyword(cert_keywords, line);

@@ -36,15 +36,6 @@ bool is_padding(int c) {
   return c == CTRL_Z || c == CR || c == LF;
 }
 
-// What the reader has learnt of a stream: from padding_from up to text_at only padding bytes
-// stand, and text_at holds text. It spares a run of padding a second look for each of its
-// Ctrl-Z bytes, which would make a long run cost the square of its length.
-struct padding_knowledge {
-  const FILE* stream = nullptr;
-  long padding_from = 0;
-  long text_at = 0;
-};
-
 // Old tools pad a text with Ctrl-Z bytes, or end it with Ctrl-Z CR LF: after a Ctrl-Z, only
 // Ctrl-Z, CR and LF bytes up to the end of the file mean the text has ended. Called just after
 // a Ctrl-Z was read. True: only padding is left, and the stream is at its end. False: text
@@ -176,9 +167,6 @@ int read_line_noting_ascii(FILE* stream, char* buffer, int max, bool& ascii,
   return line.n;
 }
 
-// What read_data_line has learnt of the file it reads, until a first line starts another.
-padding_knowledge data_file_padding;
-
 }  // namespace
 
 int read_line(FILE* stream, char* buffer, int max) {
@@ -187,15 +175,12 @@ int read_line(FILE* stream, char* buffer, int max) {
   return read_line_noting_ascii(stream, buffer, max, ascii, known);
 }
 
-int read_data_line(FILE* stream, char* buffer, int max, bool first_line) {
-  if (first_line) {
-    data_file_padding = padding_knowledge{};
-  }
+int read_data_line(FILE* stream, char* buffer, int max, padding_knowledge& known) {
   // max characters of up to four UTF-8 bytes each are read; the line is then converted and cut
   // in place, since code page 437 never needs more bytes than UTF-8.
   int raw_max = 4 * max;
   bool ascii;
-  int length = read_line_noting_ascii(stream, buffer, raw_max, ascii, data_file_padding);
+  int length = read_line_noting_ascii(stream, buffer, raw_max, ascii, known);
   if (length < 0) {
     return -1;
   }

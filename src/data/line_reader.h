@@ -12,15 +12,24 @@
 // Returns the number of bytes stored, or -1 when there is no further line.
 int read_line(FILE* stream, char* buffer, int max);
 
+// What the reader of a stream has learnt of it: from padding_from up to text_at only padding
+// bytes stand, and text_at holds text. It spares a run of padding a second look for each of its
+// Ctrl-Z bytes, which would make a long run cost the square of its length. Whoever reads a
+// data file keeps one for it, from its first line to its last.
+struct padding_knowledge {
+  const FILE* stream = nullptr;
+  long padding_from = 0;
+  long text_at = 0;
+};
+
 // Reads the next line of a data file as code page 437 text, cut to max bytes, into buffer,
 // which holds at least data_line_capacity(max) bytes. Files saved by today's editors are UTF-8:
 // a line whose bytes of 0x80 and up are valid UTF-8 is turned into code page 437 first, so
 // that the loaders' cuts and keywords count and compare characters as they do in a code page
 // 437 file; any other line is code page 437 as it stands. A UTF-8 byte-order mark at the start
-// of any line is dropped (files joined together each bring their own). first_line marks the
-// first call for a stream: what was learnt of the previous stream is forgotten. Returns as
-// read_line does.
-int read_data_line(FILE* stream, char* buffer, int max, bool first_line);
+// of any line is dropped (files joined together each bring their own). known is the reader's
+// knowledge of this stream, fresh for its first line. Returns as read_line does.
+int read_data_line(FILE* stream, char* buffer, int max, padding_knowledge& known);
 
 // Room for max characters of up to four UTF-8 bytes each, and the terminating 0.
 constexpr int data_line_capacity(int max) {

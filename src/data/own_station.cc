@@ -29,8 +29,8 @@ void load_own_station(own_station& station, FILE* in) {
   station = own_station{};
   station.municipality = -1;
   char line[data_line_capacity(OWN_LINE_MAX)];
-  for (bool first_line = true; read_data_line(in, line, OWN_LINE_MAX, first_line) >= 0;
-       first_line = false) {
+  padding_knowledge padding;
+  while (read_data_line(in, line, OWN_LINE_MAX, padding) >= 0) {
     trim_right(line);
     trim_left(line);
     int keyword = line[0] == 0 ? -1 : match_keyword(own_keywords, line);

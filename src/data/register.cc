@@ -57,9 +57,8 @@ int load_municipalities(municipality_register& registry, FILE* in) {
   registry.truncated = false;
   char line[data_line_capacity(REGISTER_LINE_MAX)];
   int length;
-  bool first_line = true;
-  while ((length = read_data_line(in, line, REGISTER_LINE_MAX, first_line)) >= 0) {
-    first_line = false;
+  padding_knowledge padding;
+  while ((length = read_data_line(in, line, REGISTER_LINE_MAX, padding)) >= 0) {
     if (is_blank(line, length)) {
       continue;  // an editor's stray empty line is no municipality 000
     }
