@@ -4,7 +4,7 @@
 
 struct statistics_code {
   int code;
-  const char* name;  // code page 437
+  char name[24];  // code page 437, kept in the table, which so stays read-only
 };
 
 extern const statistics_code STATISTICS_CODES[];

@@ -46,7 +46,7 @@ constexpr struct control_bytes {
 } CONTROL_BYTE;
 
 struct field {
-  const char* name;
+  char name[MAX_NAME_LENGTH + 1];
   size_t name_length;
   size_t offset;
   size_t capacity;

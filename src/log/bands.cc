@@ -4,8 +4,10 @@
 
 namespace {
 
+// The names are kept in the table itself, so that the table needs no relocation and stays
+// read-only.
 struct band_edges {
-  const char* name;
+  char name[8];
   int64_t lowest_hz;
   int64_t highest_hz;
 };

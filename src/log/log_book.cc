@@ -33,7 +33,7 @@ int digits_value(const char* text, size_t most) {
 // A station's call district by its prefix: OF, OG, OH, OI or OJ and a digit. Market Reef
 // (OJ0) is no part of Finland.
 bool has_finnish_prefix(const char* call) {
-  static const char* const PREFIXES[] = {"OF", "OG", "OH", "OI", "OJ"};
+  static constexpr char PREFIXES[][3] = {"OF", "OG", "OH", "OI", "OJ"};
   for (const char* prefix : PREFIXES) {
     if (starts_with_ignoring_ascii_case(call, prefix) && is_ascii_digit(call[2])) {
       return !(ascii_upper(call[1]) == 'J' && call[2] == '0');

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const CLASS_NAMES[MAX_CLASSES] = {"III", "II", "I"};
+const char CLASS_NAMES[MAX_CLASSES][4] = {"III", "II", "I"};
 const int LABEL_WIDTH = 18;
 
 void labelled(FILE* out, const char* label, const char* value) {

@@ -15,7 +15,7 @@ const int ONE_CLASS_WIDTH = 10;
 const int THREE_CLASS_WIDTH = 12;
 const int COLUMNS = 3;
 const int ENTRY_WIDTH = 23;
-const char* const CLASS_NAMES[MAX_CLASSES] = {"III", "II", "I"};
+const char CLASS_NAMES[MAX_CLASSES][4] = {"III", "II", "I"};
 const char CLASS_HEADING[] = "III  II   I";
 
 // Lists that run left to right in three columns under the left margin: one cell of text.
