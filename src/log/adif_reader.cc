@@ -341,7 +341,7 @@ int field_of(const packed_name& name) {
     return -1;
   }
   for (size_t slot = slot_of(name);; slot = (slot + 1) & (FIELD_SLOTS - 1)) {
-    int field = FIELD_TABLE.fields[slot];
+    int8_t field = FIELD_TABLE.fields[slot];
     if (field < 0 || same_name(FIELD_TABLE.names[slot], name)) {
       return field;
     }
