@@ -195,7 +195,8 @@ void count_certificate(const log_book& book, const municipality_register& regist
   tables.shown = -1;
   for (int group = 0; group < OWN_GROUPS; group++) {
     certificate_progress& progress = tables.groups[group];
-    count_group(book, registry, record, progress, tallies.data() + static_cast<ptrdiff_t>(group) * MAX_MUNICIPALITIES);
+    count_group(book, registry, record, progress,
+                tallies.data() + static_cast<ptrdiff_t>(group) * MAX_MUNICIPALITIES);
     // The contacts of an unknown own district only when no district does better.
     if (progress.contacts > 0 &&
         (tables.shown < 0 || better(progress, tables.groups[tables.shown]))) {
