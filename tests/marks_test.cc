@@ -75,7 +75,7 @@ TEST_F(Marks, SwedishAndFinnishNamesNameTheMunicipalityWhicheverTheRegisterHolds
       {"012Maarianhamina\r\n", "Mariehamn", 12},
       {"012Mariehamn\r\n", "maarianhamina", 12},
       {"050V\x94yri\r\n", "V\x94r\x86", 50},  // Vöyri, Vörå: code page 437
-      {"204Espoo\r\n", "Borg\x86", -1},         // Porvoo, which this register lacks
+      {"204Espoo\r\n", "Borg\x86", -1},       // Porvoo, which this register lacks
       {"204Espoo\r\n", "Esb", -1},
   };
   for (const name_case& c : cases) {
@@ -97,7 +97,8 @@ TEST_F(Marks, TheProposalComesFromTheCallsOtherContactsThenEarlierMarksThenAQthW
     std::string expected;
   } cases[] = {
       {record(placed + "206") + record(placed + "341<TIME_ON:4>1000") +
-           record(placed + "206<TIME_ON:4>1100") + record(unplaced + field("QTH", "Espoo, Finland")),
+           record(placed + "206<TIME_ON:4>1100") +
+           record(unplaced + field("QTH", "Espoo, Finland")),
        "", "Ehdotus: OH2ABC: 206 Helsinki 2 muussa yhteydess\x84\r\n"},
       {record(unplaced + field("QTH", "Espoo, Finland")),
        "<CALL:6>OH2ABC<QSO_DATE:8>20200101<BAND:2>2m<STATE:3>125<EOR>",
@@ -121,9 +122,10 @@ TEST_F(Marks, TheProposalComesFromTheCallsOtherContactsThenEarlierMarksThenAQthW
     if (c.expected.empty()) {
       EXPECT_EQ(screen.find("Ehdotus"), std::string::npos) << screen;
     } else {
-      EXPECT_NE(screen.find("\r\n\r\n" + c.expected + "Kunnan numero tai nimi (Enter = ehdotus, "
-                                                      "- = ohita, Y = yhteys kerrallaan, Esc = "
-                                                      "lopeta): "),
+      EXPECT_NE(screen.find("\r\n\r\n" + c.expected +
+                            "Kunnan numero tai nimi (Enter = ehdotus, "
+                            "- = ohita, Y = yhteys kerrallaan, Esc = "
+                            "lopeta): "),
                 std::string::npos)
           << c.expected << screen;
     }
@@ -146,10 +148,9 @@ TEST_F(Marks, TheScreenShowsTheCallsContactsAndCountsTheRest) {
   mark_form(con, data);
   std::string screen = con.take_screen();
   // The confirmed first, then by the number of contacts.
-  EXPECT_NE(screen.find(
-                "<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n\r\n"
-                "OH1XX, 1 yhteys ilman kuntaa:\r\n  6.1.2024 --:-- 20m ? kuitattu\r\n\r\n"
-                "Kunnan numero tai nimi"),
+  EXPECT_NE(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n\r\n"
+                        "OH1XX, 1 yhteys ilman kuntaa:\r\n  6.1.2024 --:-- 20m ? kuitattu\r\n\r\n"
+                        "Kunnan numero tai nimi"),
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 1/3\r\n\r\n"
@@ -165,8 +166,9 @@ TEST_F(Marks, TheScreenShowsTheCallsContactsAndCountsTheRest) {
 
 TEST_F(Marks, AnswersGiveTheCallsContactsANumberOrLeaveThem) {
   const std::string log =
-      record("<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0800<BAND:2>2m<MODE:2>FM"
-             "<QTH:10>Espoo KP20") +
+      record(
+          "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0800<BAND:2>2m<MODE:2>FM"
+          "<QTH:10>Espoo KP20") +
       record("<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0900<BAND:2>2m<MODE:2>FM");
   struct answer_case {
     std::vector<std::string> keys;  // typed with a pause after each
@@ -223,17 +225,33 @@ TEST_F(Marks, TheFileGivesItsNumbersToTheSameContactsWithoutMunicipality) {
     int unknown;
     int broken;
   } cases[] = {
-      {"the same minute", record(contact + "<TIME_ON:4>1230"),
-       record(mark + "<TIME_ON:6>123059"), {206}, 0, 0},
-      {"another minute", record(contact + "<TIME_ON:4>1230"), record(mark + "<TIME_ON:4>1231"),
-       {}, 1, 0},
+      {"the same minute",
+       record(contact + "<TIME_ON:4>1230"),
+       record(mark + "<TIME_ON:6>123059"),
+       {206},
+       0,
+       0},
+      {"another minute",
+       record(contact + "<TIME_ON:4>1230"),
+       record(mark + "<TIME_ON:4>1231"),
+       {},
+       1,
+       0},
       {"no time in the file", record(contact + "<TIME_ON:4>1230"), record(mark), {206}, 0, 0},
       {"no time in the log", record(contact), record(mark + "<TIME_ON:4>1231"), {206}, 0, 0},
-      {"by frequency", record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<FREQ:6>14.200"),
-       record(mark), {206}, 0, 0},
+      {"by frequency",
+       record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<FREQ:6>14.200"),
+       record(mark),
+       {206},
+       0,
+       0},
       {"another band", record(contact), record(mark + "<BAND:3>40m"), {}, 1, 0},
-      {"another day", record("<CALL:6>OH2ABC<QSO_DATE:8>20240106<BAND:3>20m"), record(mark), {},
-       1, 0},
+      {"another day",
+       record("<CALL:6>OH2ABC<QSO_DATE:8>20240106<BAND:3>20m"),
+       record(mark),
+       {},
+       1,
+       0},
       {"the log's STATE first", record(contact + "<STATE:3>341"), record(mark), {341}, 0, 0},
       {"the log's QTH first", record(contact + "<QTH:7>Tampere"), record(mark), {341}, 0, 0},
       {"Aland", record(contact), record(mark + "<STATE:3>005"), {5}, 0, 0},
@@ -243,7 +261,9 @@ TEST_F(Marks, TheFileGivesItsNumbersToTheSameContactsWithoutMunicipality) {
            record(mark + "<STATE:3>999") + record(mark + "<STATE:4>0206") +
            record("<CALL:6>OH2ABC<QSO_DATE:8>20241305<BAND:3>20m<STATE:3>206") +
            record(mark + "<BAND:3>40m") + record(mark) + "<CALL:6>OH2ABC<QSO_DATE:8>2024",
-       {206}, 1, 5},
+       {206},
+       1,
+       5},
       {"not ADIF", record(contact), "kunnat\r\n\x1b[2J", {}, 0, 0},
   };
   for (const reading_case& c : cases) {
@@ -259,16 +279,14 @@ TEST_F(Marks, TheFileGivesItsNumbersToTheSameContactsWithoutMunicipality) {
 }
 
 TEST_F(Marks, TheReportCountsWhatTheFileGivesAndWhatItCannot) {
-  const std::string file =
-      record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
-      record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
-      record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>777");
+  const std::string file = record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
+                           record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
+                           record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>777");
   load({record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<QSL_RCVD:1>Y")}, &file);
   EXPECT_EQ(con.take_screen(), "Luin 2 merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n");
   certificate_set set = certificates_of("Todiste OHCA\r\n", data.registry);
-  std::string report = written_by([&](FILE* out) {
-    print_progress_report(out, data.book, data.registry, set, data.progress);
-  });
+  std::string report = written_by(
+      [&](FILE* out) { print_progress_report(out, data.book, data.registry, set, data.progress); });
   EXPECT_NE(report.find("Yhteyksi\x84 1, joista Suomeen 1; kunta tiedossa 1\r\n"),
             std::string::npos)
       << report;
@@ -300,7 +318,8 @@ TEST_F(Marks, TheFileIsAdiWithAHeaderAndARecordForEachContactInOrder) {
   load({record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:4>1230<BAND:3>20m<MODE:2>cw") +
         record("<CALL:5>OH0AB<QSO_DATE:8>20231231<FREQ:7>144.300<MODE:3>SSB") +
         record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:4>0905<BAND:3>40m<MODE:3>FT8") +
-        record("<CALL:6>OH2\xc4" "BC<QSO_DATE:8>20240105<BAND:3>40m")});  // Latin-1
+        record("<CALL:6>OH2\xc4"
+               "BC<QSO_DATE:8>20240105<BAND:3>40m")});  // Latin-1
   ASSERT_EQ(data.book.unplaced.size(), 4u);
   for (const unplaced_contact& contact : data.book.unplaced) {
     bool aland = text_of(data.book, contact.call)[2] == '0';
