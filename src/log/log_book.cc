@@ -398,7 +398,7 @@ void clear_log_book(log_book& book, time_t now) {
   book.confirmations_from_logs = 0;
   book.last_date = 0;
   // A day of grace: a contact logged in a time zone east of the system's is already tomorrow.
-  book.latest_date = date_of(now + 24 * 60 * 60);
+  book.latest_date = date_of(now + time_t{24} * 60 * 60);
   memset(book.unknown_numbers, 0, sizeof book.unknown_numbers);
   book.unknown.clear();
   book.unknown_own = 0;
