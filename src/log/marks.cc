@@ -307,7 +307,7 @@ namespace {
 
 void append_field(std::string& text, const char* name, const char* value) {
   char tag[40];
-  snprintf(tag, sizeof tag, "<%s:%zu>", name, strlen(value));
+  snprintf(tag, sizeof tag, "<%s:%d>", name, static_cast<int>(strlen(value)));
   text += tag;
   text += value;
 }
