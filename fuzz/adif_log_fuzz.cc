@@ -1,5 +1,5 @@
-// Arbitrary bytes as a station's log, read and counted against a small register and two
-// certificates, and written as the Workkimistiedot report.
+// Arbitrary bytes as a station's log, and as MERKITYT.ADI beside it, read and counted against
+// a small register and two certificates, and written as the Workkimistiedot report.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "data/certificates.h"
 #include "data/register.h"
 #include "log/log_book.h"
+#include "log/marks.h"
 #include "log/progress.h"
 #include "report/progress_report.h"
 
@@ -56,6 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int records = read_log(book, loaded.registry, log, "FUZZ.ADI");
   fclose(log);
   finish_log_book(book);
+  static mark_set marks;
+  FILE* marks_file = fmemopen(bytes_in, size, "rb");
+  int read = read_marks(marks, loaded.registry, marks_file, book.latest_date);
+  fclose(marks_file);
+  check(read == static_cast<int>(marks.marks.size()), "each mark read is kept");
+  int identified_before = book.identified;
+  apply_marks(book, loaded.registry, marks);
+  apply_marks(book, loaded.registry, marks);
+  check(book.identified >= identified_before, "a mark never takes a municipality away");
+  check(book.unknown_marks <= read, "no more unknown marks than marks");
   check(records == LOG_IS_ADX || records >= book.records,
         "the book's contacts are the log's records, each once");
   check(book.identified <= book.in_finland && book.in_finland <= book.records,
@@ -65,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kept += (contact.flags & CONTACT_DUPLICATE) == 0 ? 1 : 0;
   }
   for (const unplaced_contact& contact : book.unplaced) {
-    kept += (contact.flags & (CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0 ? 1 : 0;
+    // A marked contact is among the contacts now.
+    uint8_t counted_elsewhere = CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG | CONTACT_MARKED;
+    kept += (contact.flags & counted_elsewhere) == 0 ? 1 : 0;
   }
   check(kept <= book.in_finland, "every kept contact is one in Finland");
 

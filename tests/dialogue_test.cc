@@ -54,9 +54,10 @@ TEST(Menu, QuitsWithXOrEsc) {
 TEST(Menu, WrongKeysBeepWithoutRedrawing) {
   program_data data{};
   scripted_console con;
-  con.type("1qZ\txx");
+  // M is an entry only with a log read.
+  con.type("1qZ\tmMxx");
   main_menu(con, data);
-  EXPECT_EQ(con.screen, MENU + BEEP + BEEP + BEEP + BEEP + "X\r\n");
+  EXPECT_EQ(con.screen, MENU + BEEP + BEEP + BEEP + BEEP + BEEP + BEEP + "X\r\n");
 }
 
 TEST(Menu, NotProgrammedEntriesApologiseAndWait) {

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
+#include "dialogue/mark_form.h"
 #include "dialogue/own_station_form.h"
 #include "report/application.h"
 #include "report/former_list.h"
@@ -29,7 +30,7 @@ void print_progress(FILE* out, program_data& data) {
   print_progress_report(out, *data.logs, data.registry, data.requirements, data.progress);
 }
 
-enum class menu_action { not_programmed, report, application, own_station, quit };
+enum class menu_action { not_programmed, report, application, own_station, marks, quit };
 
 struct menu_choice {
   const char* text;
@@ -59,6 +60,10 @@ const menu_entry MENU[] = {
     {'A', NOT_PROGRAMMED_A, {"Awardianomus", menu_action::application, nullptr}},
     {'E', FORMER, FORMER},
     {'K', LIST, LIST},
+    // Only with logs read: started without them the menu is as it has always been.
+    {'M',
+     {nullptr, menu_action::not_programmed, nullptr},
+     {"Merkitse yhteyksien kunnat", menu_action::marks, nullptr}},
     {'O', NOT_PROGRAMMED_O, {"Oman aseman tiedot", menu_action::own_station, nullptr}},
     {'T', TABLES, TABLES},
     {'W',
@@ -133,15 +138,19 @@ const menu_choice& choice_of(const menu_entry& entry, const program_data& data) 
 }  // namespace
 
 int main_menu(console& con, program_data& data) {
-  char keys[MENU_SIZE + 1];
-  for (int i = 0; i < MENU_SIZE; i++) {
-    keys[i] = MENU[i].key;
+  char keys[MENU_SIZE + 1] = {};
+  int key_count = 0;
+  for (const menu_entry& entry : MENU) {
+    if (choice_of(entry, data).text != nullptr) {
+      keys[key_count++] = entry.key;  // an entry not shown is no answer
+    }
   }
-  keys[MENU_SIZE] = 0;
   for (;;) {
     con.clear_screen();
     for (const menu_entry& entry : MENU) {
-      con.print(" %2c  %s\r\n", entry.key, choice_of(entry, data).text);
+      if (choice_of(entry, data).text != nullptr) {
+        con.print(" %2c  %s\r\n", entry.key, choice_of(entry, data).text);
+      }
     }
     if (data.logs != nullptr) {
       // What the logs hold, where the start-up's lines, cleared with the screen, said it.
@@ -169,6 +178,9 @@ int main_menu(console& con, program_data& data) {
           break;
         case menu_action::own_station:
           own_station_form(con, data);
+          break;
+        case menu_action::marks:
+          mark_form(con, data);
           break;
         case menu_action::quit:
           key = KEY_ESC;

@@ -6,6 +6,7 @@
 #include "data/own_station.h"
 #include "data/register.h"
 #include "log/log_book.h"
+#include "log/marks.h"
 #include "log/progress.h"
 #include "report/paged_output.h"
 
@@ -21,4 +22,6 @@ struct program_data {
   progress_tables progress;
   // The own station's data from OMAT.TXT, read when the program was started with logs.
   own_station own;
+  // The municipalities the user gave to contacts without one (MERKITYT.ADI).
+  mark_set marks;
 };

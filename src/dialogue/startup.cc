@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "dialogue/feedback.h"
+#include "dialogue/mark_form.h"
 #include "dialogue/menu.h"
 #include "dialogue/own_station_form.h"
 #include "text/ascii.h"
@@ -219,6 +220,7 @@ int run_program(console& con, const program_arguments& arguments) {
   if (count > 0 && named_logs > 0) {
     if (load_logs(con, arguments, data, data.book) > 0) {
       data.logs = &data.book;
+      load_marks_file(con, data);
     }
   }
   if (count > 0) {

@@ -38,6 +38,7 @@ struct adif_record {
   char my_state[ADIF_NUMBER_CAPACITY];
   char station_callsign[ADIF_CALL_CAPACITY];
   char operator_call[ADIF_CALL_CAPACITY];
+  char gridsquare[ADIF_SHORT_CAPACITY];
   // Which of the fields above the record gives, by their order in the reader's field table;
   // a value holding a control byte is no value, and its field is left empty.
   uint32_t present;

@@ -6,6 +6,7 @@
 
 #include "data/statistics_codes.h"
 #include "data/successors.h"
+#include "data/swedish_names.h"
 #include "log/adif_reader.h"
 #include "log/bands.h"
 #include "text/ascii.h"
@@ -255,6 +256,11 @@ void note_own_station(log_book& book, log_reading& reading, const adif_record& r
   }
 }
 
+int band_of(const adif_record& record) {
+  int band = band_by_name(record.band);
+  return band != BAND_UNKNOWN ? band : band_by_frequency(record.freq);
+}
+
 int band_of(log_reading& reading, const adif_record& record) {
   if (record.band[0] != 0) {
     if (strcmp(record.band, reading.band_text) != 0) {
@@ -334,7 +340,7 @@ void add_contact(log_book& book, const adif_record& record, const record_facts& 
 }
 
 void add_unplaced(log_book& book, const adif_record& record, const record_facts& facts,
-                  const char* qth) {
+                  const char* qth, own_place own) {
   if (book.unplaced.size() >= MAX_UNPLACED_CONTACTS) {
     book.left_out++;
     return;
@@ -348,6 +354,10 @@ void add_unplaced(log_book& book, const adif_record& record, const record_facts&
   contact.flags = facts.flags & CONTACT_CONFIRMED;
   contact.file = facts.file;
   contact.qth = keep_text(book, qth, false);
+  contact.grid = keep_text(book, record.gridsquare, true);
+  contact.own_slot = static_cast<int16_t>(own.slot);
+  contact.own_group = static_cast<int8_t>(own.group);
+  contact.traits = facts.flags & (CONTACT_CW | CONTACT_RELAYED | CONTACT_AURORA);
 }
 
 // The key that tells one contact from another: call, date, time to the minute, band, mode. A
@@ -456,6 +466,8 @@ void clear_log_book(log_book& book, time_t now) {
   memset(book.own_numbers, 0, sizeof book.own_numbers);
   book.station_slot = -1;
   book.station_group = OWN_DISTRICT_UNKNOWN;
+  book.unknown_marks = 0;
+  book.broken_marks = 0;
 }
 
 void set_station_municipality(log_book& book, const municipality_register& registry, int slot) {
@@ -527,7 +539,9 @@ int current_slot_of_number(const municipality_register& registry, int number) {
   return successor > 0 ? find_current(registry, successor) : -1;
 }
 
-int current_slot_of_name(const municipality_register& registry, const char* name) {
+namespace {
+
+int slot_of_register_name(const municipality_register& registry, const char* name) {
   int current = -1;
   for (int slot = 0; slot < registry.current_count; slot++) {
     if (same_name(registry.municipalities[slot].name, name)) {
@@ -553,6 +567,22 @@ int current_slot_of_name(const municipality_register& registry, const char* name
     leads_to = slot;
   }
   return leads_to;
+}
+
+}  // namespace
+
+int current_slot_of_name(const municipality_register& registry, const char* name) {
+  int slot = slot_of_register_name(registry, name);
+  // The register holds one of a municipality's two names; the QTH may give the other.
+  for (int i = 0; slot < 0 && i < SWEDISH_NAME_COUNT; i++) {
+    const municipality_name_pair& pair = SWEDISH_NAMES[i];
+    if (same_name(pair.swedish, name)) {
+      slot = slot_of_register_name(registry, pair.finnish);
+    } else if (same_name(pair.finnish, name)) {
+      slot = slot_of_register_name(registry, pair.swedish);
+    }
+  }
+  return slot;
 }
 
 bool is_statistics_finland_code(const municipality_register& registry, int number) {
@@ -581,17 +611,23 @@ bool fold_name(const char* name, char* folded, size_t capacity) {
 
 void index_names(const municipality_register& registry, std::vector<folded_name>& names) {
   names.clear();
-  auto add = [&](const municipality& entry) {
+  auto add = [&](const char* name) {
     folded_name added{};
-    fold_name(entry.name, added.text, sizeof added.text);
-    added.slot = static_cast<int16_t>(current_slot_of_name(registry, entry.name));
-    names.push_back(added);
+    if (fold_name(name, added.text, sizeof added.text)) {
+      added.slot = static_cast<int16_t>(current_slot_of_name(registry, name));
+      names.push_back(added);
+    }
   };
   for (int slot = 0; slot < registry.current_count; slot++) {
-    add(registry.municipalities[slot]);
+    add(registry.municipalities[slot].name);
   }
   for (int slot = registry.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
-    add(registry.municipalities[slot]);
+    add(registry.municipalities[slot].name);
+  }
+  // The other language's names, which current_slot_of_name knows too.
+  for (int i = 0; i < SWEDISH_NAME_COUNT; i++) {
+    add(SWEDISH_NAMES[i].finnish);
+    add(SWEDISH_NAMES[i].swedish);
   }
   auto before = [](const folded_name& a, const folded_name& b) {
     return strcmp(a.text, b.text) < 0;
@@ -709,7 +745,8 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
       continue;
     }
     if (slot < 0) {
-      add_unplaced(book, record, facts, record.qth[0] != 0 ? record.qth : record.qth_intl);
+      add_unplaced(book, record, facts, record.qth[0] != 0 ? record.qth : record.qth_intl,
+                   own_place_of(record, registry, reading->numbers));
       continue;
     }
     book.identified++;
@@ -847,4 +884,16 @@ void finish_log_book(log_book& book) {
       }
     }
   }
+}
+
+int32_t adif_date_value(const char* text, int32_t latest) {
+  return date_value(text, latest);
+}
+
+int16_t adif_time_value(const char* text) {
+  return time_value(text);
+}
+
+int adif_band_of(const adif_record& record) {
+  return band_of(record);
 }

@@ -47,6 +47,9 @@ enum contact_flag : uint8_t {
   CONTACT_MATCHED = 16,    // a contact without municipality that another contact's entry covers
   CONTACT_DUPLICATE = 32,  // the logs hold the same contact again: it counts once, elsewhere
   CONTACT_CONFIRMS_OTHER_LOG = 64,  // a confirmation of another log's contact, no contact
+  // A contact without municipality that the user gave one (MERKITYT.ADI): it is among the
+  // contacts now, and is CONTACT_MATCHED too.
+  CONTACT_MARKED = 128,
 };
 
 // The contacts are kept small, for logs of hundreds of thousands of them: their calls and
@@ -74,6 +77,12 @@ struct unplaced_contact {
   uint8_t flags;
   uint8_t file;
   uint8_t mode;
+  uint32_t grid;  // its GRIDSQUARE, in the book's texts
+  // The own municipality and district, as a log_contact has them, for when the user gives
+  // the contact its municipality.
+  int16_t own_slot;
+  int8_t own_group;
+  uint8_t traits;  // its CONTACT_CW, CONTACT_RELAYED and CONTACT_AURORA
 };
 
 // A record that could not be counted, as the report names it.
@@ -146,6 +155,9 @@ struct log_book {
   // The own municipality (a current slot, or -1) and district of the contacts made from it.
   int station_slot;
   int station_group;
+  // What MERKITYT.ADI gives that no contact of the logs is, and its broken records.
+  int unknown_marks;
+  int broken_marks;
 };
 
 // Empties the book; dates after the day after today count as in the future.
@@ -197,9 +209,17 @@ int32_t date_of(time_t moment);
 int current_slot_of_number(const municipality_register& registry, int number);
 
 // The slot of the municipality whose name is name (ASCII letters and å, ä, ö folded): the
-// current one where a current and a former entry share it, none where several current ones do.
+// current one where a current and a former entry share it, none where several current ones do;
+// a municipality's name in Swedish or Finnish names it where the register has the other.
 // Returns the current municipality's slot it counts as, or -1.
 int current_slot_of_name(const municipality_register& registry, const char* name);
+
+// An ADIF date's YYYYMMDD value, 0 for none, -1 for no date or one after latest; an ADIF time
+// in minutes after midnight, or NO_TIME; a record's band (BAND, else FREQ), as the logs are
+// read.
+int32_t adif_date_value(const char* text, int32_t latest);
+int16_t adif_time_value(const char* text);
+int adif_band_of(const adif_record& record);
 
 // Whether number, which the register does not know, is Statistics Finland's code of a
 // municipality that the register has under a number of its own: the log was numbered by them.

@@ -267,6 +267,12 @@ void print_summary(FILE* out, const log_book& book, const municipality_register&
   print_unknown_own(out, book);
   print_invalid_dates(out, book);
   print_broken(out, book);
+  if (book.unknown_marks > 0) {
+    fprintf(out, "Merkint\x94j\x84, joita lokit eiv\x84t tunne %d\r\n", book.unknown_marks);
+  }
+  if (book.broken_marks > 0) {
+    fprintf(out, "Rikkin\x84isi\x84 tietueita tiedostossa MERKITYT.ADI %d\r\n", book.broken_marks);
+  }
   if (book.left_out > 0) {
     fprintf(out, "Taulukot t\x84yttyiv\x84t: %d yhteytt\x84 j\x84i laskematta\r\n", book.left_out);
   }

@@ -1,0 +1,192 @@
+// Menu entry M in the real program: the municipalities given, counted at once and again at the
+// next start from MERKITYT.ADI, and the file kept safe from links, FIFOs and signals.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "program_run.h"
+#include "support.h"
+
+namespace {
+
+const std::string PROMPT = "Valinta: ";
+const std::string QUESTION = "Esc = lopeta): ";
+const std::string WAIT_UTF8 = "N\xC3\xA4pp\xC3\xA4\xC3\xA4 jotain ...";
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Two calls without municipality: one confirmed, whose QTH names Espoo, and a station on the
+// move, two contacts on one day and band.
+const std::string LOG =
+    "<ADIF_VER:5>3.1.6<EOH>\r\n"
+    "<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:4>1230<BAND:3>20m<MODE:2>CW<QSL_RCVD:1>Y"
+    "<QTH:14>Espoo, Finland<EOR>\r\n"
+    "<CALL:6>OH2ABC<QSO_DATE:8>20240207<TIME_ON:4>1000<BAND:3>40m<MODE:3>SSB<EOR>\r\n"
+    "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0800<BAND:2>2m<MODE:2>FM<EOR>\r\n"
+    "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0900<BAND:2>2m<MODE:2>FM<EOR>\r\n";
+
+// Writes W into the file name and returns it.
+std::string progress_report(program_run& run, const sample_directory& dir, const char* name,
+                            int prompts) {
+  run.send(std::string("wt") + name + "\r");
+  EXPECT_TRUE(run.wait_for(PROMPT, prompts)) << run.output;
+  return dir.file(name);
+}
+
+TEST(MarksRun, GivenInTheProgramTheyCountAtOnceAndAgainAtTheNextStart) {
+  sample_directory dir;
+  write_file(dir.path() + "/loki.adi", LOG);
+  {
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    EXPECT_NE(run.output.find("  K  Kuntaluettelo (nykyiset kunnat)\r\n"
+                              "  M  Merkitse yhteyksien kunnat\r\n  O  Oman aseman tiedot\r\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("MERKITYT.ADI"), std::string::npos) << "no file, no word of it";
+    run.send("m");
+    ASSERT_TRUE(run.wait_for("Ehdotus: 204 Espoo (QTH Espoo, Finland)\r\n"));
+    ASSERT_TRUE(run.wait_for(QUESTION));
+    run.send("\r");  // the proposal
+    ASSERT_TRUE(run.wait_for("tunnus 2/2"));
+    ASSERT_TRUE(run.wait_for(QUESTION, 2));
+    run.send("y\r");
+    ASSERT_TRUE(run.wait_for(QUESTION, 3));
+    run.send("206\r");
+    ASSERT_TRUE(run.wait_for(QUESTION, 4));
+    run.send("Tampere\r");
+    ASSERT_TRUE(run.wait_for("Kaikki tunnukset k\xC3\xA4yty l\xC3\xA4pi.")) << run.output;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(PROMPT, 2));
+    std::string report = progress_report(run, dir, "W.TXT", 3);
+    EXPECT_NE(report.find("Yhteyksi\x84 4, joista Suomeen 4; kunta tiedossa 4\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("ilman kuntaa"), std::string::npos) << report;
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
+  std::string kept = dir.file("MERKITYT.ADI");
+  EXPECT_NE(kept.find("<EOH>\r\n"
+                      "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:4>1230 <BAND:3>20m <MODE:2>CW "
+                      "<DXCC:3>224 <STATE:3>204 <EOR>\r\n"
+                      "<CALL:6>OH2ABC <QSO_DATE:8>20240207 <TIME_ON:4>1000 <BAND:3>40m "
+                      "<MODE:3>SSB <DXCC:3>224 <STATE:3>204 <EOR>\r\n"
+                      "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <TIME_ON:4>0800 <BAND:2>2m "
+                      "<MODE:2>FM <DXCC:3>224 <STATE:3>206 <EOR>\r\n"
+                      "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <TIME_ON:4>0900 <BAND:2>2m "
+                      "<MODE:2>FM <DXCC:3>224 <STATE:3>341 <EOR>\r\n"),
+            std::string::npos)
+      << kept;
+  {
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    EXPECT_NE(run.output.find("kunta tiedossa 0 yhteydess\xC3\xA4\r\n"
+                              "Luin 4 merkint\xC3\xA4\xC3\xA4 tiedostosta MERKITYT.ADI\r\n"),
+              std::string::npos)
+        << run.output;
+    std::string report = progress_report(run, dir, "W2.TXT", 2);
+    EXPECT_NE(report.find("Yhteyksi\x84 4, joista Suomeen 4; kunta tiedossa 4\r\n"),
+              std::string::npos)
+        << report;
+    run.send("m");
+    ASSERT_TRUE(run.wait_for("Yhteyksi\xC3\xA4 ilman kuntaa ei ole."));
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(PROMPT, 3));
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
+  EXPECT_EQ(dir.file("MERKITYT.ADI"), kept) << "nothing answered, nothing written";
+}
+
+TEST(MarksRun, ALinkOrAFifoOfThatNameIsNeverWrittenThrough) {
+  const std::string other = "<CALL:6>OH9ZZZ<QSO_DATE:8>20200101<BAND:3>20m<STATE:3>206<EOR>\r\n";
+  for (bool link : {true, false}) {
+    sample_directory dir;
+    write_file(dir.path() + "/loki.adi", LOG);
+    write_file(dir.path() + "/toinen.adi", other);
+    std::string name = dir.path() + "/merkityt.adi";  // found whatever its case
+    if (link) {
+      ASSERT_EQ(symlink("toinen.adi", name.c_str()), 0);
+    } else {
+      ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    }
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+    if (link) {
+      ASSERT_TRUE(run.wait_for("Luin 1 merkint\xC3\xA4\xC3\xA4 tiedostosta MERKITYT.ADI"));
+    } else {
+      ASSERT_TRUE(run.wait_for("Tiedoston MERKITYT.ADI lukeminen ei onnistu!\r\n" + WAIT_UTF8));
+      run.send(" ");
+    }
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    run.send("m");
+    ASSERT_TRUE(run.wait_for(QUESTION));
+    run.send("206\r");
+    ASSERT_TRUE(run.wait_for(link ? "MERKITYT.ADI ei ole tavallinen tiedosto: en kirjoita sen "
+                                    "p\xC3\xA4\xC3\xA4lle!"
+                                  : "MERKITYT.ADI ei ole ehj\xC3\xA4"))
+        << run.output;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(QUESTION, 2));
+    run.send("\x1b");
+    ASSERT_TRUE(run.wait_for(PROMPT, 2));
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+    EXPECT_EQ(dir.file("toinen.adi"), other);
+    struct stat status;
+    ASSERT_EQ(lstat(name.c_str(), &status), 0);
+    EXPECT_TRUE(link ? S_ISLNK(status.st_mode) : S_ISFIFO(status.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/MERKITYT.ADI")) << "no second file";
+  }
+}
+
+TEST(MarksRun, ASignalDuringTheSaveLeavesTheOldFileWhole) {
+  sample_directory dir;
+  // A call of many contacts: its marks take many slowed writes.
+  std::string log;
+  for (int day = 1; day <= 28; day++) {
+    for (int hour = 10; hour < 13; hour++) {
+      char record[128];
+      snprintf(record, sizeof record,
+               "<CALL:6>OH2ABC<QSO_DATE:8>202402%02d<TIME_ON:4>%d00<BAND:3>20m<EOR>\r\n", day,
+               hour);
+      log += record;
+    }
+  }
+  write_file(dir.path() + "/loki.adi", log);
+  const std::string old = "<CALL:6>OH9ZZZ<QSO_DATE:8>20200101<BAND:3>20m<STATE:3>206<EOR>\r\n";
+  write_file(dir.path() + "/MERKITYT.ADI", old);
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8",
+                  {std::string("LD_PRELOAD=") + KUNNAT_SLOW_WRITES,
+                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+                  {"loki.adi"});
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  run.send("m");
+  ASSERT_TRUE(run.wait_for(QUESTION));
+  run.send("206\r");
+  bool writing = false;  // a part of the new file is written beside the old one
+  for (int i = 0; i < 500 && !writing; i++) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      writing = writing || (entry.path().filename().string()[0] == '.' &&
+                            std::filesystem::file_size(entry.path()) > 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(writing);
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.wait_exit(), 128 + SIGTERM);
+  EXPECT_EQ(dir.file("MERKITYT.ADI"), old);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "no temporary file left";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+// The municipalities given in the program to contacts whose logs lack them: the proposals,
+// the answers, MERKITYT.ADI's reading and writing, and the Swedish names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogue/mark_form.h"
+#include "dialogue/program_data.h"
+#include "log/marks.h"
+#include "report/progress_report.h"
+#include "scripted_console.h"
+#include "support.h"
+
+namespace {
+
+const std::string WAIT = "N\x84pp\x84\x84 jotain ...";
+const std::string REGISTER =
+    "005Geta\r\n134Koski Tl\r\n204Espoo\r\n206Helsinki\r\n341Tampere\r\n893Pietarsaari\r\n"
+    "125>206Huopalahti\r\n";
+const time_t NOW = 1735732800;  // 1.1.2025 12:00:00
+
+std::string record(const std::string& fields) {
+  return fields + "<EOR>\r\n";
+}
+
+// An ADIF field: <NAME:LENGTH>value.
+std::string field(const std::string& name, const std::string& value) {
+  return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+}
+
+class Marks : public ::testing::Test {
+ protected:
+  void SetUp() override { data.registry = register_of(REGISTER); }
+
+  // Reads the logs into the book, then MERKITYT.ADI where given, as the start does.
+  void load(const std::vector<std::string>& logs, const std::string* marks_file = nullptr) {
+    clear_log_book(data.book, NOW);
+    for (const std::string& log : logs) {
+      FILE* in = stream_of(log);
+      read_log(data.book, data.registry, in, "LOKI.ADI");
+      fclose(in);
+    }
+    finish_log_book(data.book);
+    data.logs = &data.book;
+    if (marks_file != nullptr) {
+      con.data_files["MERKITYT.ADI"] = *marks_file;
+    }
+    load_marks_file(con, data);
+  }
+
+  // The current municipality's number of each contact with one, in the book's order.
+  std::vector<int> placed_numbers() const {
+    std::vector<int> numbers;
+    for (const log_contact& contact : data.book.contacts) {
+      numbers.push_back(data.registry.municipalities[contact.slot].number);
+    }
+    return numbers;
+  }
+
+  scripted_console con;
+  program_data data{};
+};
+
+TEST_F(Marks, SwedishAndFinnishNamesNameTheMunicipalityWhicheverTheRegisterHolds) {
+  struct name_case {
+    const char* registry;
+    const char* name;
+    int number;  // -1: none
+  } cases[] = {
+      {"204Espoo\r\n", "Esbo", 204},
+      {"204Espoo\r\n", "ESBO", 204},
+      {"204Esbo\r\n", "Espoo", 204},
+      {"893Pietarsaari\r\n", "Jakobstad", 893},
+      {"012Maarianhamina\r\n", "Mariehamn", 12},
+      {"012Mariehamn\r\n", "maarianhamina", 12},
+      {"050V\x94yri\r\n", "V\x94r\x86", 50},  // Vöyri, Vörå: code page 437
+      {"204Espoo\r\n", "Borg\x86", -1},       // Porvoo, which this register lacks
+      {"204Espoo\r\n", "Esb", -1},
+  };
+  for (const name_case& c : cases) {
+    municipality_register registry = register_of(c.registry);
+    int slot = current_slot_of_name(registry, c.name);
+    EXPECT_EQ(slot < 0 ? -1 : registry.municipalities[slot].number, c.number) << c.name;
+  }
+  // The QTH rule of the logs knows them as well.
+  load({record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<QTH:4>Esbo")});
+  EXPECT_EQ(placed_numbers(), std::vector<int>{204});
+}
+
+TEST_F(Marks, TheProposalComesFromTheCallsOtherContactsThenEarlierMarksThenAQthWord) {
+  const std::string unplaced = "<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:4>1230<BAND:3>20m";
+  const std::string placed = "<CALL:6>OH2ABC<QSO_DATE:8>20230101<BAND:3>40m<STATE:3>";
+  struct proposal_case {
+    std::string log;
+    std::string earlier;  // a mark for another contact of the call, MERKITYT.ADI's record
+    std::string expected;
+  } cases[] = {
+      {record(placed + "206") + record(placed + "341<TIME_ON:4>1000") +
+           record(placed + "206<TIME_ON:4>1100") +
+           record(unplaced + field("QTH", "Espoo, Finland")),
+       "", "Ehdotus: OH2ABC: 206 Helsinki 2 muussa yhteydess\x84\r\n"},
+      {record(unplaced + field("QTH", "Espoo, Finland")),
+       "<CALL:6>OH2ABC<QSO_DATE:8>20200101<BAND:2>2m<STATE:3>125<EOR>",
+       "Ehdotus: 125 Huopalahti > 206 Helsinki (annettu aiemmin)\r\n"},
+      {record(unplaced + field("QTH", "Espoo, Finland")), "",
+       "Ehdotus: 204 Espoo (QTH Espoo, Finland)\r\n"},
+      {record(unplaced + field("QTH", "Helsinki KP20")), "",
+       "Ehdotus: 206 Helsinki (QTH Helsinki KP20)\r\n"},
+      {record(unplaced + field("QTH", "near Jakobstad")), "",
+       "Ehdotus: 893 Pietarsaari (QTH near Jakobstad)\r\n"},
+      {record(unplaced + field("QTH", "Koski Tl, Finland")), "",
+       "Ehdotus: 134 Koski Tl (QTH Koski Tl, Finland)\r\n"},
+      {record(unplaced + field("QTH", "Finland")), "", ""},
+  };
+  for (const proposal_case& c : cases) {
+    con.take_screen();
+    load({c.log}, &c.earlier);
+    con.type("\x1b");
+    mark_form(con, data);
+    std::string screen = con.take_screen();
+    if (c.expected.empty()) {
+      EXPECT_EQ(screen.find("Ehdotus"), std::string::npos) << screen;
+    } else {
+      EXPECT_NE(screen.find("\r\n\r\n" + c.expected +
+                            "Kunnan numero tai nimi (Enter = ehdotus, "
+                            "- = ohita, Y = yhteys kerrallaan, Esc = "
+                            "lopeta): "),
+                std::string::npos)
+          << c.expected << screen;
+    }
+    EXPECT_TRUE(con.saved.empty());
+  }
+}
+
+TEST_F(Marks, TheScreenShowsTheCallsContactsAndCountsTheRest) {
+  std::string log = record(
+      "<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:6>123059<BAND:3>20m<MODE:2>CW<QSL_RCVD:1>Y"
+      "<QTH:14>Espoo, Finland<GRIDSQUARE:6>kp20kf");
+  for (int day = 10; day < 24; day++) {
+    log += record("<CALL:6>OH2ABC<QSO_DATE:8>202402" + std::to_string(day) + "<FREQ:6>14.070");
+  }
+  log += record("<CALL:5>OH5XX<QSO_DATE:8>20240105<BAND:3>20m");
+  log += record("<CALL:5>OH5XX<QSO_DATE:8>20240106<BAND:3>20m");
+  log += record("<CALL:5>OH1XX<QSO_DATE:8>20240106<BAND:3>20m<LOTW_QSL_RCVD:1>Y");
+  load({log});
+  con.type("-\r-\r\x1b");
+  mark_form(con, data);
+  std::string screen = con.take_screen();
+  // The confirmed first, then by the number of contacts.
+  EXPECT_NE(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n\r\n"
+                        "OH1XX, 1 yhteys ilman kuntaa:\r\n  6.1.2024 --:-- 20m ? kuitattu\r\n\r\n"
+                        "Kunnan numero tai nimi"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 1/3\r\n\r\n"
+                        "OH2ABC, 15 yhteytt\x84 ilman kuntaa:\r\n"
+                        "  5.1.2024 12:30 20m CW kuitattu QTH Espoo, Finland lokaattori KP20KF\r\n"
+                        "  10.2.2024 --:-- 20m ?\r\n"),
+            0u)
+      << screen;
+  EXPECT_NE(screen.find("  20.2.2024 --:-- 20m ?\r\n  ja 3 muuta\r\n"), std::string::npos);
+  EXPECT_NE(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 3/3\r\n\r\nOH5XX, 2 "),
+            std::string::npos);
+}
+
+TEST_F(Marks, AnswersGiveTheCallsContactsANumberOrLeaveThem) {
+  const std::string log =
+      record(
+          "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0800<BAND:2>2m<MODE:2>FM"
+          "<QTH:10>Espoo KP20") +
+      record("<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0900<BAND:2>2m<MODE:2>FM");
+  struct answer_case {
+    std::vector<std::string> keys;  // typed with a pause after each
+    std::vector<int> numbers;       // of the marks, by time
+    std::string shown;
+  } cases[] = {
+      {{"206\r"}, {206, 206}, "09:00 2m FM\r\n\r\nEhdotus: 204 Espoo (QTH Espoo KP20)\r\n"},
+      {{"125\r"}, {125, 125}, ": 125\r\n  = 125 Huopalahti > 206 Helsinki\r\n"},
+      {{" tampere \r"}, {341, 341}, "  = 341 Tampere\r\n"},
+      {{"Jakobstad\r"}, {893, 893}, "  = 893 Pietarsaari\r\n"},
+      {{"\r"}, {204, 204}, "  = 204 Espoo\r\n"},
+      {{"-\r"}, {}, ": -\r\n"},
+      {{"y\r", "341\r", "-\r"}, {341}, "OH3XY/P:\r\n  1.6.2024 09:00 2m FM\r\n"},
+      {{"Y\r", "\r", "5\r"}, {204, 5}, "  = 005 Geta\r\n"},
+      {{"999\r", " ", "206\r"},
+       {206, 206},
+       ": 999\r\nKuntaluettelossa ei ole sen numeroista kuntaa!\r\n" + WAIT + "\r\nKunnan"},
+      {{"Atlantis\r", " ", "\x1b"},
+       {},
+       ": Atlantis\r\nKuntaluettelossa ei ole sen nimist\x84 kuntaa!\r\n"},
+      {{"20"}, {}, ": 20"},  // the end of the input
+  };
+  for (const answer_case& c : cases) {
+    con.saved.clear();
+    con.take_screen();
+    load({log});
+    int identified = data.book.identified;
+    for (const std::string& keys : c.keys) {
+      con.type(keys);
+      con.pause();
+    }
+    mark_form(con, data);
+    std::string screen = con.take_screen();
+    std::vector<int> numbers;
+    for (const contact_mark& mark : data.marks.marks) {
+      numbers.push_back(mark.number);
+    }
+    EXPECT_EQ(numbers, c.numbers) << c.keys[0];
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << c.keys[0] << screen;
+    EXPECT_EQ(con.saved.count("MERKITYT.ADI"), c.numbers.empty() ? 0u : 1u) << c.keys[0];
+    // What was given counts at once.
+    EXPECT_EQ(data.book.identified, identified + static_cast<int>(c.numbers.size()));
+  }
+}
+
+TEST_F(Marks, TheFileGivesItsNumbersToTheSameContactsWithoutMunicipality) {
+  const std::string contact = "<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<MODE:3>SSB";
+  const std::string mark = "<CALL:6>oh2abc<QSO_DATE:8>20240105<BAND:3>20M<STATE:3>206";
+  struct reading_case {
+    const char* what;
+    std::string log;
+    std::string file;
+    std::vector<int> placed;
+    int unknown;
+    int broken;
+  } cases[] = {
+      {"the same minute",
+       record(contact + "<TIME_ON:4>1230"),
+       record(mark + "<TIME_ON:6>123059"),
+       {206},
+       0,
+       0},
+      {"another minute",
+       record(contact + "<TIME_ON:4>1230"),
+       record(mark + "<TIME_ON:4>1231"),
+       {},
+       1,
+       0},
+      {"no time in the file", record(contact + "<TIME_ON:4>1230"), record(mark), {206}, 0, 0},
+      {"no time in the log", record(contact), record(mark + "<TIME_ON:4>1231"), {206}, 0, 0},
+      {"by frequency",
+       record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<FREQ:6>14.200"),
+       record(mark),
+       {206},
+       0,
+       0},
+      {"another band", record(contact), record(mark + "<BAND:3>40m"), {}, 1, 0},
+      {"another day",
+       record("<CALL:6>OH2ABC<QSO_DATE:8>20240106<BAND:3>20m"),
+       record(mark),
+       {},
+       1,
+       0},
+      {"the log's STATE first", record(contact + "<STATE:3>341"), record(mark), {341}, 0, 0},
+      {"the log's QTH first", record(contact + "<QTH:7>Tampere"), record(mark), {341}, 0, 0},
+      {"Aland", record(contact), record(mark + "<STATE:3>005"), {5}, 0, 0},
+      {"broken records",
+       record(contact),
+       "<ADIF_VER:5>3.1.6<EOH>" + record("<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
+           record(mark + "<STATE:3>999") + record(mark + "<STATE:4>0206") +
+           record("<CALL:6>OH2ABC<QSO_DATE:8>20241305<BAND:3>20m<STATE:3>206") +
+           record(mark + "<BAND:3>40m") + record(mark) + "<CALL:6>OH2ABC<QSO_DATE:8>2024",
+       {206},
+       1,
+       5},
+      {"not ADIF", record(contact), "kunnat\r\n\x1b[2J", {}, 0, 0},
+  };
+  for (const reading_case& c : cases) {
+    con.take_screen();
+    load({c.log}, &c.file);
+    EXPECT_EQ(placed_numbers(), c.placed) << c.what;
+    EXPECT_EQ(data.book.unknown_marks, c.unknown) << c.what;
+    EXPECT_EQ(data.book.broken_marks, c.broken) << c.what;
+    // It is not a log: its records are no contacts.
+    EXPECT_EQ(data.book.records, 1) << c.what;
+    EXPECT_EQ(data.book.identified, static_cast<int>(c.placed.size())) << c.what;
+  }
+}
+
+TEST_F(Marks, TheReportCountsWhatTheFileGivesAndWhatItCannot) {
+  const std::string file = record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
+                           record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
+                           record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>777");
+  load({record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<QSL_RCVD:1>Y")}, &file);
+  EXPECT_EQ(con.take_screen(), "Luin 2 merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n");
+  certificate_set set = certificates_of("Todiste OHCA\r\n", data.registry);
+  std::string report = written_by(
+      [&](FILE* out) { print_progress_report(out, data.book, data.registry, set, data.progress); });
+  EXPECT_NE(report.find("Yhteyksi\x84 1, joista Suomeen 1; kunta tiedossa 1\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("ilman kuntaa"), std::string::npos);
+  EXPECT_NE(report.find("Merkint\x94j\x84, joita lokit eiv\x84t tunne 1\r\n"
+                        "Rikkin\x84isi\x84 tietueita tiedostossa MERKITYT.ADI 1\r\n"),
+            std::string::npos);
+  EXPECT_NE(report.find("Kuitattu"), std::string::npos);
+  EXPECT_EQ(shown_progress(data.progress).confirmed[DISTRICT_TOTAL], 1);
+}
+
+TEST_F(Marks, ALotwReportsRecordConfirmsTheMarkedContactAndIsNoContact) {
+  const std::string own = "<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<TIME_ON:4>1230";
+  for (const char* lotw_rest : {"<TIME_ON:4>1231<MODE:3>FT8", "<TIME_ON:4>1230<MODE:4>MFSK"}) {
+    const std::string file = record(own + "<STATE:3>206");
+    load({record(own + "<MODE:3>FT8"),
+          record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<QSL_RCVD:1>Y" +
+                 std::string(lotw_rest))},
+         &file);
+    ASSERT_EQ(data.book.contacts.size(), 1u) << lotw_rest;
+    EXPECT_NE(data.book.contacts[0].flags & CONTACT_CONFIRMED, 0) << lotw_rest;
+    EXPECT_EQ(data.book.contacts[0].file, 0);
+    EXPECT_EQ(data.book.records, 1) << lotw_rest;
+    EXPECT_EQ(data.book.confirmations_from_logs, 1) << lotw_rest;
+  }
+}
+
+TEST_F(Marks, TheFileIsAdiWithAHeaderAndARecordForEachContactInOrder) {
+  load({record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:4>1230<BAND:3>20m<MODE:2>cw") +
+        record("<CALL:5>OH0AB<QSO_DATE:8>20231231<FREQ:7>144.300<MODE:3>SSB") +
+        record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:4>0905<BAND:3>40m<MODE:3>FT8") +
+        record("<CALL:6>OH2\xc4"
+               "BC<QSO_DATE:8>20240105<BAND:3>40m")});  // Latin-1
+  ASSERT_EQ(data.book.unplaced.size(), 4u);
+  for (const unplaced_contact& contact : data.book.unplaced) {
+    bool aland = text_of(data.book, contact.call)[2] == '0';
+    ASSERT_TRUE(add_mark(data.marks, data.book, contact, aland ? 5 : 125));
+  }
+  // Marked again, the same contact keeps one record: the last.
+  for (const unplaced_contact& contact : data.book.unplaced) {
+    if (contact.time == 12 * 60 + 30) {
+      ASSERT_TRUE(add_mark(data.marks, data.book, contact, 206));
+    }
+  }
+  std::string text = marks_file_text(data.marks, "1.0.0", NOW + 3 * 3600 + 4 * 60 + 5);
+  EXPECT_EQ(text,
+            "Yhteyksien kunnat, merkitty ohjelmalla kunnat\r\n"
+            "<ADIF_VER:5>3.1.6\r\n<PROGRAMID:6>kunnat\r\n<PROGRAMVERSION:5>1.0.0\r\n"
+            "<CREATED_TIMESTAMP:15>20250101 150405\r\n<EOH>\r\n"
+            "<CALL:5>OH0AB <QSO_DATE:8>20231231 <BAND:2>2m <MODE:3>SSB <DXCC:1>5 <STATE:3>005 "
+            "<EOR>\r\n"
+            "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:4>0905 <BAND:3>40m <MODE:3>FT8 "
+            "<DXCC:3>224 <STATE:3>125 <EOR>\r\n"
+            "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:4>1230 <BAND:3>20m <MODE:2>CW "
+            "<DXCC:3>224 <STATE:3>206 <EOR>\r\n");
+  // Read back by the program's own reader, the file gives every contact its municipality.
+  con.data_files["MERKITYT.ADI"] = text;
+  mark_set before = data.marks;
+  load_marks_file(con, data);
+  ASSERT_EQ(data.marks.marks.size(), before.marks.size() - 1);  // all but the 8-bit call
+  for (size_t i = 0; i < data.marks.marks.size(); i++) {
+    const contact_mark& a = data.marks.marks[i];
+    const contact_mark& b = before.marks[i];
+    EXPECT_STREQ(a.call, b.call);
+    EXPECT_STREQ(a.mode, b.mode);
+    EXPECT_EQ(a.date, b.date);
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.band, b.band);
+    EXPECT_EQ(a.number, b.number);
+  }
+  EXPECT_EQ(placed_numbers(), (std::vector<int>{5, 206, 206}));  // 125 counts as Helsinki
+  EXPECT_EQ(data.book.broken_marks, 0);
+  EXPECT_EQ(data.book.unknown_marks, 0);
+}
+
+TEST_F(Marks, AFileThatCouldNotBeReadWholeIsNeverWrittenOver) {
+  for (save_result answer : {save_result::saved, save_result::not_a_regular_file}) {
+    con.saved.clear();
+    con.save_answer = answer;
+    const std::string file =
+        answer == save_result::saved ? "<CALL:6>OH9ABC<QSO_DATE:8>2024<EOR>" : "";
+    load({record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m")}, &file);
+    con.take_screen();
+    con.type("206\r \x1b");
+    mark_form(con, data);
+    std::string screen = con.take_screen();
+    if (answer == save_result::saved) {
+      EXPECT_NE(screen.find("MERKITYT.ADI ei ole ehj\x84: en kirjoita sen p\x84\x84lle"),
+                std::string::npos)
+          << screen;
+      EXPECT_TRUE(con.saved.empty());
+    } else {
+      EXPECT_NE(screen.find("MERKITYT.ADI ei ole tavallinen tiedosto: en kirjoita sen "
+                            "p\x84\x84lle!\r\n" +
+                            WAIT),
+                std::string::npos)
+          << screen;
+    }
+    EXPECT_EQ(placed_numbers(), std::vector<int>{206}) << "counted in this run all the same";
+  }
+}
+
+}  // namespace
