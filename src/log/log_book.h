@@ -47,6 +47,9 @@ enum contact_flag : uint8_t {
   CONTACT_MATCHED = 16,    // a contact without municipality that another contact's entry covers
   CONTACT_DUPLICATE = 32,  // the logs hold the same contact again: it counts once, elsewhere
   CONTACT_CONFIRMS_OTHER_LOG = 64,  // a confirmation of another log's contact, no contact
+  // Confirmed through LoTW (LOTW_QSL_RCVD, or another log's record: a LoTW report's), which
+  // the award manager checks there; a contact confirmed without it has a card.
+  CONTACT_LOTW = 128,
 };
 
 // The contacts are kept small, for logs of hundreds of thousands of them: their calls and
