@@ -108,19 +108,46 @@ TEST_F(LogMenu, AFailedSaveLeavesTheDataAsTheyWere) {
             std::string::npos);
 }
 
+TEST_F(LogMenu, TheApplicationNeedsTheApplicantAndAReachedCertificate) {
+  struct refusal_case {
+    const char* call;
+    const char* name;
+    const char* keys;
+    std::string message;
+  };
+  const refusal_case cases[] = {
+      {"", "Matti", "ax", "T\x84yt\x84 ensin oman aseman tiedot (O)"},
+      {"OH2XYZ", "", "ax", "T\x84yt\x84 ensin oman aseman tiedot (O)"},
+      // Revontuli: no own district is known, so no minimum is met.
+      {"OH2XYZ", "Matti", "a2 x", "Todistetta Revontuli ei ole viel\x84 saavutettu"},
+  };
+  for (const refusal_case& c : cases) {
+    copy_bounded(data.own.texts[OWN_CALL], OWN_TEXT_CAPACITY, c.call);
+    copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY, c.name);
+    con.type(c.keys);
+    main_menu(con, data);
+    std::string screen = con.take_screen();
+    EXPECT_NE(screen.find(c.message + "\r\n" + WAIT), std::string::npos) << c.message << screen;
+    EXPECT_EQ(screen.find("Kirjoittimelle vai Tiedostoksi?"), std::string::npos) << c.message;
+    EXPECT_TRUE(con.outputs.empty());
+  }
+}
+
 TEST_F(LogMenu, TheApplicationAsksForTheCertificateThenTheDestination) {
+  copy_bounded(data.own.texts[OWN_CALL], OWN_TEXT_CAPACITY, "OH2XYZ");
+  copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY, "Matti");
   con.type(
       "a9\x1b"
-      "a2tHAKEMUS.TXT\rx");
+      "a1tHAKEMUS.TXT\rx");
   main_menu(con, data);
   std::string screen = con.take_screen();
   const std::string choice = "A\r\n\r\n  1  OHCA\r\n  2  Revontuli\r\n\r\nMille todisteelle? ";
   EXPECT_NE(screen.find(choice + BEEP + "\x1b\r\n<clear>"), std::string::npos) << screen;
-  EXPECT_NE(screen.find(choice + "2\r\n\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n"),
+  EXPECT_NE(screen.find(choice + "1\r\n\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n"),
             std::string::npos);
   ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2LOG\r\n"), std::string::npos);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           Revontuli\r\n"), std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2XYZ\r\n"), std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
 }

@@ -238,7 +238,7 @@ def main():
            [len(distinct) - confirmations, in_finland - confirmations, len(contacts)])
     found = re.search(r"Vahvistuksia muista lokeista (\d+)", report)
     expect("confirmations", int(found.group(1)) if found else 0, confirmations)
-    expect("broken", int(re.search(r"Rikkin\u00e4isi\u00e4 tietueita (\d+)", report).group(1)),
+    expect("broken", int(re.search(r"Virheellisi\u00e4 tietueita (\d+)", report).group(1)),
            broken)
 
     sections = report.split("\f")[:len(certificates)]
