@@ -277,12 +277,14 @@ TEST(OwnStation, ReadsTheKeywordLinesInBothEncodings) {
 }
 
 TEST(OwnStation, WritesWhatItReads) {
-  own_station station{};
+  own_station none;
+  clear_own_station(none);
+  own_station station = none;
   copy_bounded(station.texts[OWN_CALL], OWN_TEXT_CAPACITY, "OH2XYZ");
   copy_bounded(station.texts[OWN_NAME], OWN_TEXT_CAPACITY, "Matti Meik\x84l\x84inen");
   station.municipality = 49;
   char text[512];
-  size_t length = own_station_text(station, text, sizeof text);
+  size_t length = own_station_text(none, station, text, sizeof text);
   EXPECT_EQ(std::string(text, length),
             "Tunnus: OH2XYZ\r\nNimi: Matti Meik\x84l\x84inen\r\nOsoite: \r\n"
             "Postitoimipaikka: \r\nKunta: 049\r\n");

@@ -26,8 +26,7 @@ class LogMenu : public ::testing::Test {
     fclose(in);
     finish_log_book(data.book);
     data.logs = &data.book;
-    data.own = own_station{};
-    data.own.municipality = -1;
+    clear_own_station(data.own);
   }
   void form(const std::string& keys) {
     con.type(keys);
@@ -49,7 +48,7 @@ TEST_F(LogMenu, TheFormShowsWhatTheLogTellsWhereOmatTxtIsSilent) {
             "Postitoimipaikka  \r\n"
             "Kunta             206 Helsinki (lokista)\r\n"
             "\r\nYhteyksi\x84 2, joista Suomeen 2\r\n"
-            "Omat OH-piirit: OH2 1 ei tiedossa 1\r\n"
+            "Omista OH-piireist\x84: OH2 1 yhteys, oma piiri ei tiedossa 1 yhteys\r\n"
             "\r\nMuutetaanko tietoja? K/E E\r\n");
   EXPECT_TRUE(con.saved.empty());
 }
