@@ -296,4 +296,83 @@ TEST(OwnStation, WritesWhatItReads) {
   EXPECT_EQ(again.municipality, 49);
 }
 
+struct keep_case {
+  const char* what;
+  std::string file;
+  int keyword;  // the value changed
+  const char* value;
+  std::string written;
+};
+
+TEST(OwnStation, WritesBackWhatItDoesNotEdit) {
+  const std::string long_address = repeat('x', 90);
+  const keep_case cases[] = {
+      {"other lines and a long value kept in their places, a new line after the one before",
+       "# oma asema\r\nTunnus: OH2XYZ\r\nSahkoposti: a@b.fi\r\nOsoite: " + long_address +
+           "\r\nKunta: 206 Helsinki\r\n",
+       OWN_NAME, "Matti",
+       "# oma asema\r\nTunnus: OH2XYZ\r\nNimi: Matti\r\nSahkoposti: a@b.fi\r\nOsoite: " +
+           long_address + "\r\nKunta: 206 Helsinki\r\n"},
+      {"UTF-8 with its mark and LF", "\xEF\xBB\xBFNimi: Meik\xC3\xA4l\xC3\xA4inen\nKunta: 49\n",
+       OWN_ADDRESS, "T\x94\x94l\x94ntie 1",
+       "\xEF\xBB\xBFNimi: Meik\xC3\xA4l\xC3\xA4inen\nOsoite: T\xC3\xB6\xC3\xB6l\xC3\xB6ntie 1\n"
+       "Kunta: 49\n"},
+      {"UTF-8 without the mark, a value changed in its place",
+       "Nimi: Meik\xC3\xA4l\xC3\xA4inen\r\nKunta: 49\r\n", OWN_NAME, "M\x84ki",
+       "Nimi: M\xC3\xA4ki\r\nKunta: 49\r\n"},
+      {"code page 437 with CR", "Tunnus: OH2XYZ\rNimi: Meik\x84\r", OWN_MUNICIPALITY, "206",
+       "Tunnus: OH2XYZ\rNimi: Meik\x84\rKunta: 206\r"},
+      {"a first line for a value before all others", "Kunta: 206\r\n", OWN_CALL, "OH2XYZ",
+       "Tunnus: OH2XYZ\r\nKunta: 206\r\n"},
+      {"the last line without a line end, changed", "Tunnus: OH2XYZ\r\nNimi: Matti", OWN_NAME,
+       "Pekka", "Tunnus: OH2XYZ\r\nNimi: Pekka"},
+      {"the last line without a line end, a line after it", "Tunnus: OH2XYZ", OWN_MUNICIPALITY,
+       "206", "Tunnus: OH2XYZ\r\nKunta: 206\r\n"},
+      {"the later of two lines gives the value and is the one changed",
+       "Nimi: Vanha\r\nNimi: Matti\r\n", OWN_NAME, "Pekka", "Nimi: Vanha\r\nNimi: Pekka\r\n"},
+  };
+  for (const keep_case& c : cases) {
+    own_station station;
+    FILE* in = stream_of(c.file);
+    load_own_station(station, in);
+    fclose(in);
+    own_station changed = station;
+    EXPECT_FALSE(own_station_changed(station, changed)) << c.what;
+    if (c.keyword == OWN_MUNICIPALITY) {
+      changed.municipality = own_municipality_number(c.value);
+    } else {
+      copy_bounded(changed.texts[c.keyword], OWN_TEXT_CAPACITY, c.value);
+    }
+    EXPECT_TRUE(own_station_changed(station, changed)) << c.what;
+    char text[OWN_TEXT_MAX];
+    size_t length = own_station_text(station, changed, text, sizeof text);
+    EXPECT_EQ(std::string(text, length), c.written) << c.what;
+  }
+}
+
+TEST(OwnStation, TheCallInUpperCaseAndACallThatLooksLikeOne) {
+  own_station station;
+  FILE* in = stream_of("Tunnus: oh2xyz/p\r\n");
+  load_own_station(station, in);
+  fclose(in);
+  EXPECT_STREQ(station.texts[OWN_CALL], "OH2XYZ/P");
+  for (const char* call : {"OH2XYZ", "OH2XYZ/P", "OH/DL1ABC", "oh2x", "OH123456789ABCD"}) {
+    EXPECT_TRUE(looks_like_call(call)) << call;
+  }
+  for (const char* call :
+       {"", "OHXYZ", "2222", "OH2 XYZ", "OH2-XYZ", "OH2\xC4", "OH123456789ABCDE"}) {
+    EXPECT_FALSE(looks_like_call(call)) << call;
+  }
+}
+
+TEST(OwnStation, AFileLongerThanIsKeptIsKnownSo) {
+  own_station station;
+  std::string file = "Tunnus: OH2XYZ\r\n" + repeat("# " + repeat('x', 60) + "\r\n", 200);
+  FILE* in = stream_of(file);
+  load_own_station(station, in);
+  fclose(in);
+  EXPECT_TRUE(station.too_long);
+  EXPECT_STREQ(station.texts[OWN_CALL], "OH2XYZ");
+}
+
 }  // namespace

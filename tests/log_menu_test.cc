@@ -85,6 +85,36 @@ TEST_F(LogMenu, EnterKeepsTheFilesOwnNumberAndATypedControlIsNoControl) {
             "Tunnus: OH2LOG\r\nNimi: A?B\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 150\r\n");
 }
 
+TEST_F(LogMenu, ACallMustLookLikeOneAndAMunicipalityBeANumber) {
+  con.type("koh2 x\r ");
+  con.pause();
+  con.type("oh2abc/p\r\r\r\rHelsinki\r ");
+  con.pause();
+  form("206\r ");
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("Tunnus [OH2LOG]: oh2 x\r\nAnna tunnus kirjaimin ja numeroin, esimerkiksi "
+                        "OH2XYZ\r\n" +
+                        WAIT + "\r\nTunnus [OH2LOG]: oh2abc/p\r\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(
+                "Kunta [206 Helsinki]: Helsinki\r\nAnna kunnan numero, esimerkiksi 206\r\n" + WAIT),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(con.saved["OMAT.TXT"],
+            "Tunnus: OH2ABC/P\r\nNimi: \r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 206\r\n");
+}
+
+TEST_F(LogMenu, NothingChangedNothingWritten) {
+  FILE* in = stream_of("Tunnus: OH2XYZ\r\nNimi: Matti\r\nKunta: 206\r\n");
+  load_own_station(data.own, in);
+  fclose(in);
+  form("k\r\r\r\r\r ");
+  EXPECT_TRUE(con.saved.empty());
+  EXPECT_NE(con.take_screen().find("Tiedot ennallaan: OMAT.TXT j\x84i ennalleen\r\n" + WAIT),
+            std::string::npos);
+}
+
 TEST_F(LogMenu, EscOrTheEndOfInputGivesUpTheFormAndSavesNothing) {
   for (const char* keys : {"k\rMat\x1b", "k\rMatti\r\r"}) {
     form(keys);
