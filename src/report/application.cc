@@ -198,10 +198,12 @@ void print_signatures(FILE* out, application_pages& pages, const contact_columns
   if (columns.lotw) {
     checked = columns.cards ? "QSL-kortit ja LoTW-vahvistukset" : "LoTW-vahvistukset";
   }
+  const char ASSURANCE[] =
+      "Vakuutan, ett\x84 yll\x84 luetellut yhteydet on pidetty todisteen s\x84\x84nt\x94jen "
+      "mukaisesti";
   const char* const lines[] = {
       "",
-      "Vakuutan, ett\x84 yll\x84 luetellut yhteydet on pidetty todisteen s\x84\x84nt\x94jen "
-      "mukaisesti",
+      ASSURANCE,
       nullptr,
       "",
       "P\x84iv\x84ys ____________________   Allekirjoitus ________________________________",
