@@ -256,6 +256,34 @@ TEST(ProgressReport, TheHuntListForTheNextClass) {
 
 namespace {
 
+TEST(ProgressReport, OneTakesTheSingular) {
+  municipality_register registry = register_of("101Aura\r\n");
+  certificate_set set = certificates_of("Todiste OHCA\r\n", registry);
+  struct form_case {
+    int count;
+    const char* more;
+    const char* left_out;
+  };
+  const form_case cases[] = {
+      {1, "ja 1 muu\r\n", "Taulukot t\x84yttyiv\x84t: 1 yhteys j\x84i laskematta\r\n"},
+      {2, "ja 2 muuta\r\n", "Taulukot t\x84yttyiv\x84t: 2 yhteytt\x84 j\x84i laskematta\r\n"},
+  };
+  for (const form_case& c : cases) {
+    log_book book;
+    clear_log_book(book, NOW);
+    named_problem problem{};
+    copy_bounded(problem.call, sizeof problem.call, "OH1AA");
+    book.file_count = 1;
+    book.broken_records = MAX_NAMED_PROBLEMS + c.count;
+    book.broken.assign(MAX_NAMED_PROBLEMS, problem);
+    book.left_out = c.count;
+    progress_tables tables;
+    std::string report =
+        written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });
+    EXPECT_NE(report.find(MARGIN + c.more + c.left_out), std::string::npos) << c.count;
+  }
+}
+
 TEST(ProgressReport, TheLargestReportFitsTheReportLimit) {
   municipality_register registry = register_of("101Aura\r\n206Helsinki\r\n");
   certificate_set set = certificates_of(repeat(std::string("Todiste OHCA\r\n"), 6), registry);

@@ -1,6 +1,7 @@
 #include "report/progress_report.h"
 
 #include <cstring>
+#include <vector>
 
 #include "log/bands.h"
 #include "log/progress.h"
@@ -227,7 +228,7 @@ void print_invalid_dates(FILE* out, const log_book& book) {
   end_list(out, list);
   int rest = book.invalid_dates - static_cast<int>(book.invalid.size());
   if (rest > 0) {
-    fprintf(out, "%sja %d muuta\r\n", margin, rest);
+    fprintf(out, "%sja %d %s\r\n", margin, rest, word_for(rest, "muu", "muuta"));
   }
 }
 
@@ -240,7 +241,7 @@ void print_broken(FILE* out, const log_book& book) {
   }
   int rest = book.broken_records - static_cast<int>(book.broken.size());
   if (rest > 0 && !book.broken.empty()) {
-    fprintf(out, "%sja %d muuta\r\n", margin, rest);
+    fprintf(out, "%sja %d %s\r\n", margin, rest, word_for(rest, "muu", "muuta"));
   }
 }
 
@@ -401,53 +402,56 @@ bool chased_before(const log_contact& a, const log_contact& b) {
   return a.time != NO_TIME && b.time != NO_TIME && a.time < b.time;
 }
 
-// The contacts that count for a municipality worked but not yet confirmed, of the own
-// district shown, in the order they are shown. Returns how many there are; indexes holds the
-// first CHASED_CONTACTS.
-int contacts_to_chase(const log_book& book, const certificate& record,
-                      const certificate_progress& progress, int slot,
-                      int indexes[CHASED_CONTACTS]) {
-  int count = 0;
-  int kept = 0;
-  // An aurora certificate counts the municipality's contacts from itself only where it has
-  // none from elsewhere.
-  for (bool from_itself : {false, true}) {
-    if (from_itself && (count > 0 || record.kind != KIND_AURORA)) {
-      break;
+// The contacts to chase of one municipality: how many, and the earliest of them.
+struct chased_contacts {
+  int count;
+  int first[CHASED_CONTACTS];
+};
+
+// Keeps a contact among the earliest few, a later one of the same date after the earlier.
+void keep_chased(const log_book& book, chased_contacts& chased, int index) {
+  int kept = chased.count < CHASED_CONTACTS ? chased.count : CHASED_CONTACTS;
+  chased.count++;
+  int at = kept;
+  while (at > 0 && chased_before(book.contacts[index], book.contacts[chased.first[at - 1]])) {
+    if (at < CHASED_CONTACTS) {
+      chased.first[at] = chased.first[at - 1];
     }
-    for (size_t i = 0; i < book.contacts.size(); i++) {
-      const log_contact& contact = book.contacts[i];
-      if (contact.slot != slot || (contact.flags & CONTACT_DUPLICATE) != 0 ||
-          own_group_of(book, contact) != progress.own_group || !contact_counts(contact, record)) {
-        continue;
-      }
-      bool itself = record.kind == KIND_AURORA && own_slot_of(book, contact) == slot;
-      if (itself != from_itself) {
-        continue;
-      }
-      count++;
-      // Insertion into the earliest few, a later contact of the same date after the earlier.
-      int at = kept < CHASED_CONTACTS ? kept++ : CHASED_CONTACTS;
-      while (at > 0 && chased_before(contact, book.contacts[indexes[at - 1]])) {
-        if (at < CHASED_CONTACTS) {
-          indexes[at] = indexes[at - 1];
-        }
-        at--;
-      }
-      if (at < CHASED_CONTACTS) {
-        indexes[at] = static_cast<int>(i);
-      }
-    }
+    at--;
   }
-  return count;
+  if (at < CHASED_CONTACTS) {
+    chased.first[at] = index;
+  }
+}
+
+// The contacts that count for each municipality worked but not yet confirmed, of the own
+// district shown, in one pass over the logs. An aurora certificate counts a municipality's
+// contacts from itself only where it has none from elsewhere: those are kept apart.
+void find_contacts_to_chase(const log_book& book, const certificate& record,
+                            const certificate_progress& progress,
+                            std::vector<chased_contacts>& elsewhere,
+                            std::vector<chased_contacts>& itself) {
+  elsewhere.assign(MAX_MUNICIPALITIES, chased_contacts{});
+  itself.assign(MAX_MUNICIPALITIES, chased_contacts{});
+  for (size_t i = 0; i < book.contacts.size(); i++) {
+    const log_contact& contact = book.contacts[i];
+    int slot = contact.slot;
+    if (slot < 0 || slot >= MAX_MUNICIPALITIES || progress.status[slot] != WORKED ||
+        (contact.flags & CONTACT_DUPLICATE) != 0 ||
+        own_group_of(book, contact) != progress.own_group || !contact_counts(contact, record)) {
+      continue;
+    }
+    bool from_itself = record.kind == KIND_AURORA && own_slot_of(book, contact) == slot;
+    keep_chased(book, (from_itself ? itself : elsewhere)[slot], static_cast<int>(i));
+  }
 }
 
 // A municipality to be confirmed and its contacts ("OH2ABC 5.1.2024 20m CW"), as many on a
 // line as fit, the rest on lines under the first; "+N" for those not shown.
 void print_chased(FILE* out, const log_book& book, const municipality_register& registry,
-                  const certificate& record, const certificate_progress& progress, int slot) {
-  int indexes[CHASED_CONTACTS] = {};
-  int count = contacts_to_chase(book, record, progress, slot, indexes);
+                  const chased_contacts& chased, int slot) {
+  int count = chased.count;
+  const int* indexes = chased.first;
   entry_text entry;
   fprintf(out, "%s%s  ", margin, format_entry(registry, slot, ENTRY_WIDTH, entry));
   int used = CHASE_COLUMN;
@@ -534,6 +538,9 @@ void print_hunt_list(FILE* out, const log_book& book, const municipality_registe
     counts[district] =
         rest > 0 || (record.kind == KIND_MUNICIPALITY && progress.missing[district][next] > 0);
   }
+  std::vector<chased_contacts> elsewhere;
+  std::vector<chased_contacts> itself;
+  find_contacts_to_chase(book, record, progress, elsewhere, itself);
   bool heading = false;
   for (int district = 0; district < DISTRICT_TOTAL; district++) {
     bool district_heading = false;
@@ -550,7 +557,8 @@ void print_hunt_list(FILE* out, const log_book& book, const municipality_registe
         fprintf(out, "\r\n%sOH%d\r\n\r\n", margin, district);
         district_heading = true;
       }
-      print_chased(out, book, registry, record, progress, slot);
+      const std::vector<chased_contacts>& from = elsewhere[slot].count > 0 ? elsewhere : itself;
+      print_chased(out, book, registry, from[slot], slot);
     }
   }
   heading = false;
