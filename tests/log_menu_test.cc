@@ -26,8 +26,7 @@ class LogMenu : public ::testing::Test {
     fclose(in);
     finish_log_book(data.book);
     data.logs = &data.book;
-    data.own = own_station{};
-    data.own.municipality = -1;
+    clear_own_station(data.own);
   }
   void form(const std::string& keys) {
     con.type(keys);
@@ -49,7 +48,7 @@ TEST_F(LogMenu, TheFormShowsWhatTheLogTellsWhereOmatTxtIsSilent) {
             "Postitoimipaikka  \r\n"
             "Kunta             206 Helsinki (lokista)\r\n"
             "\r\nYhteyksi\x84 2, joista Suomeen 2\r\n"
-            "Omat OH-piirit: OH2 1 ei tiedossa 1\r\n"
+            "Omista OH-piireist\x84: OH2 1 yhteys, oma piiri ei tiedossa 1 yhteys\r\n"
             "\r\nMuutetaanko tietoja? K/E E\r\n");
   EXPECT_TRUE(con.saved.empty());
 }
@@ -86,6 +85,36 @@ TEST_F(LogMenu, EnterKeepsTheFilesOwnNumberAndATypedControlIsNoControl) {
             "Tunnus: OH2LOG\r\nNimi: A?B\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 150\r\n");
 }
 
+TEST_F(LogMenu, ACallMustLookLikeOneAndAMunicipalityBeANumber) {
+  con.type("koh2 x\r ");
+  con.pause();
+  con.type("oh2abc/p\r\r\r\rHelsinki\r ");
+  con.pause();
+  form("206\r ");
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("Tunnus [OH2LOG]: oh2 x\r\nAnna tunnus kirjaimin ja numeroin, esimerkiksi "
+                        "OH2XYZ\r\n" +
+                        WAIT + "\r\nTunnus [OH2LOG]: oh2abc/p\r\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(
+                "Kunta [206 Helsinki]: Helsinki\r\nAnna kunnan numero, esimerkiksi 206\r\n" + WAIT),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(con.saved["OMAT.TXT"],
+            "Tunnus: OH2ABC/P\r\nNimi: \r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 206\r\n");
+}
+
+TEST_F(LogMenu, NothingChangedNothingWritten) {
+  FILE* in = stream_of("Tunnus: OH2XYZ\r\nNimi: Matti\r\nKunta: 206\r\n");
+  load_own_station(data.own, in);
+  fclose(in);
+  form("k\r\r\r\r\r ");
+  EXPECT_TRUE(con.saved.empty());
+  EXPECT_NE(con.take_screen().find("Tiedot ennallaan: OMAT.TXT j\x84i ennalleen\r\n" + WAIT),
+            std::string::npos);
+}
+
 TEST_F(LogMenu, EscOrTheEndOfInputGivesUpTheFormAndSavesNothing) {
   for (const char* keys : {"k\rMat\x1b", "k\rMatti\r\r"}) {
     form(keys);
@@ -108,19 +137,46 @@ TEST_F(LogMenu, AFailedSaveLeavesTheDataAsTheyWere) {
             std::string::npos);
 }
 
+TEST_F(LogMenu, TheApplicationNeedsTheApplicantAndAReachedCertificate) {
+  struct refusal_case {
+    const char* call;
+    const char* name;
+    const char* keys;
+    std::string message;
+  };
+  const refusal_case cases[] = {
+      {"", "Matti", "ax", "T\x84yt\x84 ensin oman aseman tiedot (O)"},
+      {"OH2XYZ", "", "ax", "T\x84yt\x84 ensin oman aseman tiedot (O)"},
+      // Revontuli: no own district is known, so no minimum is met.
+      {"OH2XYZ", "Matti", "a2 x", "Todistetta Revontuli ei ole viel\x84 saavutettu"},
+  };
+  for (const refusal_case& c : cases) {
+    copy_bounded(data.own.texts[OWN_CALL], OWN_TEXT_CAPACITY, c.call);
+    copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY, c.name);
+    con.type(c.keys);
+    main_menu(con, data);
+    std::string screen = con.take_screen();
+    EXPECT_NE(screen.find(c.message + "\r\n" + WAIT), std::string::npos) << c.message << screen;
+    EXPECT_EQ(screen.find("Kirjoittimelle vai Tiedostoksi?"), std::string::npos) << c.message;
+    EXPECT_TRUE(con.outputs.empty());
+  }
+}
+
 TEST_F(LogMenu, TheApplicationAsksForTheCertificateThenTheDestination) {
+  copy_bounded(data.own.texts[OWN_CALL], OWN_TEXT_CAPACITY, "OH2XYZ");
+  copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY, "Matti");
   con.type(
       "a9\x1b"
-      "a2tHAKEMUS.TXT\rx");
+      "a1tHAKEMUS.TXT\rx");
   main_menu(con, data);
   std::string screen = con.take_screen();
   const std::string choice = "A\r\n\r\n  1  OHCA\r\n  2  Revontuli\r\n\r\nMille todisteelle? ";
   EXPECT_NE(screen.find(choice + BEEP + "\x1b\r\n<clear>"), std::string::npos) << screen;
-  EXPECT_NE(screen.find(choice + "2\r\n\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n"),
+  EXPECT_NE(screen.find(choice + "1\r\n\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n"),
             std::string::npos);
   ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2LOG\r\n"), std::string::npos);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           Revontuli\r\n"), std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2XYZ\r\n"), std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
 }

@@ -75,6 +75,38 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   EXPECT_FALSE(std::ifstream(dir.path() + "/puuttuu.adi").good()) << "a missing log is not created";
 }
 
+TEST(LogStart, TheStartUpLinesSayOneAsOne) {
+  struct start_case {
+    const char* what;
+    std::string log;
+    std::string own;
+    std::string lines;
+  };
+  const std::string one = "<CALL:6>OH2ABC<STATE:3>206<STATION_CALLSIGN:6>EI3KF1<EOR>\r\n";
+  const start_case cases[] = {
+      {"one contact", one, "",
+       "Luin 1 yhteyden tiedostosta loki.adi, kunta tiedossa 1 yhteydess\xC3\xA4\r\n"},
+      {"two contacts, OMAT.TXT's call another than the logs'",
+       one + one + "<CALL:6>OH2ABD<OPERATOR:6>OH2XYZ<EOR>", "Tunnus: OH2XYZ\r\n",
+       "Luin 3 yhteytt\xC3\xA4 tiedostosta loki.adi, kunta tiedossa 2 yhteydess\xC3\xA4\r\n"
+       "OMAT.TXT:n tunnus OH2XYZ ei ole lokien tunnus EI3KF1\r\n"},
+      {"OMAT.TXT's call the logs'", one, "Tunnus: ei3kf1\r\n",
+       "Luin 1 yhteyden tiedostosta loki.adi, kunta tiedossa 1 yhteydess\xC3\xA4\r\n\x1b"},
+  };
+  for (const start_case& c : cases) {
+    sample_directory dir;
+    write_file(dir.path() + "/loki.adi", c.log);
+    if (!c.own.empty()) {
+      write_file(dir.path() + "/OMAT.TXT", c.own);
+    }
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+    ASSERT_TRUE(run.wait_for(PROMPT)) << c.what;
+    EXPECT_NE(run.output.find(c.lines), std::string::npos) << c.what << "\n" << run.output;
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
+}
+
 TEST(LogStart, EachFileIsReadOnceAndAnAdxFileNotAtAll) {
   sample_directory dir;
   write_file(dir.path() + "/loki.adi",
@@ -148,6 +180,7 @@ TEST(LogStart, NoByteOfANameOrALogReachesTheTerminalAsAControl) {
   const std::string title = "\x1b]2;kaapattu\x07";
   write_file(dir.path() + "/loki.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>");
   write_file(dir.path() + "/OHCAS.TXT", "Todiste " + title + "\r\n");
+  write_file(dir.path() + "/OMAT.TXT", "Tunnus: OH2ABC\r\nNimi: " + title + "\r\n");
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {},
                   {title + ".adi", "loki.adi"});
   ASSERT_TRUE(run.wait_for("Lokitiedoston '?]2;kaapattu?.adi' lukeminen ei onnistu!"));
@@ -204,7 +237,7 @@ TEST(LogStart, OmatTxtIsReplacedWholeWhateverTheCaseOfItsName) {
   std::string output = own_station_run(dir, "\rMatti\r\r\r341\r");
   EXPECT_NE(output.find("Tiedot tallennettu tiedostoon OMAT.TXT"), std::string::npos) << output;
   EXPECT_EQ(file_contents(dir.path() + "/omat.txt"),
-            "Tunnus: OH2XYZ\r\nNimi: Matti\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 341\r\n");
+            "Tunnus: OH2XYZ\r\nNimi: Matti\r\nKunta: 341\r\n");
   EXPECT_FALSE(std::ifstream(dir.path() + "/OMAT.TXT").good()) << "no second file";
 }
 

@@ -87,7 +87,7 @@ TEST(ProgressReport, ADozenContactsByHand) {
       MARGIN + cell("OH5XX (2)", 23) +
       "\r\n"
       "\r\nYhteyksi\x84 kuntanumeroon, jota kuntaluettelo ei tunne nykyisen\x84 kuntana, 1:\r\n" +
-      MARGIN + "999 (1): OH6YY 12.1.2024\r\n" + "\r\nRikkin\x84isi\x84 tietueita 2\r\n" + MARGIN +
+      MARGIN + "999 (1): OH6YY 12.1.2024\r\n" + "\r\nVirheellisi\x84 tietueita 2\r\n" + MARGIN +
       "LOKI.ADI, tietue 11: OH1AF\r\n" + MARGIN + "LOKI.ADI, tietue 13: OH1AH\r\n";
   // The municipality certificate: from OH2 Aura, Espoo and Helsinki (by its LoTW
   // confirmation) confirmed, Turku worked by its former number; Eura only from OH1, and once
@@ -102,10 +102,12 @@ TEST(ProgressReport, ADozenContactsByHand) {
   }
   expected += row("Yht.", "  3", "  4", "  3", "  0") + table_bottom() +
               "Ei viel\x84 saavutettu\r\n"
-              "\r\nKuittaamatta (* = workittu, kuittausta ei viel\x84 ole):\r\n"
-              "\r\n" +
-              MARGIN + "OH1\r\n\r\n" + MARGIN + " " + cell("102 Eura", 22) + "  " + "*" +
-              cell("189 Turku", 22) + "  \r\n\f";
+              "\r\nTodisteeseen puuttuu:\r\n" +
+              MARGIN + "OH1: viel\x84 2 kuntaa\r\n" +
+              "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole):\r\n\r\n" + MARGIN +
+              "OH1\r\n\r\n" + MARGIN + cell("189 Turku", 23) + "  OH1AB 6.1.2024 40m SSB\r\n" +
+              "\r\nWorkkimatta:\r\n\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) +
+              "  \r\n\f";
   // The aurora certificate: the two aurora contacts on 2 m and 70 cm from OH2, Helsinki's
   // the one allowed from the own municipality itself.
   expected += "\r\nTodiste Revontuli\r\nOma OH-piiri OH2\r\n" + table_top() +
@@ -153,7 +155,7 @@ TEST(ProgressReport, NamesWhatTheLogsHoldThatCannotBeCounted) {
       "Kuntaluettelon numerot ovat ADIF-standardin\r\n"
       "\r\nOma kunta tuntematon 1 yhteydess\x84: HKI (1)\r\n"
       "\r\nYhteyksi\x84, joiden p\x84iv\x84ys ei kelpaa 1:\r\n" +
-      MARGIN + cell("OH2AE 20990108", 23) + "\r\n" + "\r\nRikkin\x84isi\x84 tietueita 0\r\n" +
+      MARGIN + cell("OH2AE 20990108", 23) + "\r\n" + "\r\nVirheellisi\x84 tietueita 0\r\n" +
       "\r\nTodiste OHCA\r\nOma OH-piiri OH2\r\n\r\n";
   progress_tables tables;
   std::string report =
@@ -161,9 +163,126 @@ TEST(ProgressReport, NamesWhatTheLogsHoldThatCannotBeCounted) {
   EXPECT_EQ(report.substr(0, expected.size()), expected);
 }
 
+// One contact of a hunt-list log, made from Aura (OH1).
+std::string hunt_contact(const std::string& call, const std::string& date, const char* number,
+                         bool confirmed, const std::string& extra = "") {
+  return "<CALL:" + std::to_string(call.size()) + ">" + call +
+         (date.empty() ? "" : "<QSO_DATE:8>" + date) + "<BAND:3>20m<MODE:2>CW<STATE:3>" + number +
+         "<MY_STATE:3>101" + (confirmed ? "<QSL_RCVD:1>Y" : "") + extra + "<EOR>";
+}
+
+// What the report says under a certificate's table and its result line.
+std::string hunt_list_of(const std::string& report) {
+  size_t table_end = report.find("\xBC\r\n\r\n");
+  size_t after_result = report.find("\r\n", table_end + 5) + 2;
+  return report.substr(after_result, report.find('\f', after_result) - after_result);
+}
+
+struct hunt_case {
+  const char* what;
+  const char* certificate;
+  std::string log;
+  std::string hunt_list;
+};
+
+TEST(ProgressReport, TheHuntListForTheNextClass) {
+  municipality_register registry =
+      register_of("101Aura\r\n102Eura\r\n103Halikko\r\n201Askola\r\n202Espoo\r\n203Hanko\r\n");
+  const std::string chase = "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole):\r\n";
+  const std::string unworked = "\r\nWorkkimatta:\r\n";
+  const std::string both_confirmed = hunt_contact("OH1AA", "20240101", "101", true) +
+                                     hunt_contact("OH2AA", "20240101", "201", true);
+  const hunt_case cases[] = {
+      {"a district short, the total more: every district counts",
+       "Todiste OHCA\r\nOH1 2\r\nYht. 4\r\n",
+       both_confirmed + hunt_contact("OH1EE", "20240305", "102", false) +
+           hunt_contact("OH1EB", "20240302", "102", false) +
+           hunt_contact("OH1EC", "20240303", "102", false, "<LOTW_QSL_RCVD:1>N") +
+           hunt_contact("OH1ED", "20240302", "102", false, "<TIME_ON:4>0100") +
+           hunt_contact("OH2EE", "", "202", false) +
+           hunt_contact("OH2XX", "20240101", "202", false, "<PROP_MODE:3>RPT"),
+       "\r\nTodisteeseen puuttuu:\r\n" + MARGIN + "OH1: viel\x84 1 kunta\r\n" + MARGIN +
+           "Lis\x84ksi viel\x84 1 kunta mist\x84 tahansa piirist\x84\r\n" + chase + "\r\n" +
+           MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) +
+           "  OH1EB 2.3.2024 20m CW, OH1ED 2.3.2024 20m CW,\r\n" + repeat(' ', 30) +
+           "OH1EC 3.3.2024 20m CW +1\r\n" + "\r\n" + MARGIN + "OH2\r\n\r\n" + MARGIN +
+           cell("202 Espoo", 23) + "  OH2EE ? 20m CW\r\n" + unworked + "\r\n" + MARGIN +
+           "OH1\r\n\r\n" + MARGIN + cell("103 Halikko", 23) + "  \r\n" + "\r\n" + MARGIN +
+           "OH2\r\n\r\n" + MARGIN + cell("203 Hanko", 23) + "  \r\n"},
+      {"only the total short", "Todiste OHCA\r\nOH1 1\r\nYht. 5\r\n",
+       both_confirmed + hunt_contact("OH2EE", "20240102", "202", false),
+       "\r\nTodisteeseen puuttuu:\r\n" + MARGIN +
+           "Viel\x84 3 kuntaa mist\x84 tahansa piirist\x84\r\n" + chase + "\r\n" + MARGIN +
+           "OH2\r\n\r\n" + MARGIN + cell("202 Espoo", 23) + "  OH2EE 2.1.2024 20m CW\r\n" +
+           unworked + "\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) + "  " +
+           cell("103 Halikko", 23) + "  \r\n" + "\r\n" + MARGIN + "OH2\r\n\r\n" + MARGIN +
+           cell("203 Hanko", 23) + "  \r\n"},
+      {"a district short and the total not beyond it: that district alone",
+       "Todiste OHCA\r\nLuokka: III II I\r\nOH1: 1 2 3\r\nYht.: 2 3 3\r\n",
+       both_confirmed + hunt_contact("OH2EE", "20240102", "202", false),
+       "\r\nLuokkaan II puuttuu:\r\n" + MARGIN + "OH1: viel\x84 1 kunta\r\n" + unworked + "\r\n" +
+           MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) + "  " + cell("103 Halikko", 23) +
+           "  \r\n"},
+      {"the highest class reached: nothing short", "Todiste OHCA\r\nOH1 1\r\nYht. 2\r\n",
+       both_confirmed + hunt_contact("OH2EE", "20240102", "202", false), ""},
+      {"an aurora certificate: any municipality", "Todiste Revontuli\r\nOH1 3\r\n",
+       hunt_contact("OH1AA", "20240101", "102", true, "<PROP_MODE:3>AUR") +
+           hunt_contact("OH2EE", "20240102", "202", false, "<PROP_MODE:3>AUR") +
+           hunt_contact("OH2EF", "20240102", "203", false),
+       "\r\nTodisteeseen puuttuu:\r\n" + MARGIN +
+           "Viel\x84 2 kuntaa mist\x84 tahansa piirist\x84\r\n" + chase + "\r\n" + MARGIN +
+           "OH2\r\n\r\n" + MARGIN + cell("202 Espoo", 23) + "  OH2EE 2.1.2024 20m CW\r\n" +
+           unworked + "\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("101 Aura", 23) + "  " +
+           cell("103 Halikko", 23) + "  \r\n" + "\r\n" + MARGIN + "OH2\r\n\r\n" + MARGIN +
+           cell("201 Askola", 23) + "  " + cell("203 Hanko", 23) + "  \r\n"},
+  };
+  for (const hunt_case& c : cases) {
+    certificate_set set = certificates_of(c.certificate, registry);
+    log_book book;
+    clear_log_book(book, NOW);
+    FILE* in = stream_of(c.log);
+    read_log(book, registry, in, "LOKI.ADI");
+    fclose(in);
+    finish_log_book(book);
+    progress_tables tables;
+    std::string report =
+        written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });
+    EXPECT_EQ(hunt_list_of(report), c.hunt_list) << c.what;
+    EXPECT_EQ(report.find('*', report.find("Todiste ")), std::string::npos) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {
+
+TEST(ProgressReport, OneTakesTheSingular) {
+  municipality_register registry = register_of("101Aura\r\n");
+  certificate_set set = certificates_of("Todiste OHCA\r\n", registry);
+  struct form_case {
+    int count;
+    const char* more;
+    const char* left_out;
+  };
+  const form_case cases[] = {
+      {1, "ja 1 muu\r\n", "Taulukot t\x84yttyiv\x84t: 1 yhteys j\x84i laskematta\r\n"},
+      {2, "ja 2 muuta\r\n", "Taulukot t\x84yttyiv\x84t: 2 yhteytt\x84 j\x84i laskematta\r\n"},
+  };
+  for (const form_case& c : cases) {
+    log_book book;
+    clear_log_book(book, NOW);
+    named_problem problem{};
+    copy_bounded(problem.call, sizeof problem.call, "OH1AA");
+    book.file_count = 1;
+    book.broken_records = MAX_NAMED_PROBLEMS + c.count;
+    book.broken.assign(MAX_NAMED_PROBLEMS, problem);
+    book.left_out = c.count;
+    progress_tables tables;
+    std::string report =
+        written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });
+    EXPECT_NE(report.find(MARGIN + c.more + c.left_out), std::string::npos) << c.count;
+  }
+}
 
 TEST(ProgressReport, TheLargestReportFitsTheReportLimit) {
   municipality_register registry = register_of("101Aura\r\n206Helsinki\r\n");

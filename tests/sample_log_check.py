@@ -238,7 +238,7 @@ def main():
            [len(distinct) - confirmations, in_finland - confirmations, len(contacts)])
     found = re.search(r"Vahvistuksia muista lokeista (\d+)", report)
     expect("confirmations", int(found.group(1)) if found else 0, confirmations)
-    expect("broken", int(re.search(r"Rikkin\u00e4isi\u00e4 tietueita (\d+)", report).group(1)),
+    expect("broken", int(re.search(r"Virheellisi\u00e4 tietueita (\d+)", report).group(1)),
            broken)
 
     sections = report.split("\f")[:len(certificates)]
@@ -321,6 +321,34 @@ def main():
                         sum(1 for n in confirmed if n // 100 == d))
             expect("%s %s" % (name, label), (int(w), int(c)), want)
         expect(name + " rows", len(rows), 1 if cert["kind"] == "R" else 11)
+
+        # The hunt list for the next class: the municipalities worked but not confirmed that
+        # would count, and those not worked, in the districts short of their minimum, or in
+        # every district where the total is short beyond them.
+        following = groups[own]["reached"] + 1
+        if following >= cert["classes"] or (cert["kind"] == "R" and own is None):
+            expect(name + " hunt list", "Kuittaa n\u00e4m\u00e4" in section or
+                   "Workkimatta:" in section, False)
+            continue
+        minimums = cert["minimums"]
+        short = {d: 0 for d in range(10)}
+        if cert["kind"] == "K":
+            for d in range(10):
+                have = sum(1 for n in confirmed if n // 100 == d)
+                short[d] = max(0, minimums.get(d, [0, 0, 0])[following] - have)
+            total = max(0, minimums.get(10, [0, 0, 0])[following] - len(confirmed))
+        else:
+            total = max(0, minimums.get(own, [0, 0, 0])[following] - len(confirmed))
+        rest = total - sum(short.values())
+        hunted = {d for d in range(10) if short[d] > 0 or rest > 0}
+        _, _, hunt = section.partition("puuttuu:")
+        chase_part, _, unworked_part = hunt.partition("Workkimatta:")
+        expect(name + " to confirm",
+               [int(n) for n in re.findall(r"^     (\d{3}) ", chase_part, re.M)],
+               sorted(n for n in worked - confirmed if n // 100 in hunted))
+        expect(name + " to work",
+               sorted(int(n) for n in re.findall(r"(?:^     |  )(\d{3}) ", unworked_part, re.M)),
+               sorted(n for n in current if n // 100 in hunted and n not in worked))
 
     for failure in failures:
         print(failure)

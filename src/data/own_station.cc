@@ -5,9 +5,110 @@
 #include "data/certificates.h"
 #include "data/line_reader.h"
 #include "text/ascii.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
-const int OWN_LINE_MAX = 80;
+
+// A line of the file as code page 437 text, cut where the values are cut.
+const int OWN_LINE_MAX = 2 * OWN_TEXT_CAPACITY;
+
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The length of the line end at bytes[at]: CR LF, LF CR, LF or CR, as the line reader takes
+// them; 0 for none.
+int line_end_at(const char* bytes, int length, int at) {
+  if (bytes[at] != '\r' && bytes[at] != '\n') {
+    return 0;
+  }
+  bool pair = at + 1 < length && (bytes[at + 1] == '\r' || bytes[at + 1] == '\n') &&
+              bytes[at + 1] != bytes[at];
+  return pair ? 2 : 1;
+}
+
+// One line's keyword and value: the value goes to station.
+int read_own_line(own_station& station, const char* bytes, int length, bool* utf8) {
+  char raw[OWN_LINE_MAX + 1];
+  int kept = length < OWN_LINE_MAX ? length : OWN_LINE_MAX;
+  memcpy(raw, bytes, static_cast<size_t>(kept));
+  raw[kept] = 0;
+  char line[OWN_LINE_MAX + 1];
+  if (is_utf8_beyond_ascii(raw, static_cast<size_t>(kept), kept < length)) {
+    *utf8 = true;
+    size_t used = cp437_from_utf8(raw, static_cast<size_t>(kept), line, OWN_LINE_MAX);
+    line[used] = 0;
+  } else {
+    memcpy(line, raw, static_cast<size_t>(kept) + 1);
+  }
+  int keyword = match_keyword(own_keywords, line);
+  if (keyword == OWN_MUNICIPALITY) {
+    station.municipality = own_municipality_number(line);
+  } else if (keyword >= 0) {
+    copy_bounded(station.texts[keyword], OWN_TEXT_CAPACITY, line);
+    if (keyword == OWN_CALL) {
+      for (char* c = station.texts[keyword]; *c != 0; c++) {
+        *c = ascii_upper(*c);
+      }
+    }
+  }
+  return keyword;
+}
+
+// A value of changed as the file writes it.
+void value_of(const own_station& changed, int keyword, char* value, size_t capacity) {
+  if (keyword == OWN_MUNICIPALITY) {
+    value[0] = 0;
+    if (changed.municipality >= 0) {
+      snprintf(value, capacity, "%03d", changed.municipality);
+    }
+  } else {
+    copy_bounded(value, capacity, changed.texts[keyword]);
+  }
+}
+
+bool value_changed(const own_station& station, const own_station& changed, int keyword) {
+  if (keyword == OWN_MUNICIPALITY) {
+    return station.municipality != changed.municipality;
+  }
+  return strcmp(station.texts[keyword], changed.texts[keyword]) != 0;
+}
+
+struct text_out {
+  char* out;
+  size_t capacity;
+  size_t used;
+};
+
+void put(text_out& text, const char* bytes, size_t length) {
+  size_t room = text.capacity - text.used;
+  size_t n = length < room ? length : room;
+  memcpy(text.out + text.used, bytes, n);
+  text.used += n;
+}
+
+// "Keyword: value" and the line end, in the file's encoding.
+void put_line(text_out& text, const own_station& station, const own_station& changed, int keyword,
+              bool with_end = true) {
+  char value[OWN_TEXT_CAPACITY];
+  value_of(changed, keyword, value, sizeof value);
+  put(text, own_keywords[keyword], strlen(own_keywords[keyword]));
+  put(text, ": ", 2);
+  for (const char* c = value; *c != 0; c++) {
+    auto byte = static_cast<unsigned char>(*c);
+    if (station.encoding == own_encoding::utf8 && byte >= 0x80) {
+      char encoded[4];
+      put(text, encoded, utf8_encode(cp437_unicode[byte], encoded));
+    } else {
+      put(text, c, 1);
+    }
+  }
+  if (with_end) {
+    put(text, station.line_end, strlen(station.line_end));
+  }
+}
+
 }  // namespace
 
 const char* const own_keywords[OWN_KEYWORD_COUNT + 1] = {
@@ -25,40 +126,127 @@ int own_municipality_number(const char* text) {
   return digits >= 1 && digits <= 3 && (after == 0 || after == ' ') ? number : -1;
 }
 
-void load_own_station(own_station& station, FILE* in) {
+bool looks_like_call(const char* text) {
+  bool letter = false;
+  bool digit = false;
+  size_t length = 0;
+  for (; text[length] != 0; length++) {
+    char c = text[length];
+    letter = letter || is_ascii_letter(c);
+    digit = digit || is_ascii_digit(c);
+    if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '/') {
+      return false;
+    }
+  }
+  return letter && digit && length <= OWN_CALL_MAX;
+}
+
+void clear_own_station(own_station& station) {
   station = own_station{};
   station.municipality = -1;
-  char line[data_line_capacity(OWN_LINE_MAX)];
-  padding_knowledge padding;
-  while (read_data_line(in, line, OWN_LINE_MAX, padding) >= 0) {
-    trim_right(line);
-    trim_left(line);
-    int keyword = line[0] == 0 ? -1 : match_keyword(own_keywords, line);
-    if (keyword == OWN_MUNICIPALITY) {
-      station.municipality = own_municipality_number(line);
-    } else if (keyword >= 0) {
-      copy_bounded(station.texts[keyword], OWN_TEXT_CAPACITY, line);
-    }
+  copy_bounded(station.line_end, sizeof station.line_end, "\r\n");
+  for (own_line& line : station.lines) {
+    line.start = -1;
   }
 }
 
-size_t own_station_text(const own_station& station, char* out, size_t capacity) {
-  size_t used = 0;
-  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT && used < capacity; keyword++) {
-    char value[OWN_TEXT_CAPACITY] = "";
-    if (keyword == OWN_MUNICIPALITY) {
-      if (station.municipality >= 0) {
-        snprintf(value, sizeof value, "%03d", station.municipality);
-      }
-    } else {
-      copy_bounded(value, sizeof value, station.texts[keyword]);
-    }
-    int written = snprintf(out + used, capacity - used, "%s: %s\r\n", own_keywords[keyword], value);
-    if (written < 0) {
-      break;
-    }
-    used += static_cast<size_t>(written) < capacity - used ? static_cast<size_t>(written)
-                                                           : capacity - used - 1;
+void load_own_station_bytes(own_station& station, const char* bytes, size_t length) {
+  clear_own_station(station);
+  station.too_long = length > OWN_FILE_MAX;
+  station.file_length = static_cast<int>(station.too_long ? OWN_FILE_MAX : length);
+  memcpy(station.file, bytes, static_cast<size_t>(station.file_length));
+  const char* file = station.file;
+  int size = station.file_length;
+  bool utf8 = false;
+  int at = 0;
+  if (size >= 3 && memcmp(file, UTF8_BYTE_ORDER_MARK, 3) == 0) {
+    utf8 = true;
+    at = 3;
   }
-  return used;
+  bool end_known = false;
+  while (at < size) {
+    int start = at;
+    while (at < size && line_end_at(file, size, at) == 0) {
+      at++;
+    }
+    int line_length = at - start;
+    int end_length = at < size ? line_end_at(file, size, at) : 0;
+    if (end_length > 0 && !end_known) {
+      memcpy(station.line_end, file + at, static_cast<size_t>(end_length));
+      station.line_end[end_length] = 0;
+      end_known = true;
+    }
+    at += end_length;
+    int keyword = read_own_line(station, file + start, line_length, &utf8);
+    if (keyword >= 0) {
+      station.lines[keyword] = own_line{start, line_length, at};
+    }
+  }
+  station.encoding = utf8 ? own_encoding::utf8 : own_encoding::cp437;
+}
+
+void load_own_station(own_station& station, FILE* in) {
+  // Room for one byte more than is kept, to know a file that is longer.
+  static_assert(OWN_FILE_MAX < 65536, "read on the stack");
+  char bytes[OWN_FILE_MAX + 1];
+  size_t length = fread(bytes, 1, sizeof bytes, in);
+  load_own_station_bytes(station, bytes, length);
+}
+
+bool own_station_changed(const own_station& station, const own_station& changed) {
+  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+    if (value_changed(station, changed, keyword)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t own_station_text(const own_station& station, const own_station& changed, char* out,
+                        size_t capacity) {
+  text_out text{out, capacity, 0};
+  if (station.file_length == 0) {
+    for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+      put_line(text, station, changed, keyword);
+    }
+    return text.used;
+  }
+  // Where each value that the file lacks goes: after the line of the keyword before it, or
+  // at the start (after a byte-order mark).
+  int insert_at[OWN_KEYWORD_COUNT];
+  int first = memcmp(station.file, UTF8_BYTE_ORDER_MARK, 3) == 0 ? 3 : 0;
+  for (int keyword = 0, after = first; keyword < OWN_KEYWORD_COUNT; keyword++) {
+    const own_line& line = station.lines[keyword];
+    char value[OWN_TEXT_CAPACITY];
+    value_of(changed, keyword, value, sizeof value);
+    insert_at[keyword] = line.start < 0 && value[0] != 0 ? after : -1;
+    after = line.start >= 0 ? line.end : after;
+  }
+  int at = 0;
+  for (int position = 0; position <= station.file_length; position++) {
+    for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+      if (insert_at[keyword] != position) {
+        continue;
+      }
+      put(text, station.file + at, static_cast<size_t>(position - at));
+      at = position;
+      // The last line may have had no line end.
+      if (position > first && line_end_at(station.file, station.file_length, position - 1) == 0) {
+        put(text, station.line_end, strlen(station.line_end));
+      }
+      put_line(text, station, changed, keyword);
+    }
+    for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+      const own_line& line = station.lines[keyword];
+      if (line.start != position || !value_changed(station, changed, keyword)) {
+        continue;
+      }
+      put(text, station.file + at, static_cast<size_t>(position - at));
+      // A changed last line without a line end gets none either.
+      put_line(text, station, changed, keyword, line.end > line.start + line.length);
+      at = line.end;
+    }
+  }
+  put(text, station.file + at, static_cast<size_t>(station.file_length - at));
+  return text.used;
 }

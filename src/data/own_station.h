@@ -1,11 +1,18 @@
 // The own station's data for an award application, kept in OMAT.TXT: keyword lines in the
-// style of the certificate file ("Tunnus: OH2ABC").
+// style of the certificate file ("Tunnus: OH2ABC"). The file is the user's: what the program
+// does not edit in it is written back as it was.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 constexpr int OWN_TEXT_CAPACITY = 64;  // what the line editor can give, and its 0
+// What is kept of OMAT.TXT to write it back; a longer file is not rewritten.
+constexpr int OWN_FILE_MAX = 8192;
+// The most that a rewritten OMAT.TXT can hold: the file kept and five new lines.
+constexpr size_t OWN_TEXT_MAX = OWN_FILE_MAX + 5 * (20 + 3 * OWN_TEXT_CAPACITY + 2);
+constexpr int OWN_CALL_MAX = 15;
 
 enum own_keyword_index {
   OWN_CALL = 0,
@@ -19,20 +26,55 @@ enum own_keyword_index {
 // The keywords of OMAT.TXT, in the order the file and the form give them; ended by null.
 extern const char* const own_keywords[OWN_KEYWORD_COUNT + 1];
 
+// How the file was written, so that a value the program writes into it is written alike.
+enum class own_encoding : uint8_t { cp437, utf8 };
+
+// Where the line of a keyword lies in the file kept.
+struct own_line {
+  int start;   // -1 when the file has no line of that keyword
+  int length;  // without its line end
+  int end;     // where the next line starts
+};
+
 struct own_station {
-  // Tunnus, Nimi, Osoite, Postitoimipaikka as code page 437 text; empty when not given.
+  // Tunnus (in upper case), Nimi, Osoite, Postitoimipaikka as code page 437 text, the first
+  // OWN_TEXT_CAPACITY - 1 bytes of a longer value; empty when not given.
   char texts[OWN_MUNICIPALITY][OWN_TEXT_CAPACITY];
   int municipality;  // the own municipality's number, -1 when not given
+  // The file as it was read.
+  char file[OWN_FILE_MAX];
+  int file_length;
+  bool too_long;  // the file holds more than OWN_FILE_MAX bytes
+  own_encoding encoding;
+  char line_end[3];                   // the file's first line end: CR LF, LF or CR
+  own_line lines[OWN_KEYWORD_COUNT];  // the last line of each keyword, which gives its value
 };
+
+// An empty station: no file, nothing given.
+void clear_own_station(own_station& station);
 
 // Fills station from an OMAT.TXT stream (code page 437 or UTF-8); a keyword the file lacks
 // stays empty. A "Kunta" that is no number of one to three digits is not given.
 void load_own_station(own_station& station, FILE* in);
 
-// The text of OMAT.TXT for station: code page 437, CR LF. Writes at most capacity bytes and
-// returns how many.
-size_t own_station_text(const own_station& station, char* out, size_t capacity);
+// The same from the bytes of a file.
+void load_own_station_bytes(own_station& station, const char* bytes, size_t length);
+
+// Whether changed gives any value other than station's.
+bool own_station_changed(const own_station& station, const own_station& changed);
+
+// The text of OMAT.TXT with the values of changed, for the file that station was read from:
+// its lines as they were but those of the values changed, which are written in the file's
+// encoding and line ends, and a line for each value given that the file lacks, after the
+// keyword before it. Without a file, all five lines in code page 437 with CR LF. Writes at
+// most capacity bytes and returns how many.
+size_t own_station_text(const own_station& station, const own_station& changed, char* out,
+                        size_t capacity);
 
 // The number that a "Kunta" gives: one to three digits, spaces before them allowed and a space
 // and anything (the name) after them; -1 for anything else.
 int own_municipality_number(const char* text);
+
+// Whether text looks like a call: letters, digits and '/', at least one letter and one digit,
+// at most OWN_CALL_MAX characters.
+bool looks_like_call(const char* text);

@@ -115,8 +115,24 @@ int choose_certificate(console& con, const certificate_set& set) {
 }
 
 void write_application(console& con, const menu_choice& entry, program_data& data) {
+  // The award manager needs to know who applies.
+  if (data.own.texts[OWN_CALL][0] == 0 || data.own.texts[OWN_NAME][0] == 0) {
+    message_and_wait(con, "T\x84yt\x84 ensin oman aseman tiedot (O)");
+    return;
+  }
   int chosen = choose_certificate(con, data.requirements);
   if (chosen < 0) {
+    return;
+  }
+  const certificate& record = data.requirements.certificates[chosen];
+  count_certificate(*data.logs, data.registry, record, data.progress);
+  if (shown_progress(data.progress).reached < 0) {
+    char name[MAX_CERTIFICATE_NAME + 1];
+    copy_bounded(name, sizeof name, record.name);
+    make_showable(name);
+    char message[MAX_CERTIFICATE_NAME + 48];
+    snprintf(message, sizeof message, "Todistetta %s ei ole viel\x84 saavutettu", name);
+    message_and_wait(con, message);
     return;
   }
   applicant who{};
@@ -126,8 +142,7 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
   who.post_office = data.own.texts[OWN_POST_OFFICE];
   who.municipality_slot = own_municipality_slot(data, nullptr);
   write_report(con, entry.text, [&](FILE* out) {
-    print_application(out, *data.logs, data.registry, data.requirements.certificates[chosen], who,
-                      data.progress);
+    print_application(out, *data.logs, data.registry, record, who, data.progress);
   });
 }
 

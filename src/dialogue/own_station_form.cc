@@ -7,6 +7,7 @@
 #include "data/successors.h"
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
+#include "report/paged_output.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 
@@ -15,7 +16,6 @@ namespace {
 const char OWN_FILE[] = "OMAT.TXT";
 const char FROM_LOG[] = " (lokista)";
 const int LABEL_WIDTH = 18;
-const size_t OWN_FILE_CAPACITY = static_cast<size_t>(OWN_KEYWORD_COUNT) * (OWN_TEXT_CAPACITY + 24);
 
 // The own municipality's number as OMAT.TXT has it, else the one the logs most often give.
 int own_municipality_number_given(const program_data& data, bool* from_log) {
@@ -49,6 +49,7 @@ void value_text(const program_data& data, int keyword, char* text, size_t capaci
   make_showable(text);
 }
 
+// How many contacts were made from each own district, on lines of the screen's width.
 void show_figures(console& con, const log_book& book) {
   int groups[OWN_GROUPS] = {};
   int abroad = 0;
@@ -63,22 +64,43 @@ void show_figures(console& con, const log_book& book) {
       groups[own]++;
     }
   }
-  con.print("\r\nYhteyksi\x84 %d, joista Suomeen %d\r\nOmat OH-piirit:", book.records,
-            book.in_finland);
-  for (int group = 0; group < OWN_GROUPS; group++) {
-    if (groups[group] == 0) {
+  con.print("\r\nYhteyksi\x84 %d, joista Suomeen %d\r\n", book.records, book.in_finland);
+  const char LEAD[] = "Omista OH-piireist\x84: ";
+  const int LEAD_LENGTH = sizeof LEAD - 1;
+  const int SCREEN_WIDTH = 79;
+  int used = 0;
+  for (int group = 0; group <= OWN_GROUPS; group++) {
+    int count = group == OWN_GROUPS ? abroad : groups[group];
+    if (count == 0) {
       continue;
     }
-    if (group == OWN_DISTRICT_UNKNOWN) {
-      con.print(" ei tiedossa %d", groups[group]);
+    char part[48];
+    if (group == OWN_GROUPS) {
+      snprintf(part, sizeof part, "ulkomailta %d", count);
+    } else if (group == OWN_DISTRICT_UNKNOWN) {
+      snprintf(part, sizeof part, "oma piiri ei tiedossa %d", count);
     } else {
-      con.print(" OH%d %d", group, groups[group]);
+      snprintf(part, sizeof part, "OH%d %d", group, count);
     }
+    size_t length = strlen(part);
+    snprintf(part + length, sizeof part - length, " %s", word_for(count, "yhteys", "yhteytt\x84"));
+    int width = static_cast<int>(strlen(part));
+    if (used == 0) {
+      con.print("%s", LEAD);
+      used = LEAD_LENGTH;
+    } else if (used + 2 + width > SCREEN_WIDTH) {
+      con.print(",\r\n%*s", LEAD_LENGTH, "");
+      used = LEAD_LENGTH;
+    } else {
+      con.print(", ");
+      used += 2;
+    }
+    con.print("%s", part);
+    used += width;
   }
-  if (abroad > 0) {
-    con.print(" ulkomailta %d", abroad);
+  if (used > 0) {
+    con.print("\r\n");
   }
-  con.print("\r\n");
 }
 
 // Asks for one value, its current one shown; Enter alone keeps it. False when the user gave
@@ -105,28 +127,44 @@ bool ask_value(console& con, const program_data& data, int keyword, char* value)
       }
       return true;
     }
-    if (keyword != OWN_MUNICIPALITY) {
+    if (keyword == OWN_CALL) {
+      for (char* c = typed; *c != 0; c++) {
+        *c = ascii_upper(*c);
+      }
+      if (looks_like_call(typed)) {
+        copy_bounded(value, OWN_TEXT_CAPACITY, typed);
+        return true;
+      }
+      message_and_wait(con, "Anna tunnus kirjaimin ja numeroin, esimerkiksi OH2XYZ");
+    } else if (keyword != OWN_MUNICIPALITY) {
       // A control key typed into a value would act on the terminal wherever it is shown.
       make_showable(typed);
       copy_bounded(value, OWN_TEXT_CAPACITY, typed);
       return true;
+    } else {
+      int number = own_municipality_number(typed);
+      if (number >= 0 && current_slot_of_number(data.registry, number) >= 0) {
+        snprintf(value, OWN_TEXT_CAPACITY, "%d", number);
+        return true;
+      }
+      message_and_wait(con, number < 0 ? "Anna kunnan numero, esimerkiksi 206"
+                                       : "Kuntaluettelossa ei ole sen numeroista kuntaa!");
     }
-    int number = own_municipality_number(typed);
-    if (number >= 0 && current_slot_of_number(data.registry, number) >= 0) {
-      snprintf(value, OWN_TEXT_CAPACITY, "%d", number);
-      return true;
-    }
-    message_and_wait(con, "Kuntaluettelossa ei ole sen numeroista kuntaa!");
     con.print("\r\n");
   }
 }
 
 void save(console& con, program_data& data, const own_station& changed) {
-  char text[OWN_FILE_CAPACITY];
-  size_t length = own_station_text(changed, text, sizeof text);
+  if (!own_station_changed(data.own, changed)) {
+    message_and_wait(con, "Tiedot ennallaan: OMAT.TXT j\x84i ennalleen");
+    return;
+  }
+  char text[OWN_TEXT_MAX];
+  size_t length = own_station_text(data.own, changed, text, sizeof text);
   switch (con.save_file(OWN_FILE, text, length)) {
     case save_result::saved:
-      data.own = changed;
+      // What the file now holds is what is written back the next time.
+      load_own_station_bytes(data.own, text, length);
       set_station_municipality(*data.logs, data.registry,
                                changed.municipality < 0
                                    ? -1
@@ -145,8 +183,7 @@ void save(console& con, program_data& data, const own_station& changed) {
 }  // namespace
 
 void load_own_station_file(console& con, program_data& data) {
-  data.own = own_station{};
-  data.own.municipality = -1;
+  clear_own_station(data.own);
   FILE* file = con.open_data_file(OWN_FILE);
   if (file != nullptr) {
     load_own_station(data.own, file);
@@ -184,6 +221,11 @@ void own_station_form(console& con, program_data& data) {
   show_figures(con, *data.logs);
   con.print("\r\nMuutetaanko tietoja? K/E ");
   if (read_answer(con, "KE", extended_key::is_no_answer) != 'K') {
+    return;
+  }
+  // A file longer than is kept would lose its end.
+  if (data.own.too_long) {
+    message_and_wait(con, "OMAT.TXT on liian pitk\x84: muuta sit\x84 tekstieditorilla!");
     return;
   }
   own_station changed = data.own;

@@ -10,7 +10,9 @@
 #include "dialogue/mark_form.h"
 #include "dialogue/menu.h"
 #include "dialogue/own_station_form.h"
+#include "report/paged_output.h"
 #include "text/ascii.h"
+#include "text/cp437.h"
 #include "text/utf8.h"
 
 #ifndef KUNNAT_VERSION
@@ -99,6 +101,22 @@ void log_display_name(const char* path, char* name, size_t capacity) {
   snprintf(name, capacity, "%s%s", ELLIPSIS, whole.data() + length - kept);
 }
 
+// A copied OMAT.TXT (the sample's) is not to be taken for the user's own station.
+void tell_another_call(console& con, const program_data& data, const log_book& book) {
+  const char* logged = most_frequent_station_call(book);
+  const char* own = data.own.texts[OWN_CALL];
+  if (logged == nullptr || own[0] == 0 || equal_ignoring_ascii_case(logged, own)) {
+    return;
+  }
+  char own_shown[OWN_TEXT_CAPACITY];
+  char logged_shown[LOG_CALL_CAPACITY];
+  copy_bounded(own_shown, sizeof own_shown, own);
+  copy_bounded(logged_shown, sizeof logged_shown, logged);
+  make_showable(own_shown);
+  make_showable(logged_shown);
+  con.print("OMAT.TXT:n tunnus %s ei ole lokien tunnus %s\r\n", own_shown, logged_shown);
+}
+
 // Reads the logs named on the command line into book, each followed by its start-up line.
 // Returns how many could be read.
 int load_logs(console& con, const program_arguments& arguments, program_data& data,
@@ -154,13 +172,15 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
       con.print("\r\n");
       continue;
     }
-    con.print("Luin %d yhteytt\x84 tiedostosta %s, kunta tiedossa %d yhteydess\x84\r\n", records,
-              name, book.files[book.file_count - 1].identified);
+    con.print("Luin %d %s tiedostosta %s, kunta tiedossa %d yhteydess\x84\r\n", records,
+              word_for(records, "yhteyden", "yhteytt\x84"), name,
+              book.files[book.file_count - 1].identified);
     read_files[read] = identity;
     known[read] = identified;
     read++;
   }
   finish_log_book(book);
+  tell_another_call(con, data, book);
   return read;
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int DXCC_FINLAND = 224;
 constexpr int DXCC_ALAND = 5;
+// What a copy of a contact passes on to the contact it is counted as.
+constexpr uint16_t CONFIRMATION_FLAGS = CONTACT_CONFIRMED | CONTACT_LOTW;
 
 bool ends_with_ignoring_ascii_case(const char* text, const char* suffix) {
   size_t length = strlen(text);
@@ -105,8 +107,8 @@ bool confirms(const char* status, const char* received, int32_t latest) {
   return date_value(received, latest) > 0;
 }
 
-uint8_t flags_of(const adif_record& record, int32_t latest) {
-  uint8_t flags = 0;
+uint16_t flags_of(const adif_record& record, int32_t latest) {
+  uint16_t flags = 0;
   if (equal_ignoring_ascii_case(record.mode, "CW")) {
     flags |= CONTACT_CW;
   }
@@ -120,9 +122,11 @@ uint8_t flags_of(const adif_record& record, int32_t latest) {
       equal_ignoring_ascii_case(propagation, "AUE")) {
     flags |= CONTACT_AURORA;
   }
-  if (confirms(record.qsl_rcvd, record.qsl_rcvd_date, latest) ||
-      confirms(record.lotw_qsl_rcvd, record.lotw_rcvd_date, latest)) {
+  if (confirms(record.qsl_rcvd, record.qsl_rcvd_date, latest)) {
     flags |= CONTACT_CONFIRMED;
+  }
+  if (confirms(record.lotw_qsl_rcvd, record.lotw_rcvd_date, latest)) {
+    flags |= CONTACT_CONFIRMED | CONTACT_LOTW;
   }
   return flags;
 }
@@ -280,7 +284,7 @@ struct record_facts {
   int16_t time;
   int8_t band;
   uint8_t mode;
-  uint8_t flags;
+  uint16_t flags;
   uint8_t file;
 };
 
@@ -351,7 +355,7 @@ void add_unplaced(log_book& book, const adif_record& record, const record_facts&
   contact.date = facts.date;
   contact.time = facts.time;
   contact.band = facts.band;
-  contact.flags = facts.flags & CONTACT_CONFIRMED;
+  contact.flags = facts.flags & CONFIRMATION_FLAGS;
   contact.file = facts.file;
   contact.qth = keep_text(book, qth, false);
   contact.grid = keep_text(book, record.gridsquare, true);
@@ -803,7 +807,7 @@ void count_contact_copies(log_book& book) {
     size_t next = i + 1;
     for (; next < order.size() && same_contact(book, book.contacts[order[next]], first); next++) {
       log_contact& copy = book.contacts[order[next]];
-      first.flags |= copy.flags & CONTACT_CONFIRMED;
+      first.flags |= copy.flags & CONFIRMATION_FLAGS;
       copy.flags |= CONTACT_DUPLICATE;
       book.duplicates++;
       book.records--;
@@ -825,7 +829,7 @@ bool unplaced_before(const log_book& book, const unplaced_contact& a, const unpl
   return a.mode < b.mode;
 }
 
-void drop_unplaced(log_book& book, unplaced_contact& contact, uint8_t why) {
+void drop_unplaced(log_book& book, unplaced_contact& contact, uint16_t why) {
   contact.flags |= why;
   book.records--;
   book.in_finland--;
@@ -847,7 +851,7 @@ void finish_log_book(log_book& book) {
     }
     for (size_t j = i; j > 0 && same_contact(book, book.unplaced[j - 1], copy); j--) {
       if ((book.unplaced[j - 1].flags & CONTACT_DUPLICATE) == 0) {
-        book.unplaced[j - 1].flags |= copy.flags & CONTACT_CONFIRMED;
+        book.unplaced[j - 1].flags |= copy.flags & CONFIRMATION_FLAGS;
         drop_unplaced(book, copy, CONTACT_DUPLICATE);
         book.duplicates++;
         break;
@@ -869,7 +873,9 @@ void finish_log_book(log_book& book) {
          match++) {
       bool confirmed = (match->flags & CONTACT_CONFIRMED) != 0;
       if (confirmed) {
-        contact.flags |= CONTACT_CONFIRMED;
+        // Another log's record without municipality that confirms is a LoTW report's.
+        contact.flags |= match->file != contact.file ? CONTACT_CONFIRMED | CONTACT_LOTW
+                                                     : match->flags & CONFIRMATION_FLAGS;
       }
       if ((match->flags & (CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) != 0) {
         continue;  // counted for already

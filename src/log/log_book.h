@@ -39,7 +39,7 @@ constexpr int MAX_OWN_VALUES = 64;
 constexpr int16_t NO_TIME = -1;
 constexpr int MAX_MODES = 256;  // more distinct modes than this are told apart no longer
 
-enum contact_flag : uint8_t {
+enum contact_flag : uint16_t {
   CONTACT_CW = 1,
   CONTACT_RELAYED = 2,  // through a repeater, an echo or the internet
   CONTACT_AURORA = 4,
@@ -50,6 +50,10 @@ enum contact_flag : uint8_t {
   // A contact without municipality that the user gave one (MERKITYT.ADI): it is among the
   // contacts now, and is CONTACT_MATCHED too.
   CONTACT_MARKED = 128,
+
+  // Confirmed through LoTW (LOTW_QSL_RCVD, or another log's record: a LoTW report's), which
+  // the award manager checks there; a contact confirmed without it has a card.
+  CONTACT_LOTW = 256,
 };
 
 // The contacts are kept small, for logs of hundreds of thousands of them: their calls and
@@ -62,7 +66,7 @@ struct log_contact {
   int16_t own_slot;  // the own municipality's current slot, OWN_SLOT_OF_STATION or _UNKNOWN
   int8_t band;       // index of the band table, or BAND_UNKNOWN
   int8_t own_group;  // 0..9, OWN_DISTRICT_UNKNOWN, _OF_STATION or _ABROAD
-  uint8_t flags;
+  uint16_t flags;
   uint8_t file;  // the log it was read from
   uint8_t mode;  // in the book's table of modes
 };
@@ -74,7 +78,7 @@ struct unplaced_contact {
   int32_t date;
   int16_t time;
   int8_t band;
-  uint8_t flags;
+  uint16_t flags;
   uint8_t file;
   uint8_t mode;
   uint32_t grid;  // its GRIDSQUARE, in the book's texts

@@ -24,3 +24,9 @@ void report_newline(FILE* out, report_page_state& page, const char* title);
 
 // Writes n spaces; nothing when n <= 0.
 void print_spaces(FILE* out, int n);
+
+// The form of a word that a number takes in Finnish: the singular after 1 ("1 kunta"), the
+// partitive after any other number ("2 kuntaa", "0 kuntaa").
+inline const char* word_for(int count, const char* one, const char* other) {
+  return count == 1 ? one : other;
+}

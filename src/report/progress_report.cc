@@ -1,7 +1,9 @@
 #include "report/progress_report.h"
 
 #include <cstring>
+#include <vector>
 
+#include "log/bands.h"
 #include "log/progress.h"
 #include "report/paged_output.h"
 #include "report/requirements.h"
@@ -46,7 +48,7 @@ const int LINE_WIDTH = 79;
 
 // "1 yhteys", "2 yhteyttä".
 const char* contacts_word(int count) {
-  return count == 1 ? "yhteys" : "yhteytt\x84";
+  return word_for(count, "yhteys", "yhteytt\x84");
 }
 
 // An entry of a list that is too long for a cell: on a line of its own.
@@ -226,12 +228,12 @@ void print_invalid_dates(FILE* out, const log_book& book) {
   end_list(out, list);
   int rest = book.invalid_dates - static_cast<int>(book.invalid.size());
   if (rest > 0) {
-    fprintf(out, "%sja %d muuta\r\n", margin, rest);
+    fprintf(out, "%sja %d %s\r\n", margin, rest, word_for(rest, "muu", "muuta"));
   }
 }
 
 void print_broken(FILE* out, const log_book& book) {
-  fprintf(out, "\r\nRikkin\x84isi\x84 tietueita %d\r\n", book.broken_records);
+  fprintf(out, "\r\nVirheellisi\x84 tietueita %d\r\n", book.broken_records);
   for (const named_problem& problem : book.broken) {
     const char* name = problem.file < book.file_count ? book.files[problem.file].name : "?";
     fprintf(out, problem.call[0] != 0 ? "%s%s, tietue %d: %s\r\n" : "%s%s, tietue %d\r\n", margin,
@@ -239,7 +241,7 @@ void print_broken(FILE* out, const log_book& book) {
   }
   int rest = book.broken_records - static_cast<int>(book.broken.size());
   if (rest > 0 && !book.broken.empty()) {
-    fprintf(out, "%sja %d muuta\r\n", margin, rest);
+    fprintf(out, "%sja %d %s\r\n", margin, rest, word_for(rest, "muu", "muuta"));
   }
 }
 
@@ -274,7 +276,8 @@ void print_summary(FILE* out, const log_book& book, const municipality_register&
     fprintf(out, "Rikkin\x84isi\x84 tietueita tiedostossa MERKITYT.ADI %d\r\n", book.broken_marks);
   }
   if (book.left_out > 0) {
-    fprintf(out, "Taulukot t\x84yttyiv\x84t: %d yhteytt\x84 j\x84i laskematta\r\n", book.left_out);
+    fprintf(out, "Taulukot t\x84yttyiv\x84t: %d %s j\x84i laskematta\r\n", book.left_out,
+            contacts_word(book.left_out));
   }
 }
 
@@ -369,18 +372,9 @@ void print_result(FILE* out, const certificate& record, const certificate_progre
   }
 }
 
-// The municipalities of one district still to be confirmed, in three columns filled top to
-// bottom; one worked but not yet confirmed is marked with '*'.
-void print_district_missing(FILE* out, const municipality_register& registry,
-                            const certificate_progress& progress, int district) {
-  int slots[MAX_MUNICIPALITIES];
-  int n = 0;
-  for (int slot = 0; slot < registry.current_count; slot++) {
-    if (district_of(registry.municipalities[slot]) == district &&
-        progress.status[slot] != CONFIRMED) {
-      slots[n++] = slot;
-    }
-  }
+// The municipalities of one district in three columns filled top to bottom.
+void print_district_columns(FILE* out, const municipality_register& registry, int district,
+                            const int* slots, int n) {
   fprintf(out, "\r\n%sOH%d\r\n\r\n", margin, district);
   int rows = (n - 1) / COLUMNS + 1;
   entry_text text;
@@ -393,9 +387,7 @@ void print_district_missing(FILE* out, const municipality_register& registry,
       if (column == 0) {
         fputs(margin, out);
       }
-      int slot = slots[k];
-      fputc(progress.status[slot] == WORKED ? '*' : ' ', out);
-      fputs(format_entry(registry, slot, ENTRY_WIDTH - 1, text), out);
+      fputs(format_entry(registry, slots[k], ENTRY_WIDTH, text), out);
       if (column < COLUMNS - 1) {
         fputs("  ", out);
       }
@@ -404,27 +396,195 @@ void print_district_missing(FILE* out, const municipality_register& registry,
   }
 }
 
-void print_missing(FILE* out, const municipality_register& registry, const certificate& record,
-                   const certificate_progress& progress) {
+// The contacts of a municipality to chase shown on its line, the earliest first.
+const int CHASED_CONTACTS = 3;
+const int CHASE_COLUMN = MARGIN_LENGTH + ENTRY_WIDTH + 2;
+
+// The earlier of two contacts on the list to chase: by date, then by time.
+bool chased_before(const log_contact& a, const log_contact& b) {
+  if (a.date != b.date) {
+    return earlier_contact(a, b);
+  }
+  return a.time != NO_TIME && b.time != NO_TIME && a.time < b.time;
+}
+
+// The contacts to chase of one municipality: how many, and the earliest of them.
+struct chased_contacts {
+  int count;
+  int first[CHASED_CONTACTS];
+};
+
+// Keeps a contact among the earliest few, a later one of the same date after the earlier.
+void keep_chased(const log_book& book, chased_contacts& chased, int index) {
+  int kept = chased.count < CHASED_CONTACTS ? chased.count : CHASED_CONTACTS;
+  chased.count++;
+  int at = kept;
+  while (at > 0 && chased_before(book.contacts[index], book.contacts[chased.first[at - 1]])) {
+    if (at < CHASED_CONTACTS) {
+      chased.first[at] = chased.first[at - 1];
+    }
+    at--;
+  }
+  if (at < CHASED_CONTACTS) {
+    chased.first[at] = index;
+  }
+}
+
+// The contacts that count for each municipality worked but not yet confirmed, of the own
+// district shown, in one pass over the logs. An aurora certificate counts a municipality's
+// contacts from itself only where it has none from elsewhere: those are kept apart.
+void find_contacts_to_chase(const log_book& book, const certificate& record,
+                            const certificate_progress& progress,
+                            std::vector<chased_contacts>& elsewhere,
+                            std::vector<chased_contacts>& itself) {
+  elsewhere.assign(MAX_MUNICIPALITIES, chased_contacts{});
+  itself.assign(MAX_MUNICIPALITIES, chased_contacts{});
+  for (size_t i = 0; i < book.contacts.size(); i++) {
+    const log_contact& contact = book.contacts[i];
+    int slot = contact.slot;
+    if (slot < 0 || slot >= MAX_MUNICIPALITIES || progress.status[slot] != WORKED ||
+        (contact.flags & CONTACT_DUPLICATE) != 0 ||
+        own_group_of(book, contact) != progress.own_group || !contact_counts(contact, record)) {
+      continue;
+    }
+    bool from_itself = record.kind == KIND_AURORA && own_slot_of(book, contact) == slot;
+    keep_chased(book, (from_itself ? itself : elsewhere)[slot], static_cast<int>(i));
+  }
+}
+
+// A municipality to be confirmed and its contacts ("OH2ABC 5.1.2024 20m CW"), as many on a
+// line as fit, the rest on lines under the first; "+N" for those not shown.
+void print_chased(FILE* out, const log_book& book, const municipality_register& registry,
+                  const chased_contacts& chased, int slot) {
+  int count = chased.count;
+  const int* indexes = chased.first;
+  entry_text entry;
+  fprintf(out, "%s%s  ", margin, format_entry(registry, slot, ENTRY_WIDTH, entry));
+  int used = CHASE_COLUMN;
+  int shown = count < CHASED_CONTACTS ? count : CHASED_CONTACTS;
+  for (int i = 0; i <= shown; i++) {
+    char text[LINE_WIDTH + 1];
+    if (i < shown) {
+      const log_contact& contact = book.contacts[indexes[i]];
+      char date[16] = "?";
+      if (contact.date != 0) {
+        format_log_date(contact.date, date, sizeof date);
+      }
+      const char* mode = mode_of(book, contact.mode);
+      snprintf(text, sizeof text, "%s %s %s%s%s%s", text_of(book, contact.call), date,
+               band_name(contact.band), mode[0] != 0 ? " " : "", mode, i + 1 < shown ? "," : "");
+    } else if (count > shown) {
+      snprintf(text, sizeof text, "+%d", count - shown);
+    } else {
+      break;
+    }
+    int length = static_cast<int>(strlen(text));
+    if (used > CHASE_COLUMN && used + 1 + length > LINE_WIDTH) {
+      fputs("\r\n", out);
+      print_spaces(out, CHASE_COLUMN);
+      used = CHASE_COLUMN;
+    }
+    if (used > CHASE_COLUMN) {
+      fputc(' ', out);
+      used++;
+    }
+    fputs(text, out);
+    used += length;
+  }
+  fputs("\r\n", out);
+}
+
+// What the next class still needs: per district short of its minimum, and what the total
+// needs beyond them. Returns the latter.
+int print_shortfall(FILE* out, const certificate& record, const certificate_progress& progress,
+                    int next) {
+  if (record.class_count == MAX_CLASSES) {
+    fprintf(out, "\r\nLuokkaan %s puuttuu:\r\n", CLASS_NAMES[next]);
+  } else {
+    fputs("\r\nTodisteeseen puuttuu:\r\n", out);
+  }
+  int districts = 0;
+  int total = 0;
+  if (record.kind == KIND_MUNICIPALITY) {
+    for (int district = 0; district < DISTRICT_TOTAL; district++) {
+      int lacking = progress.missing[district][next];
+      if (lacking > 0) {
+        fprintf(out, "%sOH%d: viel\x84 %d %s\r\n", margin, district, lacking,
+                word_for(lacking, "kunta", "kuntaa"));
+        districts += lacking;
+      }
+    }
+    total = progress.missing[DISTRICT_TOTAL][next];
+  } else {
+    total = progress.missing[progress.own_group][next];
+  }
+  int rest = total - districts;
+  if (rest > 0) {
+    fprintf(out, "%s%s %d %s mist\x84 tahansa piirist\x84\r\n", margin,
+            districts > 0 ? "Lis\x84ksi viel\x84" : "Viel\x84", rest,
+            word_for(rest, "kunta", "kuntaa"));
+  }
+  return rest;
+}
+
+// The hunt list for the next class: the shortfall, then the municipalities worked but not
+// confirmed that would count, with the contacts to chase (a card or a LoTW match is all they
+// need), then those still to be worked, in the districts that are short (in every district
+// where the total is).
+void print_hunt_list(FILE* out, const log_book& book, const municipality_register& registry,
+                     const certificate& record, const certificate_progress& progress) {
   int next = progress.reached + 1;
-  if (next >= record.class_count) {
+  if (next >= record.class_count ||
+      (record.kind == KIND_AURORA && progress.own_group == OWN_DISTRICT_UNKNOWN)) {
     return;
   }
+  int rest = print_shortfall(out, record, progress, next);
+  bool counts[DISTRICT_TOTAL];
+  for (int district = 0; district < DISTRICT_TOTAL; district++) {
+    counts[district] =
+        rest > 0 || (record.kind == KIND_MUNICIPALITY && progress.missing[district][next] > 0);
+  }
+  std::vector<chased_contacts> elsewhere;
+  std::vector<chased_contacts> itself;
+  find_contacts_to_chase(book, record, progress, elsewhere, itself);
   bool heading = false;
   for (int district = 0; district < DISTRICT_TOTAL; district++) {
-    if (progress.confirmed[district] >= record.minimums[district][next]) {
+    bool district_heading = false;
+    for (int slot = 0; slot < registry.current_count && counts[district]; slot++) {
+      if (district_of(registry.municipalities[slot]) != district ||
+          progress.status[slot] != WORKED) {
+        continue;
+      }
+      if (!heading) {
+        fputs("\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole):\r\n", out);
+        heading = true;
+      }
+      if (!district_heading) {
+        fprintf(out, "\r\n%sOH%d\r\n\r\n", margin, district);
+        district_heading = true;
+      }
+      const std::vector<chased_contacts>& from = elsewhere[slot].count > 0 ? elsewhere : itself;
+      print_chased(out, book, registry, from[slot], slot);
+    }
+  }
+  heading = false;
+  for (int district = 0; district < DISTRICT_TOTAL; district++) {
+    int slots[MAX_MUNICIPALITIES];
+    int n = 0;
+    for (int slot = 0; slot < registry.current_count && counts[district]; slot++) {
+      if (district_of(registry.municipalities[slot]) == district &&
+          progress.status[slot] == NOT_WORKED) {
+        slots[n++] = slot;
+      }
+    }
+    if (n == 0) {
       continue;
     }
     if (!heading) {
-      if (record.class_count == MAX_CLASSES) {
-        fprintf(out, "\r\nKuittaamatta luokkaan %s (* = workittu, kuittausta ei viel\x84 ole):\r\n",
-                CLASS_NAMES[next]);
-      } else {
-        fputs("\r\nKuittaamatta (* = workittu, kuittausta ei viel\x84 ole):\r\n", out);
-      }
+      fputs("\r\nWorkkimatta:\r\n", out);
       heading = true;
     }
-    print_district_missing(out, registry, progress, district);
+    print_district_columns(out, registry, district, slots, n);
   }
 }
 
@@ -470,9 +630,7 @@ void print_certificate(FILE* out, const log_book& book, const municipality_regis
   print_other_districts(out, record, tables);
   print_table(out, record, progress);
   print_result(out, record, progress);
-  if (record.kind == KIND_MUNICIPALITY) {
-    print_missing(out, registry, record, progress);
-  }
+  print_hunt_list(out, book, registry, record, progress);
   fputs("\f", out);
 }
 
