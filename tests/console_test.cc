@@ -230,4 +230,36 @@ TEST_F(SystemStorage, ANameThatCannotBeReplacedFailsAtTheOpenAndLeavesNothing) {
   fs::permissions(dir_ / "RO", fs::perms::owner_all);
 }
 
+TEST_F(SystemStorage, AKeptFileIsCheckedBeforeItIsAskedForAndLeftAsItIs) {
+  std::ofstream(dir_ / "KEPT.TXT") << "kept";
+  fs::create_directories(dir_ / "SUB.TXT");
+#if !defined(_WIN32)
+  fs::create_symlink(dir_ / "KEPT.TXT", dir_ / "LINK.TXT");
+#endif
+  struct check_case {
+    const char* name;
+    save_result result;
+  };
+  const check_case cases[] = {
+    {"NEW.TXT", save_result::saved},
+    {"kept.txt", save_result::saved},
+    {"SUB.TXT", save_result::not_a_regular_file},
+#if !defined(_WIN32)
+    {"LINK.TXT", save_result::not_a_regular_file},
+#endif
+    {"NOWHERE/E.TXT", save_result::failed},
+  };
+  std::vector<std::string> before = entries_below(dir_.string());
+  recording_screen screen;
+  system_storage files(screen);
+  for (const check_case& c : cases) {
+    EXPECT_EQ(files.check_save(c.name), c.result) << c.name;
+    EXPECT_EQ(entries_below(dir_.string()), before) << c.name << ": nothing made or left";
+  }
+  std::ifstream kept(dir_ / "KEPT.TXT");
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "kept");
+}
+
 }  // namespace

@@ -137,6 +137,19 @@ TEST_F(LogMenu, AFailedSaveLeavesTheDataAsTheyWere) {
             std::string::npos);
 }
 
+TEST_F(LogMenu, AFileThatCannotBeReplacedIsToldBeforeAnyValueIsAsked) {
+  con.check_answer = save_result::not_a_regular_file;
+  form("k");
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("Muutetaanko tietoja? K/E K\r\n"
+                        "OMAT.TXT ei ole tavallinen tiedosto: en kirjoita sen p\x84\x84lle!\r\n" +
+                        WAIT),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Tunnus ["), std::string::npos) << "no value is asked";
+  EXPECT_TRUE(con.saved.empty());
+}
+
 TEST_F(LogMenu, TheApplicationNeedsTheApplicantAndAReachedCertificate) {
   struct refusal_case {
     const char* call;

@@ -50,8 +50,10 @@ class memory_storage : public storage {
 
   // What a kept file would hold; save_answer is what the save gives.
   save_result save_file(const char* name, const char* bytes, size_t length) override;
+  save_result check_save(const char*) override { return check_answer; }
   std::map<std::string, std::string> saved;
   save_result save_answer = save_result::saved;
+  save_result check_answer = save_result::saved;
 
   std::map<std::string, std::string> data_files;
   // Output files by name: what exists before, and what a closed report stream left there.

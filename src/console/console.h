@@ -29,6 +29,7 @@ class console {
   bool identify(FILE* stream, file_identity& identity) {
     return storage_.identify(stream, identity);
   }
+  save_result check_save(const char* name) { return storage_.check_save(name); }
   save_result save_file(const char* name, const char* bytes, size_t length) {
     return storage_.save_file(name, bytes, length);
   }

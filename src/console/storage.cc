@@ -29,6 +29,23 @@ save_result storage::save_file(const char* name, const char* bytes, size_t lengt
   return save_result::failed;
 }
 
+save_result storage::check_save(const char* name) {
+  char path[LINE_INPUT_MAX + 1];
+  find_dos_spelling(name, path, sizeof path);
+  file_steps steps;
+  file_replacement replacement;
+  switch (replacement.begin(path, link_rule::refuse, steps)) {
+    case replace_result::replaced:
+      replacement.abandon();
+      return save_result::saved;
+    case replace_result::not_regular:
+      return save_result::not_a_regular_file;
+    case replace_result::failed:
+      break;
+  }
+  return save_result::failed;
+}
+
 bool storage::is_device(const char* name) const {
   return find_device(name) != nullptr;
 }

@@ -34,6 +34,9 @@ class storage {
   // Replaces the file of the current directory with this name (matched without regard to
   // case) by bytes, so that either the old file or the whole new one is there afterwards.
   virtual save_result save_file(const char* name, const char* bytes, size_t length);
+  // What save_file would give for this name, found out before the user types anything: the
+  // temporary file of a replacement is made and removed again, the file left as it is.
+  virtual save_result check_save(const char* name);
   // Whether an output name names an existing file (devices exist too).
   virtual bool output_exists(const char* name) = 0;
   // A stream for a report to an output file or device, or null when the name cannot be

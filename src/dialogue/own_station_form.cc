@@ -154,6 +154,15 @@ bool ask_value(console& con, const program_data& data, int keyword, char* value)
   }
 }
 
+// The message of a file that cannot be saved.
+void tell_not_saved(console& con, save_result result) {
+  if (result == save_result::not_a_regular_file) {
+    message_and_wait(con, "OMAT.TXT ei ole tavallinen tiedosto: en kirjoita sen p\x84\x84lle!");
+  } else {
+    message_and_wait(con, "Tiedoston OMAT.TXT kirjoittaminen ei onnistunut!");
+  }
+}
+
 void save(console& con, program_data& data, const own_station& changed) {
   if (!own_station_changed(data.own, changed)) {
     message_and_wait(con, "Tiedot ennallaan: OMAT.TXT j\x84i ennalleen");
@@ -161,7 +170,8 @@ void save(console& con, program_data& data, const own_station& changed) {
   }
   char text[OWN_TEXT_MAX];
   size_t length = own_station_text(data.own, changed, text, sizeof text);
-  switch (con.save_file(OWN_FILE, text, length)) {
+  save_result result = con.save_file(OWN_FILE, text, length);
+  switch (result) {
     case save_result::saved:
       // What the file now holds is what is written back the next time.
       load_own_station_bytes(data.own, text, length);
@@ -172,10 +182,8 @@ void save(console& con, program_data& data, const own_station& changed) {
       message_and_wait(con, "Tiedot tallennettu tiedostoon OMAT.TXT");
       break;
     case save_result::not_a_regular_file:
-      message_and_wait(con, "OMAT.TXT ei ole tavallinen tiedosto: en kirjoita sen p\x84\x84lle!");
-      break;
     case save_result::failed:
-      message_and_wait(con, "Tiedoston OMAT.TXT kirjoittaminen ei onnistunut!");
+      tell_not_saved(con, result);
       break;
   }
 }
@@ -226,6 +234,12 @@ void own_station_form(console& con, program_data& data) {
   // A file longer than is kept would lose its end.
   if (data.own.too_long) {
     message_and_wait(con, "OMAT.TXT on liian pitk\x84: muuta sit\x84 tekstieditorilla!");
+    return;
+  }
+  // A file that cannot be replaced is told before the user types the values, not after.
+  save_result can_save = con.check_save(OWN_FILE);
+  if (can_save != save_result::saved) {
+    tell_not_saved(con, can_save);
     return;
   }
   own_station changed = data.own;
