@@ -191,7 +191,7 @@ TEST(HostileEnvironment, ASignalEndsTheProgramWhileItLoads) {
     // 20 GB of one endless line, taking no disk: the load would go on for many seconds.
     ASSERT_EQ(truncate((dir.path() + "/OHCS.TXT").c_str(), 20LL << 30), 0);
     program_run run(dir.path());
-    termios before = run.settings();
+    termios before = run.settings_before();
     usleep(300 * 1000);
     kill(run.pid(), signal_number);
     EXPECT_EQ(run.wait_exit(1000), signal_number == SIGINT ? 130 : 128 + signal_number)

@@ -59,6 +59,7 @@ program_run::program_run(const std::string& directory, input kind, const char* l
     openpty(&master, &slave, nullptr, nullptr, &size);
     to_program_ = from_program_ = master;
     terminal_ = slave;
+    tcgetattr(slave, &before_);
     child_in = child_out = slave;
   } else {
     int in_pipe[2];

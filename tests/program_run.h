@@ -47,6 +47,9 @@ class program_run {
   int wait_exit(int timeout_ms = 5000);
   // The terminal's settings as the program's side sees them.
   termios settings() const;
+  // Its settings as they were before the program started, which it must leave as it found
+  // them (read after the start, they may already be the program's own).
+  const termios& settings_before() const { return before_; }
 
   pid_t pid() const { return program_pid_ > 0 ? program_pid_ : pid_; }
   // Whether the program is stopped (by a signal, as Ctrl-Z does), waiting up to timeout_ms.
@@ -58,6 +61,7 @@ class program_run {
   static void run_as_job(const int job_pid[2], int terminal);
   pid_t pid_ = -1;          // the program, or for a job the session's leader that waits for it
   pid_t program_pid_ = -1;  // for a job: the program
+  termios before_{};
   int to_program_ = -1;
   int from_program_ = -1;
   int terminal_ = -1;

@@ -210,7 +210,7 @@ TEST(Terminal, SignalsEndTheProgramAndRestoreTheTerminal) {
         signal_case{"SIGRTMIN", 128 + SIGRTMIN}}) {
     sample_directory dir;
     program_run run(dir.path());
-    termios before = run.settings();
+    termios before = run.settings_before();
     ASSERT_TRUE(run.wait_for(PROMPT)) << c.what;
     EXPECT_EQ(run.settings().c_lflag & (ECHO | ICANON), 0u) << c.what << ": raw while it runs";
     EXPECT_NE(run.settings().c_lflag & ISIG, 0u) << c.what << ": signals stay on";
@@ -234,7 +234,7 @@ TEST(Terminal, ASignalInTheMiddleOfAReportLeavesTheOldFileAndNoOther) {
     program_run run(dir.path(), program_run::input::terminal, "C.UTF-8",
                     {std::string("LD_PRELOAD=") + KUNNAT_SLOW_WRITES,
                      "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-    termios before = run.settings();
+    termios before = run.settings_before();
     ASSERT_TRUE(run.wait_for(PROMPT)) << signal_number;
     run.send("etE.TXT\r");
     ASSERT_TRUE(run.wait_for("K/E ")) << signal_number;

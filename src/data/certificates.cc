@@ -4,7 +4,7 @@
 
 #include "data/line_reader.h"
 
-const char* const cert_keywords[KEYWORD_COUNT + 1] = {
+const char cert_keywords[KEYWORD_COUNT + 1][KEYWORD_CAPACITY] = {
     "Todiste",
     "Yhteydet alkaen",
     "Ty\x94skentelyluokka",
@@ -23,7 +23,7 @@ const char* const cert_keywords[KEYWORD_COUNT + 1] = {
     "OH8",
     "OH9",
     "Yht.",
-    nullptr,
+    "",
 };
 
 namespace {
@@ -130,10 +130,10 @@ void clear_certificates(certificate_set& set) {
   set.certificate_count = 0;
 }
 
-int match_keyword(const char* const* table, char* text) {
+int match_keyword(const char (*table)[KEYWORD_CAPACITY], char* text) {
   trim_left(text);
   trim_right(text);
-  for (int index = 0; table[index] != nullptr; index++) {
+  for (int index = 0; table[index][0] != 0; index++) {
     if (!starts_with_ignoring_ascii_case(text, table[index])) {
       continue;
     }

@@ -62,7 +62,10 @@ enum cert_keyword_index {
 };
 
 // The keywords of OHCAS.TXT in matching order, ended by a null entry.
-extern const char* const cert_keywords[KEYWORD_COUNT + 1];
+// Room for the longest keyword of OHCAS.TXT and OMAT.TXT. The keywords are kept in their
+// tables, which so need no relocation and stay read-only; an empty keyword ends a table.
+constexpr int KEYWORD_CAPACITY = 20;
+extern const char cert_keywords[KEYWORD_COUNT + 1][KEYWORD_CAPACITY];
 
 struct date {
   int day;
@@ -76,7 +79,7 @@ void clear_certificates(certificate_set& set);
 
 // Index of the keyword that text begins with, or -1. On a match the keyword and its separator
 // (blanks, one colon) are removed from text in place.
-int match_keyword(const char* const* table, char* text);
+int match_keyword(const char (*table)[KEYWORD_CAPACITY], char* text);
 
 // day.month.year after any leading non-digits; all 0 when invalid. May change text.
 date parse_date(char* text);

@@ -111,8 +111,8 @@ void put_line(text_out& text, const own_station& station, const own_station& cha
 
 }  // namespace
 
-const char* const own_keywords[OWN_KEYWORD_COUNT + 1] = {
-    "Tunnus", "Nimi", "Osoite", "Postitoimipaikka", "Kunta", nullptr,
+const char own_keywords[OWN_KEYWORD_COUNT + 1][KEYWORD_CAPACITY] = {
+    "Tunnus", "Nimi", "Osoite", "Postitoimipaikka", "Kunta", "",
 };
 
 int own_municipality_number(const char* text) {

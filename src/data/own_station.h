@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "data/certificates.h"
+
 constexpr int OWN_TEXT_CAPACITY = 64;  // what the line editor can give, and its 0
 // What is kept of OMAT.TXT to write it back; a longer file is not rewritten.
 constexpr int OWN_FILE_MAX = 8192;
@@ -24,7 +26,7 @@ enum own_keyword_index {
 };
 
 // The keywords of OMAT.TXT, in the order the file and the form give them; ended by null.
-extern const char* const own_keywords[OWN_KEYWORD_COUNT + 1];
+extern const char own_keywords[OWN_KEYWORD_COUNT + 1][KEYWORD_CAPACITY];
 
 // How the file was written, so that a value the program writes into it is written alike.
 enum class own_encoding : uint8_t { cp437, utf8 };

@@ -2,9 +2,10 @@
 // Statistics Finland's classification: a QTH may give either, whichever the register holds.
 #pragma once
 
+// The names are kept in the table itself, which so needs no relocation and stays read-only.
 struct municipality_name_pair {
-  const char* finnish;  // code page 437
-  const char* swedish;
+  char finnish[24];  // code page 437
+  char swedish[24];
 };
 
 extern const municipality_name_pair SWEDISH_NAMES[];

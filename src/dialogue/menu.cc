@@ -17,25 +17,34 @@
 
 namespace {
 
-void print_former(FILE* out, program_data& data) {
-  print_former_list(out, data.registry, data.page);
-}
-void print_list(FILE* out, program_data& data) {
-  print_municipality_list(out, data.registry, data.page);
-}
-void print_tables(FILE* out, program_data& data) {
-  print_requirements(out, data.requirements);
-}
-void print_progress(FILE* out, program_data& data) {
-  print_progress_report(out, *data.logs, data.registry, data.requirements, data.progress);
-}
-
 enum class menu_action { not_programmed, report, application, own_station, marks, quit };
+enum class report_kind { none, former, list, tables, progress };
 
+void print_report(FILE* out, report_kind kind, program_data& data) {
+  switch (kind) {
+    case report_kind::former:
+      print_former_list(out, data.registry, data.page);
+      break;
+    case report_kind::list:
+      print_municipality_list(out, data.registry, data.page);
+      break;
+    case report_kind::tables:
+      print_requirements(out, data.requirements);
+      break;
+    case report_kind::progress:
+      print_progress_report(out, *data.logs, data.registry, data.requirements, data.progress);
+      break;
+    case report_kind::none:
+      break;
+  }
+}
+
+// The texts are kept in the table itself, so that the table needs no relocation and stays
+// read-only; an empty text is an entry that the menu does not show.
 struct menu_choice {
-  const char* text;
+  char text[52];
   menu_action action;
-  void (*print)(FILE* out, program_data& data);  // for a report
+  report_kind report;
 };
 
 // Each entry as the program has always had it, and as it is once a log has been read.
@@ -45,30 +54,31 @@ struct menu_entry {
   menu_choice with_logs;
 };
 
-const menu_choice NOT_PROGRAMMED_A = {"Awardianomus (ohjelmoimatta)", menu_action::not_programmed,
-                                      nullptr};
-const menu_choice FORMER = {"Entisten kuntien kelpoisuus nykykuntina", menu_action::report,
-                            print_former};
-const menu_choice LIST = {"Kuntaluettelo (nykyiset kunnat)", menu_action::report, print_list};
-const menu_choice NOT_PROGRAMMED_O = {"Oman aseman tiedot (ohjelmoimatta)",
-                                      menu_action::not_programmed, nullptr};
-const menu_choice TABLES = {"Todistevaatimukset (Kunta- ja Revontulitodisteet)",
-                            menu_action::report, print_tables};
-const menu_choice QUIT = {"Lopeta", menu_action::quit, nullptr};
+constexpr menu_choice NOT_PROGRAMMED_A = {"Awardianomus (ohjelmoimatta)",
+                                          menu_action::not_programmed, report_kind::none};
+constexpr menu_choice FORMER = {"Entisten kuntien kelpoisuus nykykuntina", menu_action::report,
+                                report_kind::former};
+constexpr menu_choice LIST = {"Kuntaluettelo (nykyiset kunnat)", menu_action::report,
+                              report_kind::list};
+constexpr menu_choice NOT_PROGRAMMED_O = {"Oman aseman tiedot (ohjelmoimatta)",
+                                          menu_action::not_programmed, report_kind::none};
+constexpr menu_choice TABLES = {"Todistevaatimukset (Kunta- ja Revontulitodisteet)",
+                                menu_action::report, report_kind::tables};
+constexpr menu_choice QUIT = {"Lopeta", menu_action::quit, report_kind::none};
 
-const menu_entry MENU[] = {
-    {'A', NOT_PROGRAMMED_A, {"Awardianomus", menu_action::application, nullptr}},
+constexpr menu_entry MENU[] = {
+    {'A', NOT_PROGRAMMED_A, {"Awardianomus", menu_action::application, report_kind::none}},
     {'E', FORMER, FORMER},
     {'K', LIST, LIST},
     // Only with logs read: started without them the menu is as it has always been.
     {'M',
-     {nullptr, menu_action::not_programmed, nullptr},
-     {"Merkitse yhteyksien kunnat", menu_action::marks, nullptr}},
-    {'O', NOT_PROGRAMMED_O, {"Oman aseman tiedot", menu_action::own_station, nullptr}},
+     {"", menu_action::not_programmed, report_kind::none},
+     {"Merkitse yhteyksien kunnat", menu_action::marks, report_kind::none}},
+    {'O', NOT_PROGRAMMED_O, {"Oman aseman tiedot", menu_action::own_station, report_kind::none}},
     {'T', TABLES, TABLES},
     {'W',
-     {"Workkimistiedot (ohjelmoimatta)", menu_action::not_programmed, nullptr},
-     {"Workkimistiedot", menu_action::report, print_progress}},
+     {"Workkimistiedot (ohjelmoimatta)", menu_action::not_programmed, report_kind::none},
+     {"Workkimistiedot", menu_action::report, report_kind::progress}},
     {'X', QUIT, QUIT},
 };
 const int MENU_SIZE = sizeof MENU / sizeof MENU[0];
@@ -156,14 +166,14 @@ int main_menu(console& con, program_data& data) {
   char keys[MENU_SIZE + 1] = {};
   int key_count = 0;
   for (const menu_entry& entry : MENU) {
-    if (choice_of(entry, data).text != nullptr) {
+    if (choice_of(entry, data).text[0] != 0) {
       keys[key_count++] = entry.key;  // an entry not shown is no answer
     }
   }
   for (;;) {
     con.clear_screen();
     for (const menu_entry& entry : MENU) {
-      if (choice_of(entry, data).text != nullptr) {
+      if (choice_of(entry, data).text[0] != 0) {
         con.print(" %2c  %s\r\n", entry.key, choice_of(entry, data).text);
       }
     }
@@ -186,7 +196,8 @@ int main_menu(console& con, program_data& data) {
           message_and_wait(con, "Valitan, ohjelmoija on laiskotellut!");
           break;
         case menu_action::report:
-          write_report(con, choice.text, [&](FILE* out) { choice.print(out, data); });
+          write_report(con, choice.text,
+                       [&](FILE* out) { print_report(out, choice.report, data); });
           break;
         case menu_action::application:
           write_application(con, choice, data);

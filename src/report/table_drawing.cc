@@ -17,7 +17,7 @@ void close_cell(FILE* out, int col, int ncols) {
 
 int keyword_label_width() {
   int width = 0;
-  for (int index = 0; cert_keywords[index] != nullptr; index++) {
+  for (int index = 0; cert_keywords[index][0] != 0; index++) {
     int length = static_cast<int>(strlen(cert_keywords[index]));
     if (length > width) {
       width = length;
