@@ -107,6 +107,9 @@ TEST_F(LogCounting, FindsTheCountryAndTheMunicipalityOfAContact) {
       {"<CALL:6>OH1ABC<STATE:3>1\x1b"
        "5",
        "no municipality"},
+      // Tabs around a value are blanks.
+      {"<CALL:6>OH2ABC<STATE:4>\t206", "Helsinki"},
+      {"<CALL:6>OH1ABC<QTH:6>Turku\t", "Turku"},
       // A former number counts as its current municipality, through a chain too.
       {"<CALL:6>OH1ABC<STATE:3>150", "Turku"},
       {"<CALL:6>OH1ABC<STATE:3>160", "Turku"},
@@ -245,19 +248,29 @@ TEST_F(LogCounting, CountsTheOwnDistrictWithTheMostConfirmedMunicipalities) {
   EXPECT_EQ(progress.confirmed[1], 2);
   EXPECT_EQ(progress.worked[DISTRICT_TOTAL], 2);
 
-  // Equal in confirmed: the most worked; equal in both: the lowest district, unknown last.
+  // None reaches a class; equal in confirmed: the most worked; equal in both: the lowest
+  // district, unknown last.
+  const char* const FIVE = "Todiste OHCA\r\nYht. 5\r\n";
   clear_log_book(book, NOW);
   read(
       "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<EOR>"
       "<CALL:5>OH1AA<STATE:3>101<EOR>"
       "<CALL:5>OH1AA<STATE:3>189<EOR>");
-  EXPECT_EQ(count("Todiste OHCA\r\n").own_group, OWN_DISTRICT_UNKNOWN);
+  EXPECT_EQ(count(FIVE).own_group, OWN_DISTRICT_UNKNOWN);
   clear_log_book(book, NOW);
   read(
       "<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>206<EOR>"
       "<CALL:5>OH1AA<STATE:3>101<EOR>"
       "<CALL:5>OH1AA<STATE:3>189<MY_STATE:3>101<EOR>");
-  EXPECT_EQ(count("Todiste OHCA\r\n").own_group, 1);
+  EXPECT_EQ(count(FIVE).own_group, 1);
+
+  // From a district that is not known no class is reached, whatever the minimums.
+  clear_log_book(book, NOW);
+  read("<CALL:5>OH1AA<STATE:3>101<MY_STATE:3>998<QSL_RCVD:1>Y<EOR>");
+  certificate_progress unknown = count("Todiste OHCA\r\nOH1 1\r\n");
+  EXPECT_EQ(unknown.own_group, OWN_DISTRICT_UNKNOWN);
+  EXPECT_EQ(unknown.confirmed[DISTRICT_TOTAL], 1);
+  EXPECT_EQ(unknown.reached, -1);
 
   // Contacts made from abroad count for no certificate.
   clear_log_book(book, NOW);
@@ -313,6 +326,14 @@ TEST_F(LogCounting, KeepsTheEarliestConfirmedContactOfAMunicipality) {
   int slot = current_slot_of_number(registry, 101);
   ASSERT_GE(progress.first_confirmed[slot], 0);
   EXPECT_STREQ(text_of(book, book.contacts[progress.first_confirmed[slot]].call), "OH1AB");
+
+  // On one day the earlier time.
+  clear_log_book(book, NOW);
+  read(
+      "<CALL:5>OH1TZ<QSO_DATE:8>20200101<TIME_ON:4>1200<STATE:3>101<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH1TW<QSO_DATE:8>20200101<TIME_ON:4>0900<STATE:3>101<QSL_RCVD:1>Y<EOR>");
+  progress = count("Todiste OHCA\r\n");
+  EXPECT_STREQ(text_of(book, book.contacts[progress.first_confirmed[slot]].call), "OH1TW");
 
   // A contact without a date never comes before a dated one.
   clear_log_book(book, NOW);
@@ -408,6 +429,24 @@ TEST_F(LogCounting, CountsEachContactOnceAndNothingThatIsNoContact) {
        0,
        2},
       {"a LoTW report read alone is a log", {LOTW_A + LOTW_B}, 2, 2, 0, 0, 0, 0, 0},
+      {"a LoTW report confirms a contact whose municipality is still to be given",
+       {A + "<EOR>", LOTW_A},
+       1,
+       1,
+       0,
+       0,
+       0,
+       0,
+       1},
+      {"a record without a call is no contact",
+       {"<QSO_DATE:8>20200101<DXCC:3>224<STATE:3>101<QSL_RCVD:1>Y<EOR><CALL:0><STATE:3>189<EOR>"},
+       0,
+       0,
+       0,
+       0,
+       2,
+       0,
+       0},
       {"the same contact twice in one log, confirmed in one of them",
        {A + "<STATE:3>101<EOR>" + A + "<STATE:3>101<QSL_RCVD:1>Y<EOR>"},
        1,
@@ -557,6 +596,20 @@ TEST_F(LogCounting, CountsOneAuroraMunicipalityWorkedOnlyFromItself) {
   EXPECT_EQ(progress.reached, 0);
   EXPECT_EQ(progress.own_municipality_slot, hameenlinna);
   EXPECT_STREQ(text_of(book, book.contacts[progress.first_confirmed[helsinki]].call), "OH2AC");
+
+  // The one allowed is the one that gives the most: Helsinki is worked from elsewhere
+  // anyway, so Hämeenlinna, worked only from itself, is the one counted.
+  clear_log_book(book, NOW);
+  read(
+      "<CALL:5>OH2AA<QSO_DATE:8>20240101<STATE:3>206<MY_STATE:3>206<PROP_MODE:3>AUR"
+      "<QSL_RCVD:1>Y<EOR>"
+      "<CALL:5>OH2AB<QSO_DATE:8>20240102<STATE:3>206<MY_STATE:3>210<PROP_MODE:3>AUR<EOR>"
+      "<CALL:5>OH2AE<QSO_DATE:8>20240105<STATE:3>210<MY_STATE:3>210<PROP_MODE:3>AUR"
+      "<QSL_RCVD:1>Y<EOR>");
+  progress = count(AURORA);
+  EXPECT_EQ(progress.worked[DISTRICT_TOTAL], 2);
+  EXPECT_EQ(progress.confirmed[DISTRICT_TOTAL], 1);
+  EXPECT_EQ(progress.own_municipality_slot, hameenlinna);
 
   // Without MY_STATE the station's own municipality is the contact's; a municipality
   // certificate has no such rule.

@@ -291,7 +291,7 @@ TEST(ProgressReport, TheLargestReportFitsTheReportLimit) {
   clear_log_book(book, NOW);
   // Every call of its own and with the longest QTH that names no municipality.
   std::string qth = repeat('Q', ADIF_QTH_CAPACITY - 1);
-  for (int i = 0; i < MAX_UNPLACED_CONTACTS; i++) {
+  for (int i = 0; i < MAX_UNPLACED_CONTACTS; i++) {  // more calls than are listed
     unplaced_contact& contact = book.unplaced.emplace_back();
     char call[LOG_CALL_CAPACITY];
     snprintf(call, sizeof call, "OH%d%08d/QRP", i % 10, i);

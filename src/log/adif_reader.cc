@@ -96,7 +96,13 @@ size_t available(adif_reader& reader, size_t count) {
       reader.end -= reader.begin;
       reader.begin = 0;
     }
-    size_t got = fread(reader.buffer + reader.end, 1, ADIF_BUFFER_SIZE - reader.end, reader.in);
+    size_t room = ADIF_BUFFER_SIZE - reader.end;
+    // The log as it was when it was opened: one that a logger goes on writing would never end.
+    if (reader.file_size >= 0) {
+      long long left = reader.file_size - reader.buffer_offset - static_cast<long long>(reader.end);
+      room = left <= 0 ? 0 : left < static_cast<long long>(room) ? static_cast<size_t>(left) : room;
+    }
+    size_t got = room == 0 ? 0 : fread(reader.buffer + reader.end, 1, room, reader.in);
     if (got == 0) {
       reader.file_ended = true;
     }
@@ -368,11 +374,11 @@ void store_field(adif_record& record, int which, const char* value, size_t lengt
     record.invalid_key = record.invalid_key || ((1U << which) & KEY_FIELDS) != 0;
     return;
   }
-  while (length > 0 && value[0] == ' ') {
+  while (length > 0 && (value[0] == ' ' || value[0] == '\t')) {
     value++;
     length--;
   }
-  while (length > 0 && value[length - 1] == ' ') {
+  while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\t')) {
     length--;
   }
   size_t room = target.capacity - 1;

@@ -716,6 +716,12 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
       note_problem(book.broken, record, "", 0, -1, reader.record_number, file_number);
       continue;
     }
+    if (record.call[0] == 0) {
+      // A record without a call is no contact: it is named with the broken ones.
+      book.broken_records++;
+      note_problem(book.broken, record, "", 0, -1, reader.record_number, file_number);
+      continue;
+    }
     record_facts facts{};
     facts.date = date_value(record.qso_date, book.latest_date);
     if (facts.date < 0) {
@@ -835,6 +841,39 @@ void drop_unplaced(log_book& book, unplaced_contact& contact, uint16_t why) {
   book.in_finland--;
 }
 
+// A later log's confirmed record of a contact that an earlier log holds without municipality
+// too (a LoTW report's of a contact whose municipality is still to be given) is that contact's
+// confirmation, not a contact of its own. The contacts without municipality are in order of
+// call, date and band.
+void confirm_unplaced_across_logs(log_book& book) {
+  constexpr uint16_t COUNTED_FOR = CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG;
+  std::vector<unplaced_contact>& all = book.unplaced;
+  for (size_t first = 0; first < all.size();) {
+    size_t last = first + 1;
+    while (last < all.size() && compare_key(book, all[first].call, all[first].date, all[first].band,
+                                            all[last].call, all[last].date, all[last].band) == 0) {
+      last++;
+    }
+    for (size_t i = first; i < last && all[first].date > 0; i++) {
+      unplaced_contact& confirmation = all[i];
+      if ((confirmation.flags & CONTACT_CONFIRMED) == 0 ||
+          (confirmation.flags & (COUNTED_FOR | CONTACT_MATCHED)) != 0) {
+        continue;
+      }
+      for (size_t j = first; j < last; j++) {
+        unplaced_contact& confirmed = all[j];
+        if (confirmed.file < confirmation.file && (confirmed.flags & COUNTED_FOR) == 0) {
+          confirmed.flags |= confirmation.flags & CONFIRMATION_FLAGS;
+          drop_unplaced(book, confirmation, CONTACT_CONFIRMS_OTHER_LOG);
+          book.confirmations_from_logs++;
+          break;
+        }
+      }
+    }
+    first = last;
+  }
+}
+
 }  // namespace
 
 void finish_log_book(log_book& book) {
@@ -850,7 +889,10 @@ void finish_log_book(log_book& book) {
       continue;
     }
     for (size_t j = i; j > 0 && same_contact(book, book.unplaced[j - 1], copy); j--) {
-      if ((book.unplaced[j - 1].flags & CONTACT_DUPLICATE) == 0) {
+      // A later log's confirmed copy (a LoTW report's) is a confirmation, counted as such.
+      bool confirmation =
+          (copy.flags & CONTACT_CONFIRMED) != 0 && copy.file != book.unplaced[j - 1].file;
+      if ((book.unplaced[j - 1].flags & CONTACT_DUPLICATE) == 0 && !confirmation) {
         book.unplaced[j - 1].flags |= copy.flags & CONFIRMATION_FLAGS;
         drop_unplaced(book, copy, CONTACT_DUPLICATE);
         book.duplicates++;
@@ -890,6 +932,7 @@ void finish_log_book(log_book& book) {
       }
     }
   }
+  confirm_unplaced_across_logs(book);
 }
 
 int32_t adif_date_value(const char* text, int32_t latest) {

@@ -15,8 +15,10 @@
 #include "log/adif_reader.h"
 
 constexpr int MAX_LOG_FILES = 16;
-constexpr int MAX_LOG_CONTACTS = 131072;
-constexpr int MAX_UNPLACED_CONTACTS = 65536;
+constexpr int MAX_LOG_CONTACTS = 1048576;
+constexpr int MAX_UNPLACED_CONTACTS = 524288;
+// The report lists the calls of this many contacts without municipality at the most.
+constexpr int MAX_LISTED_UNPLACED = 65536;
 // What is kept of the records that could not be counted, to name them in the report.
 constexpr int MAX_NAMED_PROBLEMS = 1000;
 constexpr int MUNICIPALITY_NUMBERS = 1000;  // what a log's three digits can give

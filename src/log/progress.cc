@@ -8,7 +8,12 @@
 
 namespace {
 
+// All contacts of a certificate must be made from one district: from a district that is not
+// known, that cannot be told, and no class is reached.
 bool class_reached(const certificate& record, const certificate_progress& progress, int column) {
+  if (progress.own_group == OWN_DISTRICT_UNKNOWN) {
+    return false;
+  }
   if (record.kind == KIND_MUNICIPALITY) {
     for (int row = 0; row < MINIMUM_ROWS; row++) {
       if (progress.confirmed[row] < record.minimums[row][column]) {
@@ -17,9 +22,7 @@ bool class_reached(const certificate& record, const certificate_progress& progre
     }
     return true;
   }
-  int own = progress.own_group;
-  return own != OWN_DISTRICT_UNKNOWN &&
-         progress.confirmed[DISTRICT_TOTAL] >= record.minimums[own][column];
+  return progress.confirmed[DISTRICT_TOTAL] >= record.minimums[progress.own_group][column];
 }
 
 // What the contacts of one district give one municipality: from elsewhere, and from the
@@ -39,26 +42,27 @@ void keep_earlier(const log_book& book, int32_t& kept, int candidate) {
 }
 
 // The one municipality that an aurora certificate may count through contacts made from
-// itself alone: a confirmed one before one only worked, the earliest contact first.
+// itself alone: the one that gives the most, a confirmation before a municipality only
+// worked, one not worked from elsewhere before one that is; then the earliest contact.
 int own_municipality_counted(const log_book& book, const municipality_tally* tally, int count) {
   int best = -1;
-  bool best_confirmed = false;
+  int best_gain = 0;
+  int32_t best_contact = -1;
   for (int slot = 0; slot < count; slot++) {
     const municipality_tally& here = tally[slot];
     bool confirmed = here.own_status == CONFIRMED && here.status != CONFIRMED;
-    bool worked = here.own_status == WORKED && here.status == NOT_WORKED;
+    bool worked = here.own_status != NOT_WORKED && here.status == NOT_WORKED;
     if (!confirmed && !worked) {
       continue;
     }
+    int gain = (confirmed ? 2 : 0) + (worked ? 1 : 0);
     int32_t contact = confirmed ? here.first_own_confirmed : here.first_own_worked;
-    int32_t best_contact = best < 0         ? -1
-                           : best_confirmed ? tally[best].first_own_confirmed
-                                            : tally[best].first_own_worked;
-    if (best < 0 || (confirmed && !best_confirmed) ||
-        (confirmed == best_confirmed &&
+    if (best < 0 || gain > best_gain ||
+        (gain == best_gain &&
          earlier_contact(book.contacts[contact], book.contacts[best_contact]))) {
       best = slot;
-      best_confirmed = confirmed;
+      best_gain = gain;
+      best_contact = contact;
     }
   }
   return best;
@@ -176,7 +180,11 @@ bool contact_counts(const log_contact& contact, const certificate& record) {
 }
 
 bool earlier_contact(const log_contact& a, const log_contact& b) {
-  return a.date != 0 && (b.date == 0 || a.date < b.date);
+  if (a.date != b.date) {
+    return a.date != 0 && (b.date == 0 || a.date < b.date);
+  }
+  // The same day: by the time where both give one, a timed contact before one without.
+  return a.time != NO_TIME && (b.time == NO_TIME || a.time < b.time);
 }
 
 void count_certificate(const log_book& book, const municipality_register& registry,

@@ -86,6 +86,8 @@ void print_unplaced_calls(FILE* out, const log_book& book) {
           contacts);
   cell_list list{};
   size_t count_of_all = book.unplaced.size();
+  int calls = 0;
+  int calls_left_out = 0;
   for (size_t i = 0; i < count_of_all;) {
     const char* call = text_of(book, book.unplaced[i].call);
     int count = 0;
@@ -100,7 +102,10 @@ void print_unplaced_calls(FILE* out, const log_book& book) {
         }
       }
     }
-    if (count > 0) {
+    if (count > 0 && calls == MAX_LISTED_UNPLACED) {
+      calls_left_out++;
+    } else if (count > 0) {
+      calls++;
       // A QTH that names no municipality, so that the user sees what the log says.
       char text[LINE_WIDTH + 1];
       snprintf(text, sizeof text, qth[0] != 0 ? "%s (%d) QTH %s" : "%s (%d)",
@@ -110,6 +115,10 @@ void print_unplaced_calls(FILE* out, const log_book& book) {
     i = next;
   }
   end_list(out, list);
+  if (calls_left_out > 0) {
+    // The report stays within what a report may be.
+    fprintf(out, "%sja %d muuta tunnusta\r\n", margin, calls_left_out);
+  }
 }
 
 // Joins "call date" of the contacts, as many as fit the line after its start, "+N" for the
