@@ -215,24 +215,10 @@ static_assert(std::endian::native == std::endian::little);
 constexpr uint64_t ONES = 0x0101010101010101ULL;
 constexpr uint64_t HIGHS = 0x80 * ONES;
 
-// The high bit of each byte of word that is 0, the lowest one exact.
-uint64_t zero_bytes(uint64_t word) {
-  return (word - ONES) & ~word & HIGHS;
-}
 
 // The first byte from p that ends a field's name, or end: eight bytes at a time where there
 // are as many, as names are short and many.
 const unsigned char* find_name_end(const unsigned char* p, const unsigned char* end) {
-  while (end - p >= 8) {
-    uint64_t word = 0;
-    memcpy(&word, p, sizeof word);
-    uint64_t found = zero_bytes(word ^ (':' * ONES)) | zero_bytes(word ^ ('<' * ONES)) |
-                     zero_bytes(word ^ ('>' * ONES));
-    if (found != 0) {
-      return p + std::countr_zero(found) / 8;
-    }
-    p += 8;
-  }
   while (p < end && !ENDS_NAME[*p]) {
     p++;
   }
