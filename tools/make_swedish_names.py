@@ -7,29 +7,18 @@ Usage: make_swedish_names.py [--check]
   --check  compares the file with what the classification gives, writes nothing; status 1
            when they differ.
 """
-import csv
 import os
-import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SOURCE = os.path.join(ROOT, "tools", "data", "kunnat_2025_maakunnat.csv")
+from generated_table import ROOT, c_string, classification, write_or_check
+
 TARGET = os.path.join(ROOT, "src", "data", "swedish_names.cc")
-
-
-def c_string(name):
-    out = ""
-    for byte in name.encode("cp437"):
-        # Octal escapes: three digits at most, so a letter after one stays a letter.
-        out += chr(byte) if 0x20 <= byte < 0x7F and chr(byte) not in '"\\' else "\\%03o" % byte
-    return '"' + out + '"'
 
 
 def generate():
     rows = []
-    with open(SOURCE, encoding="utf-8") as f:
-        for row in csv.DictReader(f):
-            if row["nimi_fi"] != row["namn_sv"]:
-                rows.append((row["nimi_fi"], row["namn_sv"]))
+    for row in classification():
+        if row["nimi_fi"] != row["namn_sv"]:
+            rows.append((row["nimi_fi"], row["namn_sv"]))
     rows.sort()
     lines = [
         "// Made by tools/make_swedish_names.py from tools/data/kunnat_2025_maakunnat.csv",
@@ -49,14 +38,7 @@ def generate():
 
 
 def main():
-    text = generate()
-    if sys.argv[1:] == ["--check"]:
-        with open(TARGET, encoding="ascii") as f:
-            same = f.read() == text
-        print("swedish_names.cc %s" % ("matches" if same else "differs from the classification"))
-        sys.exit(0 if same else 1)
-    with open(TARGET, "w", encoding="ascii", newline="\n") as f:
-        f.write(text)
+    write_or_check(TARGET, generate())
 
 
 if __name__ == "__main__":

@@ -14,11 +14,10 @@ bool storage::identify(FILE* stream, file_identity& identity) {
   return identify_open_file(stream, identity);
 }
 
-save_result storage::save_file(const char* name, const char* bytes, size_t length) {
-  char path[LINE_INPUT_MAX + 1];
-  find_dos_spelling(name, path, sizeof path);
-  // A file the user keeps is never written through a link, nor into a device.
-  switch (replace_file(path, bytes, length, link_rule::refuse)) {
+namespace {
+
+save_result save_result_of(replace_result result) {
+  switch (result) {
     case replace_result::replaced:
       return save_result::saved;
     case replace_result::not_regular:
@@ -29,21 +28,23 @@ save_result storage::save_file(const char* name, const char* bytes, size_t lengt
   return save_result::failed;
 }
 
+}  // namespace
+
+save_result storage::save_file(const char* name, const char* bytes, size_t length) {
+  char path[LINE_INPUT_MAX + 1];
+  find_dos_spelling(name, path, sizeof path);
+  // A file the user keeps is never written through a link, nor into a device.
+  return save_result_of(replace_file(path, bytes, length, link_rule::refuse));
+}
+
 save_result storage::check_save(const char* name) {
   char path[LINE_INPUT_MAX + 1];
   find_dos_spelling(name, path, sizeof path);
   file_steps steps;
   file_replacement replacement;
-  switch (replacement.begin(path, link_rule::refuse, steps)) {
-    case replace_result::replaced:
-      replacement.abandon();
-      return save_result::saved;
-    case replace_result::not_regular:
-      return save_result::not_a_regular_file;
-    case replace_result::failed:
-      break;
-  }
-  return save_result::failed;
+  save_result result = save_result_of(replacement.begin(path, link_rule::refuse, steps));
+  replacement.abandon();
+  return result;
 }
 
 bool storage::is_device(const char* name) const {
