@@ -215,8 +215,7 @@ static_assert(std::endian::native == std::endian::little);
 constexpr uint64_t ONES = 0x0101010101010101ULL;
 constexpr uint64_t HIGHS = 0x80 * ONES;
 
-// The first byte from p that ends a field's name, or end: eight bytes at a time where there
-// are as many, as names are short and many.
+// The first byte from p that ends a field's name, or end.
 const unsigned char* find_name_end(const unsigned char* p, const unsigned char* end) {
   while (p < end && !ENDS_NAME[*p]) {
     p++;
