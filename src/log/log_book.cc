@@ -788,31 +788,46 @@ void count_other_copies(log_book& book) {
 
 // Each contact with a municipality held twice counts once: the first of them, confirmed when
 // any of them is.
+// An entry of the contacts in an order that their keys' hashes give: the texts of the calls
+// are read once each, not again at every comparison of a sort.
+struct keyed_entry {
+  uint64_t key;
+  int32_t index;
+};
+
+bool keyed_before(const keyed_entry& a, const keyed_entry& b) {
+  return a.key != b.key ? a.key < b.key : a.index < b.index;
+}
+
+// The hash of what a confirmation without municipality matches: call, date and band.
+uint64_t match_key(const char* call, int32_t date, int band) {
+  uint64_t key = 0;
+  contact_key(call, date, 0, band, "", key);
+  return key;
+}
+
+// Each contact with a municipality held twice counts once: the first of them, confirmed when
+// any of them is.
 void count_contact_copies(log_book& book) {
-  std::vector<int32_t> order;
+  std::vector<keyed_entry> order;
   for (size_t i = 0; i < book.contacts.size(); i++) {
     const log_contact& contact = book.contacts[i];
-    if (contact.date > 0 && contact.time != NO_TIME && (contact.flags & CONTACT_DUPLICATE) == 0) {
-      order.push_back(static_cast<int32_t>(i));
+    uint64_t key = 0;
+    if ((contact.flags & CONTACT_DUPLICATE) == 0 &&
+        contact_key(text_of(book, contact.call), contact.date, contact.time, contact.band,
+                    mode_of(book, contact.mode), key)) {
+      order.push_back({key, static_cast<int32_t>(i)});
     }
   }
-  std::sort(order.begin(), order.end(), [&book](int32_t a, int32_t b) {
-    const log_contact& x = book.contacts[a];
-    const log_contact& y = book.contacts[b];
-    int by_key = compare_key(book, x.call, x.date, x.band, y.call, y.date, y.band);
-    if (by_key != 0) {
-      return by_key < 0;
-    }
-    if (x.time != y.time) {
-      return x.time < y.time;
-    }
-    return x.mode != y.mode ? x.mode < y.mode : a < b;
-  });
+  std::sort(order.begin(), order.end(), keyed_before);
   for (size_t i = 0; i < order.size();) {
-    log_contact& first = book.contacts[order[i]];
+    log_contact& first = book.contacts[order[i].index];
     size_t next = i + 1;
-    for (; next < order.size() && same_contact(book, book.contacts[order[next]], first); next++) {
-      log_contact& copy = book.contacts[order[next]];
+    for (; next < order.size() && order[next].key == order[i].key; next++) {
+      log_contact& copy = book.contacts[order[next].index];
+      if (!same_contact(book, copy, first)) {
+        continue;  // another contact whose key has the same hash
+      }
       first.flags |= copy.flags & CONFIRMATION_FLAGS;
       copy.flags |= CONTACT_DUPLICATE;
       book.duplicates++;
@@ -900,19 +915,25 @@ void finish_log_book(log_book& book) {
       }
     }
   }
-  auto first = book.unplaced.begin();
-  auto last = book.unplaced.end();
+  std::vector<keyed_entry> unplaced_keys(book.unplaced.size());
+  for (size_t i = 0; i < book.unplaced.size(); i++) {
+    const unplaced_contact& contact = book.unplaced[i];
+    unplaced_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
+                        static_cast<int32_t>(i)};
+  }
+  std::sort(unplaced_keys.begin(), unplaced_keys.end(), keyed_before);
   for (log_contact& contact : book.contacts) {
     if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
       continue;
     }
-    auto match = std::lower_bound(
-        first, last, contact, [&book](const unplaced_contact& a, const log_contact& b) {
-          return compare_key(book, a.call, a.date, a.band, b.call, b.date, b.band) < 0;
-        });
-    for (; match != last && compare_key(book, match->call, match->date, match->band, contact.call,
-                                        contact.date, contact.band) == 0;
-         match++) {
+    keyed_entry wanted{match_key(text_of(book, contact.call), contact.date, contact.band), -1};
+    auto found = std::lower_bound(unplaced_keys.begin(), unplaced_keys.end(), wanted, keyed_before);
+    for (; found != unplaced_keys.end() && found->key == wanted.key; found++) {
+      unplaced_contact* match = &book.unplaced[found->index];
+      if (compare_key(book, match->call, match->date, match->band, contact.call, contact.date,
+                      contact.band) != 0) {
+        continue;  // another call, date and band whose hash is the same
+      }
       bool confirmed = (match->flags & CONTACT_CONFIRMED) != 0;
       if (confirmed) {
         // Another log's record without municipality that confirms is a LoTW report's.
