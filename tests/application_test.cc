@@ -25,12 +25,12 @@ std::string contact(const std::string& municipality, const std::string& call,
                     const std::string& confirmed, const std::string& own = "") {
   return padded(municipality, 23) + " " + padded(call, 15) + " " + padded(date, 10) + " " +
          padded(band, 6) + " " + padded(mode, 10) + " " +
-         (own.empty() ? confirmed : padded(confirmed, 5) + own) + "\r\n";
+         (own.empty() ? confirmed : padded(confirmed, 6) + own) + "\r\n";
 }
 
 std::string heading(bool own) {
   return "\r\n" + padded("Kunta", 24) + padded("Tunnus", 16) + padded("P\x84iv\x84ys", 11) +
-         padded("Bandi", 7) + padded("L\x84hetelaji", 11) + "Vahv." + (own ? "Oma" : "") + "\r\n";
+         padded("Bandi", 7) + padded("L\x84hetelaji", 11) + (own ? "Vahv. Oma" : "Vahv.") + "\r\n";
 }
 
 std::string page_heading(const std::string& title, int page, bool continued = false) {

@@ -160,6 +160,9 @@ TEST_F(LogMenu, TheApplicationNeedsTheApplicantAndAReachedCertificate) {
   const refusal_case cases[] = {
       {"", "Matti", "ax", "T\x84yt\x84 ensin oman aseman tiedot (O)"},
       {"OH2XYZ", "", "ax", "T\x84yt\x84 ensin oman aseman tiedot (O)"},
+      // OMAT.TXT may have been written by hand: a Tunnus that is no call is as none.
+      {"OH2\x1b[2JXYZ", "Matti", "ax", "T\x84yt\x84 ensin oman aseman tiedot (O)"},
+      {"OH2ABCDEFGHIJKLMNOPQRSTUVWXYZ", "Matti", "ax", "T\x84yt\x84 ensin oman aseman tiedot (O)"},
       // Revontuli: no own district is known, so no minimum is met.
       {"OH2XYZ", "Matti", "a2 x", "Todistetta Revontuli ei ole viel\x84 saavutettu"},
   };
@@ -192,6 +195,22 @@ TEST_F(LogMenu, TheApplicationAsksForTheCertificateThenTheDestination) {
   EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
+}
+
+TEST_F(LogMenu, NoByteOfOmatTxtActsOnThePrinterNorBreaksTheLines) {
+  copy_bounded(data.own.texts[OWN_CALL], OWN_TEXT_CAPACITY, "OH2XYZ");
+  copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY,
+               repeat('N', OWN_TEXT_CAPACITY - 1).c_str());
+  copy_bounded(data.own.texts[OWN_ADDRESS], OWN_TEXT_CAPACITY, "Tie\f1\x1b[2J\a");
+  con.type("a1tHAKEMUS.TXT\rx");
+  main_menu(con, data);
+  ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
+  const std::string& application = con.outputs["HAKEMUS.TXT"];
+  EXPECT_NE(application.find("Osoite            Tie?1?[2J?\r\n"), std::string::npos);
+  EXPECT_NE(application.find("Nimi              " + repeat('N', 61) + "\r\n"), std::string::npos);
+  EXPECT_EQ(application.find_first_of("\x07\x1b"), std::string::npos);
+  // The only form feed is the one that ends the application.
+  EXPECT_EQ(application.find('\f'), application.size() - 1);
 }
 
 }  // namespace

@@ -389,4 +389,21 @@ TEST_F(Marks, AFileThatCouldNotBeReadWholeIsNeverWrittenOver) {
   }
 }
 
+TEST_F(Marks, AFileOfTheUsersOwnUnderTheNameIsNoMarksFile) {
+  const std::pair<std::string, bool> cases[] = {
+      {"my important notes\nabout the contest\n", true},
+      {"<html><body>notes</body></html>", true},
+      {"", false},
+      {"Made by kunnat <EOH>\r\n", false},
+      {"<CALL:6>OH2ABC<QSO_DATE:8>20240105<STATE:3>206<EOR>", false},
+  };
+  for (const auto& [file, kept] : cases) {
+    mark_set marks;
+    FILE* in = stream_of(file);
+    read_marks(marks, data.registry, in, 20991231);
+    fclose(in);
+    EXPECT_EQ(marks.unreadable, kept) << file;
+  }
+}
+
 }  // namespace

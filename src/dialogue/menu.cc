@@ -125,8 +125,8 @@ int choose_certificate(console& con, const certificate_set& set) {
 }
 
 void write_application(console& con, const menu_choice& entry, program_data& data) {
-  // The award manager needs to know who applies.
-  if (data.own.texts[OWN_CALL][0] == 0 || data.own.texts[OWN_NAME][0] == 0) {
+  // The award manager needs to know who applies; O asks a call that looks like one.
+  if (!looks_like_call(data.own.texts[OWN_CALL]) || data.own.texts[OWN_NAME][0] == 0) {
     message_and_wait(con, "T\x84yt\x84 ensin oman aseman tiedot (O)");
     return;
   }
@@ -145,11 +145,17 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
     message_and_wait(con, message);
     return;
   }
+  // OMAT.TXT is the user's own text: a control byte of it would act on the printer.
+  char texts[OWN_KEYWORD_COUNT][OWN_TEXT_CAPACITY];
+  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+    copy_bounded(texts[keyword], OWN_TEXT_CAPACITY, data.own.texts[keyword]);
+    make_showable(texts[keyword]);
+  }
   applicant who{};
-  who.call = own_call(data, nullptr);
-  who.name = data.own.texts[OWN_NAME];
-  who.address = data.own.texts[OWN_ADDRESS];
-  who.post_office = data.own.texts[OWN_POST_OFFICE];
+  who.call = texts[OWN_CALL];
+  who.name = texts[OWN_NAME];
+  who.address = texts[OWN_ADDRESS];
+  who.post_office = texts[OWN_POST_OFFICE];
   who.municipality_slot = own_municipality_slot(data, nullptr);
   write_report(con, entry.text, [&](FILE* out) {
     print_application(out, *data.logs, data.registry, record, who, data.progress);

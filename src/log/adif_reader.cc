@@ -516,6 +516,7 @@ void adif_start(adif_reader& reader, FILE* in) {
   reader.file_ended = false;
   reader.broken_records = 0;
   reader.record_number = 0;
+  reader.header_ended = false;
   reader.is_adx = looks_like_adx(reader);
   // A file that does not begin with a tag has a header, up to <EOH>.
   reader.in_header = peek(reader) != '<';
@@ -553,6 +554,7 @@ adif_item adif_read(adif_reader& reader, adif_record& record) {
         break;
       case tag_kind::end_of_header:
         reader.in_header = false;
+        reader.header_ended = true;
         clear_record(record);
         pending = false;
         broken = false;

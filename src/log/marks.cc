@@ -197,6 +197,11 @@ int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
     marks.marks.push_back(mark);
   }
   marks.broken += reader.broken_records;
+  // Bytes that hold neither a record nor a header's end are no ADIF: a file of the user's own
+  // under this name, which is not written over.
+  if (reader.record_number == 0 && !reader.header_ended && reader.file_size != 0) {
+    marks.unreadable = true;
+  }
   std::stable_sort(
       marks.marks.begin(), marks.marks.end(),
       [](const contact_mark& a, const contact_mark& b) { return compare_marks(a, b) < 0; });

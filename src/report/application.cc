@@ -12,6 +12,7 @@ namespace {
 
 const char CLASS_NAMES[MAX_CLASSES][4] = {"III", "II", "I"};
 const int LABEL_WIDTH = 18;
+const int LINE_WIDTH = 79;  // as the printer's line
 // The lines from the closing sentence to the checkers' signatures, kept on one page.
 const int SIGNATURE_LINES = 9;
 
@@ -26,7 +27,8 @@ struct application_pages {
 
 void column_heading(FILE* out, const application_pages& pages) {
   fprintf(out, "%-24s%-16s%-11s%-7s%-11s%s%s", "Kunta", "Tunnus", "P\x84iv\x84ys", "Bandi",
-          cert_keywords[KEYWORD_MODE], "Vahv.", pages.own_column ? "Oma" : "");
+          cert_keywords[KEYWORD_MODE], pages.own_column ? "Vahv. " : "Vahv.",
+          pages.own_column ? "Oma" : "");
 }
 
 void end_line(FILE* out, application_pages& pages);
@@ -60,8 +62,9 @@ void keep_together(FILE* out, application_pages& pages, int lines) {
   }
 }
 
+// A value as long as the line has room for.
 void labelled(FILE* out, application_pages& pages, const char* label, const char* value) {
-  fprintf(out, "%-*s%s", LABEL_WIDTH, label, value);
+  fprintf(out, "%-*s%.*s", LABEL_WIDTH, label, LINE_WIDTH - LABEL_WIDTH, value);
   end_line(out, pages);
 }
 
@@ -148,7 +151,7 @@ void print_contact_line(FILE* out, application_pages& pages, const municipality_
           mode_of(book, contact.mode), confirmation);
   if (columns.own_municipalities) {
     int own = own_slot_of(book, contact);
-    print_spaces(out, 5 - static_cast<int>(strlen(confirmation)));
+    print_spaces(out, 6 - static_cast<int>(strlen(confirmation)));
     if (own >= 0) {
       fprintf(out, "%03d", registry.municipalities[own].number);
     } else {
