@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "data/statistics_codes.h"
 #include "data/successors.h"
@@ -138,17 +137,6 @@ void copy_upper(char* target, size_t capacity, const char* source) {
   }
 }
 
-// The current slot that each municipality number counts as, worked out once per log.
-struct number_index {
-  int16_t slot[MUNICIPALITY_NUMBERS];
-};
-
-void index_numbers(const municipality_register& registry, number_index& index) {
-  for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
-    index.slot[number] = static_cast<int16_t>(current_slot_of_number(registry, number));
-  }
-}
-
 int district_of_slot(const municipality_register& registry, int slot) {
   if (slot < 0) {
     return OWN_DISTRICT_UNKNOWN;
@@ -164,7 +152,7 @@ struct own_place {
 };
 
 own_place own_place_of(const adif_record& record, const municipality_register& registry,
-                       const number_index& index) {
+                       const register_lookup& lookup) {
   int dxcc = digits_value(record.my_dxcc, 4);
   if (dxcc >= 0 && dxcc != DXCC_FINLAND && dxcc != DXCC_ALAND) {
     return {OWN_SLOT_UNKNOWN, OWN_DISTRICT_ABROAD};
@@ -173,7 +161,7 @@ own_place own_place_of(const adif_record& record, const municipality_register& r
     return {OWN_SLOT_OF_STATION, OWN_DISTRICT_OF_STATION};
   }
   int number = digits_value(record.my_state, 3);
-  int slot = number >= 0 ? index.slot[number] : -1;
+  int slot = number >= 0 ? lookup.number_slot[number] : -1;
   if (slot < 0) {
     return {OWN_SLOT_UNKNOWN, OWN_DISTRICT_UNKNOWN};
   }
@@ -209,18 +197,9 @@ void note_problem(std::vector<named_problem>& problems, const adif_record& recor
   added.file = static_cast<uint8_t>(file);
 }
 
-// A name of the register as the QTH rule compares it: ASCII letters and å, ä, ö folded.
-struct folded_name {
-  char text[MAX_NAME_LENGTH + 1];
-  int16_t slot;  // the current slot the name counts as, or -1
-};
-
-// What the reading of one log looks up again and again, worked out once: the current slot of
-// every municipality number and name, and the last band, mode and own call seen, which most
-// often the next record gives again.
+// What the reading of one log looks up again and again: the last band, mode and own call seen,
+// which most often the next record gives again.
 struct log_reading {
-  number_index numbers;
-  std::vector<folded_name> names;  // sorted by text
   char band_text[ADIF_SHORT_CAPACITY];
   int band;
   char mode_text[ADIF_SHORT_CAPACITY];
@@ -472,6 +451,7 @@ void clear_log_book(log_book& book, time_t now) {
   book.station_group = OWN_DISTRICT_UNKNOWN;
   book.unknown_marks = 0;
   book.broken_marks = 0;
+  book.lookup.ready = false;
 }
 
 void set_station_municipality(log_book& book, const municipality_register& registry, int slot) {
@@ -613,7 +593,11 @@ bool fold_name(const char* name, char* folded, size_t capacity) {
   return true;
 }
 
-void index_names(const municipality_register& registry, std::vector<folded_name>& names) {
+void look_up_register(const municipality_register& registry, register_lookup& lookup) {
+  for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
+    lookup.number_slot[number] = static_cast<int16_t>(current_slot_of_number(registry, number));
+  }
+  std::vector<folded_name>& names = lookup.names;
   names.clear();
   auto add = [&](const char* name) {
     folded_name added{};
@@ -644,36 +628,36 @@ void index_names(const municipality_register& registry, std::vector<folded_name>
               names.end());
 }
 
-// current_slot_of_name through the reading's index.
-int slot_of_name(const log_reading& reading, const char* name) {
+// current_slot_of_name through the register's lookup.
+int slot_of_name(const register_lookup& lookup, const char* name) {
   folded_name wanted{};
   if (!fold_name(name, wanted.text, sizeof wanted.text)) {
     return -1;
   }
   auto found = std::lower_bound(
-      reading.names.begin(), reading.names.end(), wanted,
+      lookup.names.begin(), lookup.names.end(), wanted,
       [](const folded_name& a, const folded_name& b) { return strcmp(a.text, b.text) < 0; });
-  return found != reading.names.end() && strcmp(found->text, wanted.text) == 0 ? found->slot : -1;
+  return found != lookup.names.end() && strcmp(found->text, wanted.text) == 0 ? found->slot : -1;
 }
 
 // Where a contact in Finland is: the current slot its STATE or its QTH names, or -1. A number
 // the register does not know is told in unknown_number.
-int place_of(const adif_record& record, const log_reading& reading, int& unknown_number) {
+int place_of(const adif_record& record, const register_lookup& lookup, int& unknown_number) {
   unknown_number = -1;
   int number = digits_value(record.state, 3);
   if (number >= 0) {
-    if (reading.numbers.slot[number] < 0) {
+    if (lookup.number_slot[number] < 0) {
       unknown_number = number;
     }
-    return reading.numbers.slot[number];
+    return lookup.number_slot[number];
   }
   int slot = -1;
   if (record.qth[0] != 0) {
-    slot = slot_of_name(reading, record.qth);
+    slot = slot_of_name(lookup, record.qth);
   }
   // Some loggers write a QTH beyond ASCII only as QTH_INTL.
   if (slot < 0 && record.qth_intl[0] != 0) {
-    slot = slot_of_name(reading, record.qth_intl);
+    slot = slot_of_name(lookup, record.qth_intl);
   }
   return slot;
 }
@@ -701,11 +685,13 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   file = log_file_summary{};
   copy_bounded(file.name, sizeof file.name, name);
 
-  auto reading = std::make_unique<log_reading>();
-  index_numbers(registry, reading->numbers);
-  index_names(registry, reading->names);
-  reading->band = BAND_UNKNOWN;
-  reading->station_call = -1;
+  log_reading reading{};
+  if (!book.lookup.ready) {
+    look_up_register(registry, book.lookup);
+    book.lookup.ready = true;
+  }
+  reading.band = BAND_UNKNOWN;
+  reading.station_call = -1;
   adif_record record;
   for (;;) {
     adif_item item = adif_read(reader, record);
@@ -730,12 +716,12 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
       continue;
     }
     facts.time = time_value(record.time_on);
-    facts.band = static_cast<int8_t>(band_of(*reading, record));
+    facts.band = static_cast<int8_t>(band_of(reading, record));
     facts.flags = flags_of(record, book.latest_date);
     facts.file = static_cast<uint8_t>(file_number);
     book.records++;
     file.records++;
-    note_own_station(book, *reading, record);
+    note_own_station(book, reading, record);
     if (facts.date > book.last_date) {
       book.last_date = facts.date;
     }
@@ -745,8 +731,8 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     }
     book.in_finland++;
     int unknown_number = -1;
-    int slot = place_of(record, *reading, unknown_number);
-    facts.mode = mode_of_record(book, *reading, record);
+    int slot = place_of(record, book.lookup, unknown_number);
+    facts.mode = mode_of_record(book, reading, record);
     if (unknown_number >= 0) {
       book.unknown_numbers[unknown_number]++;
       note_problem(book.unknown, record, record.state, facts.date, unknown_number,
@@ -756,12 +742,12 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     }
     if (slot < 0) {
       add_unplaced(book, record, facts, record.qth[0] != 0 ? record.qth : record.qth_intl,
-                   own_place_of(record, registry, reading->numbers));
+                   own_place_of(record, registry, book.lookup));
       continue;
     }
     book.identified++;
     file.identified++;
-    own_place own = own_place_of(record, registry, reading->numbers);
+    own_place own = own_place_of(record, registry, book.lookup);
     if (own.slot == OWN_SLOT_UNKNOWN && own.group == OWN_DISTRICT_UNKNOWN) {
       note_unknown_own(book, record.my_state);
     }

@@ -113,6 +113,20 @@ struct own_value {
   int count;
 };
 
+// A name of the register as the QTH rule compares it: ASCII letters and å, ä, ö folded.
+struct folded_name {
+  char text[MAX_NAME_LENGTH + 1];
+  int16_t slot;  // the current slot the name counts as, or -1
+};
+
+// The current slot of every municipality number and name, worked out from the register at the
+// first log and kept for the others: every log is read against the same register.
+struct register_lookup {
+  bool ready;
+  int16_t number_slot[MUNICIPALITY_NUMBERS];
+  std::vector<folded_name> names;  // sorted by text, each once
+};
+
 struct log_file_summary {
   char name[LOG_NAME_CAPACITY];  // code page 437
   int records;
@@ -161,6 +175,7 @@ struct log_book {
   // The own municipality (a current slot, or -1) and district of the contacts made from it.
   int station_slot;
   int station_group;
+  register_lookup lookup;
   // What MERKITYT.ADI gives that no contact of the logs is, and its broken records.
   int unknown_marks;
   int broken_marks;
