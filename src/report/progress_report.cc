@@ -121,12 +121,28 @@ void print_unplaced_calls(FILE* out, const log_book& book) {
   }
 }
 
-// Joins "call date" of the contacts, as many as fit the line after its start, "+N" for the
-// rest.
+// A line of items joined by ", " after its start, as many as fit with room left for the
+// "+N" of those that do not.
+struct item_line {
+  FILE* out;
+  int used;  // the columns written
+  int items;
+};
+
+bool add_item(item_line& line, const char* text, bool more_after) {
+  int length = static_cast<int>(strlen(text)) + (line.items > 0 ? 2 : 1);
+  const int ROOM_FOR_REST = 8;
+  if (line.items > 0 && line.used + length + (more_after ? ROOM_FOR_REST : 0) > LINE_WIDTH) {
+    return false;
+  }
+  line.used += fprintf(line.out, "%s%s", line.items > 0 ? ", " : " ", text);
+  line.items++;
+  return true;
+}
+
+// "NNN (count): call date, call date +N": the contacts of a number the register lacks.
 void print_contacts_of_number(FILE* out, const log_book& book, int number, int count) {
-  char line[LINE_WIDTH + 1];
-  int used = snprintf(line, sizeof line, "%s%03d (%d):", margin, number, count);
-  int shown = 0;
+  item_line line{out, fprintf(out, "%s%03d (%d):", margin, number, count), 0};
   for (const named_problem& problem : book.unknown) {
     if (problem.number != number) {
       continue;
@@ -136,22 +152,13 @@ void print_contacts_of_number(FILE* out, const log_book& book, int number, int c
       format_log_date(problem.date, date, sizeof date);
     }
     char contact[LOG_CALL_CAPACITY + 24];
-    snprintf(contact, sizeof contact, "%s %s %s", shown == 0 ? "" : ",",
-             problem.call[0] != 0 ? problem.call : "?", date);
-    const char* text = contact;
-    int length = static_cast<int>(strlen(text));
-    int rest = count - shown - 1;
-    // Room for the contact and, unless it is the last, the "+N" of the others.
-    if (shown > 0 && used + length + (rest > 0 ? 8 : 0) > LINE_WIDTH) {
+    snprintf(contact, sizeof contact, "%s %s", problem.call[0] != 0 ? problem.call : "?", date);
+    if (!add_item(line, contact, count - line.items > 1)) {
       break;
     }
-    used += snprintf(line + used, sizeof line - static_cast<size_t>(used), "%s", text);
-    used = used < static_cast<int>(sizeof line) ? used : static_cast<int>(sizeof line) - 1;
-    shown++;
   }
-  fputs(line, out);
-  if (count > shown) {
-    fprintf(out, " +%d", count - shown);
+  if (count > line.items) {
+    fprintf(out, " +%d", count - line.items);
   }
   fputs("\r\n", out);
 }
@@ -194,24 +201,22 @@ void print_unknown_own(FILE* out, const log_book& book) {
   if (book.unknown_own + unstated == 0) {
     return;
   }
-  int used =
-      fprintf(out, "\r\nOma kunta tuntematon %d yhteydess\x84:", book.unknown_own + unstated) - 2;
+  fputs("\r\n", out);
+  item_line line{
+      out, fprintf(out, "Oma kunta tuntematon %d yhteydess\x84:", book.unknown_own + unstated), 0};
   if (unstated > 0) {
-    used += fprintf(out, " ei MY_STATE:a eik\x84 OMAT.TXT:n kuntaa (%d)", unstated);
+    char text[64];
+    snprintf(text, sizeof text, "ei MY_STATE:a eik\x84 OMAT.TXT:n kuntaa (%d)", unstated);
+    add_item(line, text, false);
   }
   int shown = 0;
-  for (int i = 0; i < book.unknown_own_value_count; i++) {
-    const own_value& value = book.unknown_own_values[i];
+  for (; shown < book.unknown_own_value_count; shown++) {
+    const own_value& value = book.unknown_own_values[shown];
     char text[LOG_VALUE_CAPACITY + 24];
-    snprintf(text, sizeof text, "%s %s (%d)", i == 0 && unstated == 0 ? "" : ",", value.value,
-             value.count);
-    int length = static_cast<int>(strlen(text));
-    // Room for the value and the "+N" of the others.
-    if (used + length + 8 > LINE_WIDTH) {
+    snprintf(text, sizeof text, "%s (%d)", value.value, value.count);
+    if (!add_item(line, text, true)) {
       break;
     }
-    used += fprintf(out, "%s", text);
-    shown++;
   }
   int rest = 0;
   for (int i = shown; i < book.unknown_own_value_count; i++) {
