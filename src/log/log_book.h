@@ -211,6 +211,12 @@ int most_frequent_own_number(const log_book& book);
 // without municipality confirms the contacts with the same call, date and band.
 void finish_log_book(log_book& book);
 
+// Whether a contact in Finland still lacks a municipality: no contact of the logs or mark
+// gives it one, it is no copy of another and no confirmation of another log's contact.
+inline bool lacks_municipality(const unplaced_contact& contact) {
+  return (contact.flags & (CONTACT_MATCHED | CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0;
+}
+
 // A call or a QTH of the book's texts.
 inline const char* text_of(const log_book& book, uint32_t at) {
   return book.texts.c_str() + at;

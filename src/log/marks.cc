@@ -155,10 +155,6 @@ void place_group(log_book& book, const placement* first, const placement* last, 
 
 }  // namespace
 
-bool lacks_municipality(const unplaced_contact& contact) {
-  return (contact.flags & (CONTACT_MATCHED | CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0;
-}
-
 int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
                int32_t latest_date) {
   marks.marks.clear();

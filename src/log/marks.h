@@ -32,10 +32,6 @@ struct mark_set {
   bool unreadable;
 };
 
-// Whether a contact in Finland still lacks a municipality: no contact of the logs or mark
-// gives it one, it is no copy of another and no confirmation of another log's contact.
-bool lacks_municipality(const unplaced_contact& contact);
-
 // Reads MERKITYT.ADI into marks, which it empties first. A record without a call, with a date
 // that is none or lies after latest_date, or with a STATE that the register does not know is
 // broken. Returns the marks read.

@@ -69,14 +69,10 @@ void list_entry(FILE* out, cell_list& list, const char* text) {
   }
 }
 
-bool is_listed(const unplaced_contact& contact) {
-  return (contact.flags & (CONTACT_MATCHED | CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0;
-}
-
 void print_unplaced_calls(FILE* out, const log_book& book) {
   int contacts = 0;
   for (const unplaced_contact& contact : book.unplaced) {
-    contacts += is_listed(contact) ? 1 : 0;
+    contacts += lacks_municipality(contact) ? 1 : 0;
   }
   if (contacts == 0) {
     return;
@@ -95,7 +91,7 @@ void print_unplaced_calls(FILE* out, const log_book& book) {
     size_t next = i;
     for (; next < count_of_all && strcmp(text_of(book, book.unplaced[next].call), call) == 0;
          next++) {
-      if (is_listed(book.unplaced[next])) {
+      if (lacks_municipality(book.unplaced[next])) {
         count++;
         if (qth[0] == 0) {
           qth = text_of(book, book.unplaced[next].qth);
@@ -414,7 +410,8 @@ void print_district_columns(FILE* out, const municipality_register& registry, in
 const int CHASED_CONTACTS = 3;
 const int CHASE_COLUMN = MARGIN_LENGTH + ENTRY_WIDTH + 2;
 
-// The earlier of two contacts on the list to chase: by date, then by time.
+// The earlier of two contacts on the list to chase: by date, then by time where both give one
+// (on one day a contact without a time keeps its place in the logs).
 bool chased_before(const log_contact& a, const log_contact& b) {
   if (a.date != b.date) {
     return earlier_contact(a, b);
