@@ -124,6 +124,98 @@ TEST(AdifReader, KeepsBoundedCopiesAcrossItsBuffer) {
   EXPECT_EQ(result.broken, 0);
 }
 
+// Every field of every record of a log, and what was broken, as one text.
+std::string everything_read(const std::string& log) {
+  FILE* in = stream_of(log);
+  static adif_reader reader;
+  adif_start(reader, in);
+  adif_record record;
+  std::string read;
+  for (adif_item item; (item = adif_read(reader, record)) != adif_item::end;) {
+    read += item == adif_item::broken ? "broken:" : "record:";
+    for (const char* field : {record.call,          record.qso_date,      record.band,
+                              record.freq,          record.mode,          record.dxcc,
+                              record.state,         record.time_on,       record.qth,
+                              record.qth_intl,      record.prop_mode,     record.qsl_rcvd,
+                              record.lotw_qsl_rcvd, record.qsl_rcvd_date, record.lotw_rcvd_date,
+                              record.my_dxcc,       record.my_state,      record.station_callsign,
+                              record.operator_call, record.gridsquare}) {
+      read += std::string(field) + ",";
+    }
+    read += std::to_string(record.present) + (record.invalid_key ? "!" : "") + "\n";
+  }
+  fclose(in);
+  return read;
+}
+
+// The reader takes the fields that loggers write by a quicker road where the file goes on for
+// a while after them: each rule's case must read as it does at the end of a file.
+TEST(AdifReader, ReadsARecordFarFromTheEndAsNearIt) {
+  const std::string trailing(3 * 4096, ' ');
+  const std::string cases[] = {
+      "<CALL:6>OH2ABC<STATE:3>206<EOR><CALL:5>OH1AA<EOR>",
+      "<call:6>oh2abc<State:3>206<eOr>",
+      "<CALL:6:S>OH2ABC<QSO_DATE:8:D>20240101<EOR>",
+      "<CALL:6>OH2ABC junk\r\n  <STATE:3>206 more <EOR>",
+      "<CALL:6>OH2ABC<APP_LOTW_RXQSL:3>abc<USERDEF1:2>xy<EOR>\r\n<APP_LoTW_EOF>",
+      "<QTH:3>a<b<CALL:6>OH2ABC<EOR>",
+      "<STATE:0><CALL:6>OH2ABC<EOR>",
+      "<STATE:5> 206 <CALL:6>OH2ABC<EOR><MODE:3>CW <DXCC:2>\t1<EOR>",
+      "<EOR><CALL:6>OH2ABC<EOR>",
+      "<CALL:6 OH2ABC<EOR><CALL:5>OH1AA<EOR>",
+      "<CALL:x>OH2ABC<EOR><CALL:>OH1AA<EOR><CALL:3:>OH1<EOR><CALL:3:S<EOR>",
+      "<CALL:5>OH1CA<QSL_RCVD:1>Y<CALL:5>OH1CB<STATE:3>206<EOR>",
+      "<QSO_DATE:8>20240101<CALL:5>OH1CA<QSO_DATE:8>20240102<CALL:5>OH1CB<EOR>",
+      "<STATE:3>1\x01"
+      "0<CALL:5>OH1CA<EOR><QTH:3>a\tb<CALL:5>OH1CA<EOR>",
+      "<CALL:5>OH\x1b[H<EOR><CALL:5>OH1CB<EOR><CALL:5>OH1CA<QSO_DATE:8>2024\r\n0101<EOR>",
+      "<QTH:7>M\xC3\xA4nt\xC3\xA4<EOR><QTH:5>M\xC3\xA4nt\xC3\xA4<EOR><QTH:2>M\xC3\xA4 <EOR>",
+      "<QTH:3>M\xC3\xA4xyz<CALL:2>OH<EOR><QTH:5>M\xE4nt\xE4<EOR><QTH:4>Pori<EOR>",
+      "<DXCC:8>12345678<STATE:7>1234567<QSO_DATE:9>202401011<TIME_ON:8>12345678<EOR>",
+      "<STATION_CALLSIGN:6>OH2XYZ<STATION_CALLSIGNX:6>OH2XYZ<OPERATOR:6>OH2XYZ<EOR>",
+      "<LOTW_QSL_RCVD:1>\xC3<QSL_RCVD:1>y<BAND:3>20m<BAND:3>40M<FREQ:0010>14.0740000<EOR>",
+      "<CALL:6>OH2ABC<EOH><CALL:6>OH2ABD<:3>abc<EOR><CALL:0300>OH2ABE<EOR>" + repeat('x', 290) +
+          "<EOR>",
+  };
+  for (const std::string& log : cases) {
+    EXPECT_EQ(everything_read(log + trailing), everything_read(log)) << log;
+  }
+}
+
+// Records of all kinds, one after another, over the reader's buffer many times: each reads as
+// it does alone, wherever in the buffer it falls.
+TEST(AdifReader, ReadsEachRecordOfALongLogAsAlone) {
+  const char* const names[] = {
+      "CALL",     "call",     "QSO_DATE",   "Time_On",          "BAND",      "FREQ",     "MODE",
+      "DXCC",     "STATE",    "QTH",        "QTH_INTL",         "PROP_MODE", "QSL_RCVD", "MY_STATE",
+      "RST_SENT", "OPERATOR", "GRIDSQUARE", "STATION_CALLSIGN", "APP_X_Y"};
+  const char* const values[] = {"OH2ABC", "20240101", "1234",  "20M",     "14.074", "CW",
+                                "224",    "206",      "MÃ¤nt", "",        " 206 ",  "Y",
+                                "a<b>c",  "x	y",   "ä",     "12345678"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % below;
+  };
+  std::string log;
+  std::string alone;
+  for (int i = 0; i < 6000; i++) {
+    std::string record;
+    for (uint32_t field = 0, fields = 1 + next(9); field < fields; field++) {
+      std::string value = values[next(std::size(values))];
+      const char* name = names[next(std::size(names))];
+      std::string type = next(8) == 0 ? ":S" : "";
+      record += "<" + std::string(name) + ":" + std::to_string(value.size()) + type + ">" + value;
+      record += next(4) == 0 ? "\r\n" : "";
+    }
+    record += next(2) == 0 ? "<EOR>\n" : "<eor>";
+    log += record;
+    alone += everything_read(record);
+  }
+  ASSERT_GT(log.size(), 3 * ADIF_BUFFER_SIZE);
+  EXPECT_EQ(everything_read(log), alone);
+}
+
 }  // namespace
 
 namespace {

@@ -86,6 +86,17 @@ constexpr int DATE_FIELD = 1;
 constexpr uint32_t KEY_FIELDS = (1U << CALL_FIELD) | (1U << DATE_FIELD);
 #undef KUNNAT_FIELD
 
+// Empties every field. Each is a text ended by its 0, so its first byte empties it: a record
+// is cleared once for each of many thousands, and all of it would be ten times as many bytes.
+void clear_record(adif_record& record) {
+  auto* bytes = reinterpret_cast<char*>(&record);
+  for (const field& each : FIELDS) {
+    bytes[each.offset] = 0;
+  }
+  record.present = 0;
+  record.invalid_key = false;
+}
+
 // Makes at least count bytes (at most WINDOW) after the next unread one available, unless
 // the file ends first; returns how many are. A read error ends the file as its end does.
 size_t available(adif_reader& reader, size_t count) {
@@ -205,23 +216,10 @@ bool names_equal(const char* name, size_t length, const char* word, size_t word_
   return true;
 }
 
-// Empties every field; a record is cleared once for each of many thousands.
-void clear_record(adif_record& record) {
-  memset(&record, 0, sizeof record);
-}
-
 // Words are read from the buffer as they lie in memory, the first byte lowest.
 static_assert(std::endian::native == std::endian::little);
 constexpr uint64_t ONES = 0x0101010101010101ULL;
 constexpr uint64_t HIGHS = 0x80 * ONES;
-
-// The first byte from p that ends a field's name, or end.
-const unsigned char* find_name_end(const unsigned char* p, const unsigned char* end) {
-  while (p < end && !ENDS_NAME[*p]) {
-    p++;
-  }
-  return p;
-}
 
 // A field's name as up to sixteen bytes, ASCII letters in upper case, packed into two words:
 // the names of a record's many fields are told apart by two comparisons each, most of them of
@@ -262,10 +260,35 @@ uint64_t upper_bytes(uint64_t bytes) {
   return bytes - (lower >> 2);
 }
 
+// The high bit of each byte of word that is 0; a byte above one that is may be marked too.
+constexpr uint64_t zero_bytes(uint64_t word) {
+  return (word - ONES) & ~word & HIGHS;
+}
+
+// The high bit of the first byte of word that ends a field's name, and maybe of later ones.
+constexpr uint64_t name_end_bytes(uint64_t word) {
+  return zero_bytes(word ^ ('<' * ONES)) | zero_bytes(word ^ (':' * ONES)) |
+         zero_bytes(word ^ ('>' * ONES));
+}
+
 uint64_t load_word(const unsigned char* bytes) {
   uint64_t word = 0;
   memcpy(&word, bytes, sizeof word);
   return word;  // little-endian, as the packed names are
+}
+
+// The first byte from p that ends a field's name, or end; eight bytes at a time.
+const unsigned char* find_name_end(const unsigned char* p, const unsigned char* end) {
+  for (; end - p >= 8; p += 8) {
+    uint64_t ends = name_end_bytes(load_word(p));
+    if (ends != 0) {
+      return p + std::countr_zero(ends) / 8;
+    }
+  }
+  while (p < end && !ENDS_NAME[*p]) {
+    p++;
+  }
+  return p;
 }
 
 // The name of length bytes at name, when sixteen bytes from it are there to be read.
@@ -291,31 +314,51 @@ constexpr bool same_name(const packed_name& a, const packed_name& b) {
   return a.length == b.length && a.low == b.low && a.high == b.high;
 }
 
-constexpr int FIELD_SLOTS = 64;  // a power of two, well above the fields kept
+// What of the sixteen bytes after a '<' a name of each length takes.
+struct name_masks {
+  uint64_t low;
+  uint64_t high;
+};
 
-constexpr size_t slot_of(const packed_name& name) {
-  uint64_t mixed =
-      (name.low * 0x9E3779B97F4A7C15ULL) ^ (name.high * 0xC2B2AE3D27D4EB4FULL) ^ name.length;
-  return static_cast<size_t>(mixed >> 58) & (FIELD_SLOTS - 1);
+constexpr uint64_t first_bytes(size_t count) {
+  return count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
 }
 
-// Each field kept in the slot its name hashes to, or in the next free one.
+constexpr struct name_mask_table {
+  name_masks lengths[MAX_NAME_LENGTH + 1];
+  constexpr name_mask_table() : lengths{} {
+    for (size_t length = 0; length <= MAX_NAME_LENGTH; length++) {
+      lengths[length] = {first_bytes(length), length > 8 ? first_bytes(length - 8) : 0};
+    }
+  }
+  constexpr const name_masks& operator[](size_t length) const { return lengths[length]; }
+} NAME_MASKS;
+
+constexpr int FIELD_SLOTS = 64;
+
+// A multiplier under which each name of FIELDS falls in a slot of its own (make_field_table
+// holds it to that), so that a name is looked up by one comparison.
+constexpr size_t slot_of(const packed_name& name) {
+  uint64_t mixed = (name.low ^ (name.high * 3) ^ name.length) * 0x9E3779B97F4A7C73ULL;
+  return static_cast<size_t>(mixed >> 58);
+}
+
 struct field_table {
   packed_name names[FIELD_SLOTS];
   int8_t fields[FIELD_SLOTS];
+  bool each_alone;
 };
 
 constexpr field_table make_field_table() {
   field_table table{};
+  table.each_alone = true;
   for (int8_t& field : table.fields) {
     field = -1;
   }
   for (int i = 0; i < FIELD_COUNT; i++) {
     packed_name name = pack(FIELDS[i].name);
     size_t slot = slot_of(name);
-    while (table.fields[slot] >= 0) {
-      slot = (slot + 1) & (FIELD_SLOTS - 1);
-    }
+    table.each_alone = table.each_alone && table.fields[slot] < 0;
     table.names[slot] = name;
     table.fields[slot] = static_cast<int8_t>(i);
   }
@@ -323,20 +366,15 @@ constexpr field_table make_field_table() {
 }
 
 constexpr field_table FIELD_TABLE = make_field_table();
+static_assert(FIELD_TABLE.each_alone, "a field's name shares its slot: change the multiplier");
 constexpr packed_name END_OF_RECORD = pack("EOR");
 constexpr packed_name END_OF_HEADER = pack("EOH");
 
 // The field's place in FIELDS, or -1 for a field of no use here.
-int field_of(const packed_name& name) {
-  if (name.length > MAX_NAME_LENGTH) {
-    return -1;
-  }
-  for (size_t slot = slot_of(name);; slot = (slot + 1) & (FIELD_SLOTS - 1)) {
-    int8_t field = FIELD_TABLE.fields[slot];
-    if (field < 0 || same_name(FIELD_TABLE.names[slot], name)) {
-      return field;
-    }
-  }
+// Inline: a packed name passed through memory costs more than the lookup.
+inline __attribute__((always_inline)) int field_of(const packed_name& name) {
+  size_t slot = slot_of(name);
+  return same_name(FIELD_TABLE.names[slot], name) ? FIELD_TABLE.fields[slot] : -1;
 }
 
 void store_field(adif_record& record, int which, const char* value, size_t length) {
@@ -477,6 +515,119 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
   return tag_kind::field;
 }
 
+// The bytes below 0x20 mark each byte of a word below 0x20 (and maybe ones above it).
+constexpr uint64_t below_space_bytes(uint64_t word) {
+  return (word - (' ' * ONES)) & ~word & HIGHS;
+}
+
+// Stores a value of at most eight bytes that needs nothing done to it (no byte below the space
+// or above ASCII, no blank at either end), all at once with its ending 0; false for any other,
+// which store_field takes. Eight bytes from value are in the buffer.
+bool store_plain_value(adif_record& record, int which, const unsigned char* value, size_t length) {
+  const field& target = FIELDS[which];
+  static_assert(ADIF_NUMBER_CAPACITY >= 8, "each field has room for a word");
+  if (length > 8 || length >= target.capacity) {
+    return false;
+  }
+  uint64_t kept = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+  uint64_t word = load_word(value) & kept;
+  uint64_t filled = word | (~kept & (' ' * ONES));  // the bytes past the value as spaces
+  if (((below_space_bytes(filled) | word) & HIGHS) != 0) {
+    return false;
+  }
+  if (length > 0 && (value[0] == ' ' || value[length - 1] == ' ')) {
+    return false;
+  }
+  char* text = reinterpret_cast<char*>(&record) + target.offset;
+  memcpy(text, &word, sizeof word);
+  if (length == 8) {
+    text[8] = 0;  // the field has room for it: length < capacity
+  }
+  record.present |= 1U << which;
+  return true;
+}
+
+// Reads on the tags that loggers write record after record, the fields of a record and its
+// <EOR>, as read_tag reads them, but only while the window is in the buffer and only what needs
+// none of read_tag's care: anything else (the end of the buffer, a tag it would call broken or
+// repeated, a long value, a value counted in characters) is left to read_tag, from the '<' of
+// that tag. Returns end_of_record once it has read an <EOR>, else ignored; fields_read tells
+// whether it read a field.
+tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_read) {
+  const unsigned char* p = reader.buffer + reader.begin;
+  if (reader.end - reader.begin < WINDOW) {
+    return tag_kind::ignored;
+  }
+  const unsigned char* last_start = reader.buffer + reader.end - WINDOW;
+  for (;;) {
+    while (p <= last_start && *p != '<') {
+      p++;
+    }
+    if (p > last_start) {
+      break;
+    }
+    // The name from the sixteen bytes after the '<', without a branch on its length, which
+    // changes from field to field.
+    const unsigned char* name_start = p + 1;
+    uint64_t low = load_word(name_start);
+    uint64_t high = load_word(name_start + 8);
+    unsigned in_low = static_cast<unsigned>(std::countr_zero(name_end_bytes(low))) / 8;
+    unsigned in_high = static_cast<unsigned>(std::countr_zero(name_end_bytes(high))) / 8;
+    unsigned name_length = in_low + (in_low == 8 ? in_high : 0);
+    const unsigned char* name_end = name_start + name_length;
+    if (name_length == MAX_NAME_LENGTH && !ENDS_NAME[*name_end]) {
+      break;
+    }
+    const name_masks& masks = NAME_MASKS[name_length];
+    packed_name name{upper_bytes(low & masks.low), upper_bytes(high & masks.high), name_length};
+    if (*name_end == '>') {
+      if (same_name(name, END_OF_RECORD)) {
+        reader.begin = static_cast<size_t>(name_end + 1 - reader.buffer);
+        return tag_kind::end_of_record;
+      }
+      break;
+    }
+    if (*name_end != ':') {
+      break;
+    }
+    // One or two digits, as nearly every length is.
+    const unsigned char* q = name_end + 1;
+    unsigned first = q[0] - '0';
+    unsigned second = q[1] - '0';
+    bool two = second < 10;
+    if (first >= 10 || (two && static_cast<unsigned>(q[2] - '0') < 10)) {
+      break;
+    }
+    size_t length = two ? first * 10 + second : first;
+    q += two ? 2 : 1;
+    if (*q == ':') {
+      const unsigned char* tag_end = p + LOOKAHEAD;
+      while (q < tag_end && *q != '<' && *q != '>') {
+        q++;
+      }
+    }
+    if (q >= p + LOOKAHEAD || *q != '>') {
+      break;
+    }
+    int which = field_of(name);
+    if (which >= 0 && (record.present & (1U << which) & KEY_FIELDS) != 0) {
+      break;
+    }
+    const unsigned char* value = q + 1;
+    if (length > 0 && is_letter_start(value[length])) {
+      break;  // it may count characters, not bytes
+    }
+    if (which >= 0 && !store_plain_value(record, which, value, length)) {
+      store_field(record, which, reinterpret_cast<const char*>(value),
+                  length < VALUE_CAPACITY ? length : VALUE_CAPACITY);
+    }
+    fields_read = true;
+    p = value + length;
+  }
+  reader.begin = static_cast<size_t>(p - reader.buffer);
+  return tag_kind::ignored;
+}
+
 }  // namespace
 
 namespace {
@@ -527,17 +678,21 @@ adif_item adif_read(adif_reader& reader, adif_record& record) {
   bool pending = false;  // fields read since the last record ended
   bool broken = false;
   for (;;) {
-    skip_to_next_tag(reader);
-    if (peek(reader) < 0) {
-      if (reader.in_header || (!pending && !broken)) {
-        return adif_item::end;
+    tag_kind kind = reader.in_header ? tag_kind::ignored : read_plain_tags(reader, record, pending);
+    if (kind != tag_kind::end_of_record) {
+      skip_to_next_tag(reader);
+      if (peek(reader) < 0) {
+        if (reader.in_header || (!pending && !broken)) {
+          return adif_item::end;
+        }
+        reader.record_number++;
+        reader.broken_records++;
+        return adif_item::broken;
       }
-      reader.record_number++;
-      reader.broken_records++;
-      return adif_item::broken;
+      uint32_t once_only = reader.in_header ? 0 : KEY_FIELDS;
+      kind = read_tag(reader, record, once_only);
     }
-    uint32_t once_only = reader.in_header ? 0 : KEY_FIELDS;
-    switch (read_tag(reader, record, once_only)) {
+    switch (kind) {
       case tag_kind::field:
         pending = true;
         break;
