@@ -343,6 +343,29 @@ void add_unplaced(log_book& book, const adif_record& record, const record_facts&
   contact.traits = facts.flags & (CONTACT_CW | CONTACT_RELAYED | CONTACT_AURORA);
 }
 
+// Mixes a word into a hash: a multiply that carries every bit upward, a shift that brings the
+// high ones back down.
+constexpr uint64_t mix_word(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+  return hash ^ (hash >> 32);
+}
+
+// Mixes a text in, its ASCII letters in upper case, eight bytes to a word; the last word holds
+// fewer (maybe none), so that no two texts give the same words.
+uint64_t mix_text(uint64_t hash, const char* text) {
+  uint64_t word = 0;
+  int in_word = 0;
+  for (const char* c = text; *c != 0; c++) {
+    word |= static_cast<uint64_t>(static_cast<unsigned char>(ascii_upper(*c))) << (8 * in_word);
+    if (++in_word == 8) {
+      hash = mix_word(hash, word);
+      word = 0;
+      in_word = 0;
+    }
+  }
+  return mix_word(hash, word);
+}
+
 // The key that tells one contact from another: call, date, time to the minute, band, mode. A
 // record without a date or a time is never known to be another's copy: none is given.
 bool contact_key(const char* call, int32_t date, int16_t time, int band, const char* mode,
@@ -350,28 +373,64 @@ bool contact_key(const char* call, int32_t date, int16_t time, int band, const c
   if (date <= 0 || time == NO_TIME) {
     return false;
   }
-  // FNV-1a over the key's parts
-  uint64_t hash = 14695981039346656037ULL;
-  auto mix = [&hash](unsigned char byte) {
-    hash ^= byte;
-    hash *= 1099511628211ULL;
-  };
-  for (const char* c = call; *c != 0; c++) {
-    mix(static_cast<unsigned char>(ascii_upper(*c)));
-  }
-  mix(0);
-  for (const char* c = mode; *c != 0; c++) {
-    mix(static_cast<unsigned char>(ascii_upper(*c)));
-  }
-  mix(0);
-  for (int shift = 0; shift < 32; shift += 8) {
-    mix(static_cast<unsigned char>(static_cast<uint32_t>(date) >> shift));
-  }
-  mix(static_cast<unsigned char>(time & 0xFF));
-  mix(static_cast<unsigned char>(time >> 8));
-  mix(static_cast<unsigned char>(band));
-  key = hash;
+  uint64_t hash = mix_text(mix_text(0, call), mode);
+  hash = mix_word(hash, static_cast<uint32_t>(date) |
+                            static_cast<uint64_t>(static_cast<uint16_t>(time)) << 32 |
+                            static_cast<uint64_t>(static_cast<uint8_t>(band)) << 48);
+  // The top bits sort the keys into buckets: every bit of the key reaches them.
+  hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDULL;
+  key = hash ^ (hash >> 33);
   return true;
+}
+
+// Where each bucket of entries begins (the last one's end after it), the buckets being the
+// top bits of the entries' hashes.
+struct hash_buckets {
+  int shift;
+  std::vector<uint32_t> starts;
+};
+
+// Puts entries in the order of before, which orders by a 64-bit hash first: by the hash's top
+// bits into buckets of about four entries, in place, then each bucket by before. The hashes
+// are spread evenly, so that this takes two passes where a sort takes twenty.
+template <typename entry, typename hash_of, typename less>
+hash_buckets sort_by_hash(std::vector<entry>& entries, hash_of hash, less before) {
+  int bits = 1;
+  while (bits < 20 && (size_t{1} << (bits + 2)) < entries.size()) {
+    bits++;
+  }
+  hash_buckets buckets{64 - bits, std::vector<uint32_t>((size_t{1} << bits) + 1)};
+  auto bucket_of = [&](const entry& e) { return static_cast<size_t>(hash(e) >> buckets.shift); };
+  std::vector<uint32_t>& starts = buckets.starts;
+  for (const entry& e : entries) {
+    starts[bucket_of(e) + 1]++;
+  }
+  for (size_t i = 1; i < starts.size(); i++) {
+    starts[i] += starts[i - 1];
+  }
+  // Each entry swapped into the bucket it belongs to, until the one taken out is of the bucket
+  // being filled.
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (size_t bucket = 0; bucket < next.size(); bucket++) {
+    while (next[bucket] < starts[bucket + 1]) {
+      entry moved = entries[next[bucket]];
+      for (size_t home = bucket_of(moved); home != bucket; home = bucket_of(moved)) {
+        std::swap(moved, entries[next[home]++]);
+      }
+      entries[next[bucket]++] = moved;
+    }
+  }
+  for (size_t bucket = 0; bucket < next.size(); bucket++) {
+    for (size_t i = starts[bucket] + 1; i < starts[bucket + 1]; i++) {
+      entry moved = entries[i];
+      size_t j = i;
+      for (; j > starts[bucket] && before(moved, entries[j - 1]); j--) {
+        entries[j] = entries[j - 1];
+      }
+      entries[j] = moved;
+    }
+  }
+  return buckets;
 }
 
 int compare_key(const log_book& book, uint32_t call_a, int32_t date_a, int band_a, uint32_t call_b,
@@ -761,7 +820,9 @@ namespace {
 
 // Counts the other records held twice once.
 void count_other_copies(log_book& book) {
-  std::sort(book.other_keys.begin(), book.other_keys.end());
+  sort_by_hash(
+      book.other_keys, [](uint64_t key) { return key; },
+      [](uint64_t a, uint64_t b) { return a < b; });
   for (size_t i = 1; i < book.other_keys.size(); i++) {
     if (book.other_keys[i] == book.other_keys[i - 1]) {
       book.duplicates++;
@@ -785,6 +846,10 @@ bool keyed_before(const keyed_entry& a, const keyed_entry& b) {
   return a.key != b.key ? a.key < b.key : a.index < b.index;
 }
 
+uint64_t key_of_entry(const keyed_entry& entry) {
+  return entry.key;
+}
+
 // The hash of what a confirmation without municipality matches: call, date and band.
 uint64_t match_key(const char* call, int32_t date, int band) {
   uint64_t key = 0;
@@ -805,7 +870,7 @@ void count_contact_copies(log_book& book) {
       order.push_back({key, static_cast<int32_t>(i)});
     }
   }
-  std::sort(order.begin(), order.end(), keyed_before);
+  sort_by_hash(order, key_of_entry, keyed_before);
   for (size_t i = 0; i < order.size();) {
     log_contact& first = book.contacts[order[i].index];
     size_t next = i + 1;
@@ -825,15 +890,69 @@ void count_contact_copies(log_book& book) {
   }
 }
 
-bool unplaced_before(const log_book& book, const unplaced_contact& a, const unplaced_contact& b) {
-  int by_key = compare_key(book, a.call, a.date, a.band, b.call, b.date, b.band);
-  if (by_key != 0) {
-    return by_key < 0;
+// What orders the contacts without municipality (call, date, band, time, mode, then as they
+// were read), worked out once for each: the first eight bytes of the call as a number, the
+// rest of the key in another.
+struct unplaced_order {
+  uint64_t call_start;
+  uint64_t rest;
+  uint32_t index;
+};
+
+unplaced_order order_of(const log_book& book, const unplaced_contact& contact, uint32_t index) {
+  const char* call = text_of(book, contact.call);
+  uint64_t start = 0;
+  for (int i = 0; i < 8 && call[i] != 0; i++) {
+    start |= static_cast<uint64_t>(static_cast<unsigned char>(call[i])) << (8 * (7 - i));
   }
-  if (a.time != b.time) {
-    return a.time < b.time;
+  uint64_t rest = static_cast<uint64_t>(static_cast<uint32_t>(contact.date)) << 32 |
+                  static_cast<uint64_t>(static_cast<uint8_t>(contact.band + 128)) << 24 |
+                  static_cast<uint64_t>(static_cast<uint16_t>(contact.time + 1)) << 8 |
+                  contact.mode;
+  return {start, rest, index};
+}
+
+// The contacts without municipality in order of call, date, band, time and mode, those alike
+// as they were read.
+void sort_unplaced(log_book& book) {
+  std::vector<unplaced_order> order(book.unplaced.size());
+  for (size_t i = 0; i < order.size(); i++) {
+    order[i] = order_of(book, book.unplaced[i], static_cast<uint32_t>(i));
   }
-  return a.mode < b.mode;
+  std::sort(order.begin(), order.end(), [&book](const unplaced_order& a, const unplaced_order& b) {
+    if (a.call_start != b.call_start) {
+      return a.call_start < b.call_start;
+    }
+    // Calls alike in their first eight bytes, and longer: the rest of them decides.
+    if ((a.call_start & 0xFF) != 0) {
+      const char* call_a = text_of(book, book.unplaced[a.index].call);
+      const char* call_b = text_of(book, book.unplaced[b.index].call);
+      int by_call = strcmp(call_a + 8, call_b + 8);
+      if (by_call != 0) {
+        return by_call < 0;
+      }
+    }
+    return a.rest != b.rest ? a.rest < b.rest : a.index < b.index;
+  });
+  // The contacts moved to their places along each cycle of the order.
+  std::vector<unplaced_contact>& all = book.unplaced;
+  for (size_t first = 0; first < all.size(); first++) {
+    if (order[first].index == first) {
+      continue;
+    }
+    unplaced_contact taken = all[first];
+    size_t at = first;
+    for (;;) {
+      size_t from = order[at].index;
+      order[at].index = static_cast<uint32_t>(at);
+      if (from == first) {
+        all[at] = taken;
+        break;
+      }
+      all[at] = all[from];
+      at = from;
+    }
+  }
 }
 
 void drop_unplaced(log_book& book, unplaced_contact& contact, uint16_t why) {
@@ -880,10 +999,7 @@ void confirm_unplaced_across_logs(log_book& book) {
 void finish_log_book(log_book& book) {
   count_other_copies(book);
   count_contact_copies(book);
-  std::stable_sort(book.unplaced.begin(), book.unplaced.end(),
-                   [&book](const unplaced_contact& a, const unplaced_contact& b) {
-                     return unplaced_before(book, a, b);
-                   });
+  sort_unplaced(book);
   for (size_t i = 1; i < book.unplaced.size(); i++) {
     unplaced_contact& copy = book.unplaced[i];
     if ((copy.flags & CONTACT_DUPLICATE) != 0) {
@@ -907,14 +1023,17 @@ void finish_log_book(log_book& book) {
     unplaced_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
                         static_cast<int32_t>(i)};
   }
-  std::sort(unplaced_keys.begin(), unplaced_keys.end(), keyed_before);
+  hash_buckets buckets = sort_by_hash(unplaced_keys, key_of_entry, keyed_before);
   for (log_contact& contact : book.contacts) {
     if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
       continue;
     }
     keyed_entry wanted{match_key(text_of(book, contact.call), contact.date, contact.band), -1};
-    auto found = std::lower_bound(unplaced_keys.begin(), unplaced_keys.end(), wanted, keyed_before);
-    for (; found != unplaced_keys.end() && found->key == wanted.key; found++) {
+    size_t bucket = wanted.key >> buckets.shift;
+    auto bucket_end = unplaced_keys.begin() + buckets.starts[bucket + 1];
+    auto found = std::lower_bound(unplaced_keys.begin() + buckets.starts[bucket], bucket_end,
+                                  wanted, keyed_before);
+    for (; found != bucket_end && found->key == wanted.key; found++) {
       unplaced_contact* match = &book.unplaced[found->index];
       if (compare_key(book, match->call, match->date, match->band, contact.call, contact.date,
                       contact.band) != 0) {
