@@ -17,18 +17,13 @@ constexpr int DXCC_ALAND = 5;
 // What a copy of a contact passes on to the contact it is counted as.
 constexpr uint16_t CONFIRMATION_FLAGS = CONTACT_CONFIRMED | CONTACT_LOTW;
 
-bool ends_with_ignoring_ascii_case(const char* text, const char* suffix) {
-  size_t length = strlen(text);
-  size_t suffix_length = strlen(suffix);
-  return length >= suffix_length &&
-         equal_ignoring_ascii_case(text + length - suffix_length, suffix);
-}
-
-// The value of a text of one to `most` ASCII digits, or -1.
+// The value of a text of one to `most` (at most 9) ASCII digits, or -1.
 int digits_value(const char* text, size_t most) {
+  int value = 0;
   size_t digits = 0;
-  // Read no further than one byte past the most digits: the text's 0 ends the digits anyway.
-  int value = saturating_decimal(text, most + 1, 99999999, &digits);
+  for (; digits <= most && is_ascii_digit(text[digits]); digits++) {
+    value = value * 10 + (text[digits] - '0');
+  }
   return digits > 0 && digits <= most && text[digits] == 0 ? value : -1;
 }
 
@@ -45,8 +40,9 @@ bool has_finnish_prefix(const char* call) {
 }
 
 bool in_finland(const adif_record& record) {
-  if (ends_with_ignoring_ascii_case(record.call, "/AM") ||
-      ends_with_ignoring_ascii_case(record.call, "/MM")) {
+  size_t length = strlen(record.call);
+  const char* end = record.call + (length >= 3 ? length - 3 : length);
+  if (equal_ignoring_ascii_case(end, "/AM") || equal_ignoring_ascii_case(end, "/MM")) {
     return false;  // aboard an aircraft or a ship, in no municipality
   }
   int dxcc = digits_value(record.dxcc, 4);
@@ -199,9 +195,14 @@ void note_problem(std::vector<named_problem>& problems, const adif_record& recor
 
 // What the reading of one log looks up again and again: the last band, mode and own call seen,
 // which most often the next record gives again.
+constexpr int REMEMBERED_BANDS = 8;
+
 struct log_reading {
-  char band_text[ADIF_SHORT_CAPACITY];
-  int band;
+  // The band names last met (their bytes as a number), and their bands: a log names a few
+  // bands, in whatever order.
+  uint64_t band_names[REMEMBERED_BANDS];
+  int8_t bands[REMEMBERED_BANDS];
+  int next_band;
   char mode_text[ADIF_SHORT_CAPACITY];
   uint8_t mode;
   int station_call;  // the last own call's place in the book's, or -1
@@ -245,14 +246,27 @@ int band_of(const adif_record& record) {
 }
 
 int band_of(log_reading& reading, const adif_record& record) {
-  if (record.band[0] != 0) {
-    if (strcmp(record.band, reading.band_text) != 0) {
-      copy_bounded(reading.band_text, sizeof reading.band_text, record.band);
-      reading.band = band_by_name(record.band);
+  uint64_t name = 0;
+  size_t length = strlen(record.band);
+  if (length > 0 && length <= sizeof name) {
+    memcpy(&name, record.band, length);
+    for (int i = 0; i < REMEMBERED_BANDS; i++) {
+      if (reading.band_names[i] == name) {
+        if (reading.bands[i] != BAND_UNKNOWN) {
+          return reading.bands[i];
+        }
+        return band_by_frequency(record.freq);
+      }
     }
-    if (reading.band != BAND_UNKNOWN) {
-      return reading.band;
+    int slot = reading.next_band;
+    reading.next_band = (slot + 1) % REMEMBERED_BANDS;
+    reading.band_names[slot] = name;
+    reading.bands[slot] = static_cast<int8_t>(band_by_name(record.band));
+    if (reading.bands[slot] != BAND_UNKNOWN) {
+      return reading.bands[slot];
     }
+  } else if (length > 0 && band_by_name(record.band) != BAND_UNKNOWN) {
+    return band_by_name(record.band);
   }
   return band_by_frequency(record.freq);
 }
@@ -749,7 +763,6 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     look_up_register(registry, book.lookup);
     book.lookup.ready = true;
   }
-  reading.band = BAND_UNKNOWN;
   reading.station_call = -1;
   adif_record record;
   for (;;) {
