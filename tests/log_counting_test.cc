@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "log/bands.h"
 #include "log/log_book.h"
 #include "log/progress.h"
 #include "support.h"
@@ -626,6 +627,46 @@ TEST_F(LogCounting, CountsOneAuroraMunicipalityWorkedOnlyFromItself) {
       "<CALL:5>OH2AA<STATE:3>206<MY_STATE:3>206<QSL_RCVD:1>Y<EOR>"
       "<CALL:5>OH2AB<STATE:3>210<MY_STATE:3>210<QSL_RCVD:1>Y<EOR>");
   EXPECT_EQ(count("Todiste OHCA\r\n").confirmed[DISTRICT_TOTAL], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The contacts without municipality in order of call, date, band, time and mode, those alike
+// as read: W lists them and M finds them so. Calls alike in their first eight bytes, and ones
+// that are a start of another, tell the order of whole calls.
+TEST_F(LogCounting, OrdersTheContactsWithoutMunicipalityByCallDateBandTimeAndMode) {
+  read(
+      "<CALL:10>OH2ABCDE/P<QSO_DATE:8>20240101<BAND:3>20m<QSL_RCVD:1>N<EOR>"
+      "<CALL:10>OH2ABCDE/M<QSO_DATE:8>20240101<BAND:3>20m<EOR>"
+      "<CALL:8>OH2ABCDE<QSO_DATE:8>20240101<BAND:3>20m<EOR>"
+      "<CALL:5>OH1AA<QSO_DATE:8>20240102<BAND:3>40m<TIME_ON:4>1000<EOR>"
+      "<CALL:5>OH1AA<QSO_DATE:8>20240102<BAND:3>20m<TIME_ON:4>1100<EOR>"
+      "<CALL:5>OH1AA<QSO_DATE:8>20240102<BAND:3>20m<EOR>"
+      "<CALL:5>OH1AA<QSO_DATE:8>20240101<BAND:3>80m<TIME_ON:4>0900<EOR>"
+      "<CALL:5>OH1AA<QSO_DATE:8>20240101<BAND:3>80m<TIME_ON:4>0900<MODE:2>CW<EOR>"
+      "<CALL:4>OH1A<QSO_DATE:8>20240103<BAND:3>80m<EOR>"
+      "<CALL:10>OH2ABCDE/P<QSO_DATE:8>20240101<BAND:3>20m<QSL_RCVD:1>Y<EOR>");
+  finish_log_book(book);
+  std::string order;
+  for (const unplaced_contact& contact : book.unplaced) {
+    char line[64];
+    snprintf(line, sizeof line, "%s %d %d %d %s%s|", text_of(book, contact.call), contact.date,
+             contact.band, contact.time, mode_of(book, contact.mode),
+             (contact.flags & CONTACT_CONFIRMED) != 0 ? " Y" : "");
+    order += line;
+  }
+  std::string bands;
+  for (const char* band : {"80m", "40m", "20m"}) {
+    bands += std::to_string(band_by_name(band)) + " ";
+  }
+  EXPECT_EQ(bands, "4 6 8 ");
+  EXPECT_EQ(order,
+            "OH1A 20240103 4 -1 |OH1AA 20240101 4 540 |OH1AA 20240101 4 540 CW|"
+            "OH1AA 20240102 6 600 |OH1AA 20240102 8 -1 |OH1AA 20240102 8 660 |"
+            "OH2ABCDE 20240101 8 -1 |OH2ABCDE/M 20240101 8 -1 |"
+            "OH2ABCDE/P 20240101 8 -1 |OH2ABCDE/P 20240101 8 -1  Y|");
 }
 
 }  // namespace
