@@ -260,15 +260,16 @@ uint64_t upper_bytes(uint64_t bytes) {
   return bytes - (lower >> 2);
 }
 
-// The high bit of each byte of word that is 0; a byte above one that is may be marked too.
-constexpr uint64_t zero_bytes(uint64_t word) {
-  return (word - ONES) & ~word & HIGHS;
+// The high bit of each byte of word below limit (at most 0x80); a byte above one that is may
+// be marked too.
+constexpr uint64_t bytes_below(uint64_t word, unsigned char limit) {
+  return (word - limit * ONES) & ~word & HIGHS;
 }
 
 // The high bit of the first byte of word that ends a field's name, and maybe of later ones.
 constexpr uint64_t name_end_bytes(uint64_t word) {
-  return zero_bytes(word ^ ('<' * ONES)) | zero_bytes(word ^ (':' * ONES)) |
-         zero_bytes(word ^ ('>' * ONES));
+  return bytes_below(word ^ ('<' * ONES), 1) | bytes_below(word ^ (':' * ONES), 1) |
+         bytes_below(word ^ ('>' * ONES), 1);
 }
 
 uint64_t load_word(const unsigned char* bytes) {
@@ -277,14 +278,8 @@ uint64_t load_word(const unsigned char* bytes) {
   return word;  // little-endian, as the packed names are
 }
 
-// The first byte from p that ends a field's name, or end; eight bytes at a time.
+// The first byte from p that ends a field's name, or end.
 const unsigned char* find_name_end(const unsigned char* p, const unsigned char* end) {
-  for (; end - p >= 8; p += 8) {
-    uint64_t ends = name_end_bytes(load_word(p));
-    if (ends != 0) {
-      return p + std::countr_zero(ends) / 8;
-    }
-  }
   while (p < end && !ENDS_NAME[*p]) {
     p++;
   }
@@ -515,11 +510,6 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
   return tag_kind::field;
 }
 
-// The bytes below 0x20 mark each byte of a word below 0x20 (and maybe ones above it).
-constexpr uint64_t below_space_bytes(uint64_t word) {
-  return (word - (' ' * ONES)) & ~word & HIGHS;
-}
-
 // Stores a value of at most eight bytes that needs nothing done to it (no byte below the space
 // or above ASCII, no blank at either end), all at once with its ending 0; false for any other,
 // which store_field takes. Eight bytes from value are in the buffer.
@@ -529,10 +519,10 @@ bool store_plain_value(adif_record& record, int which, const unsigned char* valu
   if (length > 8 || length >= target.capacity) {
     return false;
   }
-  uint64_t kept = length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * length)) - 1;
+  uint64_t kept = first_bytes(length);
   uint64_t word = load_word(value) & kept;
   uint64_t filled = word | (~kept & (' ' * ONES));  // the bytes past the value as spaces
-  if (((below_space_bytes(filled) | word) & HIGHS) != 0) {
+  if (((bytes_below(filled, ' ') | word) & HIGHS) != 0) {
     return false;
   }
   if (length > 0 && (value[0] == ' ' || value[length - 1] == ' ')) {

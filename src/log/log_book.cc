@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "data/statistics_codes.h"
 #include "data/successors.h"
@@ -193,10 +194,10 @@ void note_problem(std::vector<named_problem>& problems, const adif_record& recor
   added.file = static_cast<uint8_t>(file);
 }
 
-// What the reading of one log looks up again and again: the last band, mode and own call seen,
-// which most often the next record gives again.
 constexpr int REMEMBERED_BANDS = 8;
 
+// What the reading of one log looks up again and again: the bands, the last mode and own call
+// seen, which most often the next record gives again.
 struct log_reading {
   // The band names last met (their bytes as a number), and their bands: a log names a few
   // bands, in whatever order.
@@ -245,30 +246,29 @@ int band_of(const adif_record& record) {
   return band != BAND_UNKNOWN ? band : band_by_frequency(record.freq);
 }
 
-int band_of(log_reading& reading, const adif_record& record) {
+// The band a record's BAND names, through the names met last.
+int band_by_remembered_name(log_reading& reading, const char* text) {
   uint64_t name = 0;
-  size_t length = strlen(record.band);
-  if (length > 0 && length <= sizeof name) {
-    memcpy(&name, record.band, length);
-    for (int i = 0; i < REMEMBERED_BANDS; i++) {
-      if (reading.band_names[i] == name) {
-        if (reading.bands[i] != BAND_UNKNOWN) {
-          return reading.bands[i];
-        }
-        return band_by_frequency(record.freq);
-      }
-    }
-    int slot = reading.next_band;
-    reading.next_band = (slot + 1) % REMEMBERED_BANDS;
-    reading.band_names[slot] = name;
-    reading.bands[slot] = static_cast<int8_t>(band_by_name(record.band));
-    if (reading.bands[slot] != BAND_UNKNOWN) {
-      return reading.bands[slot];
-    }
-  } else if (length > 0 && band_by_name(record.band) != BAND_UNKNOWN) {
-    return band_by_name(record.band);
+  size_t length = strlen(text);
+  if (length == 0 || length > sizeof name) {
+    return band_by_name(text);
   }
-  return band_by_frequency(record.freq);
+  memcpy(&name, text, length);
+  for (int i = 0; i < REMEMBERED_BANDS; i++) {
+    if (reading.band_names[i] == name) {
+      return reading.bands[i];
+    }
+  }
+  int slot = reading.next_band;
+  reading.next_band = (slot + 1) % REMEMBERED_BANDS;
+  reading.band_names[slot] = name;
+  reading.bands[slot] = static_cast<int8_t>(band_by_name(text));
+  return reading.bands[slot];
+}
+
+int band_of(log_reading& reading, const adif_record& record) {
+  int band = band_by_remembered_name(reading, record.band);
+  return band != BAND_UNKNOWN ? band : band_by_frequency(record.freq);
 }
 
 // What the reading of one record knows of it beside the record itself.
@@ -834,8 +834,7 @@ namespace {
 // Counts the other records held twice once.
 void count_other_copies(log_book& book) {
   sort_by_hash(
-      book.other_keys, [](uint64_t key) { return key; },
-      [](uint64_t a, uint64_t b) { return a < b; });
+      book.other_keys, [](uint64_t key) { return key; }, std::less<uint64_t>());
   for (size_t i = 1; i < book.other_keys.size(); i++) {
     if (book.other_keys[i] == book.other_keys[i - 1]) {
       book.duplicates++;
