@@ -29,6 +29,9 @@ class console {
   bool identify(FILE* stream, file_identity& identity) {
     return storage_.identify(stream, identity);
   }
+  long long read_log_at(FILE* stream, long long offset, unsigned char* into, size_t size) {
+    return storage_.read_log_at(stream, offset, into, size);
+  }
   save_result check_save(const char* name) { return storage_.check_save(name); }
   save_result save_file(const char* name, const char* bytes, size_t length) {
     return storage_.save_file(name, bytes, length);

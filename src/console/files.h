@@ -19,6 +19,11 @@ FILE* open_data_file_by_dos_name(const char* name);
 // null unless it is a regular file. Nothing is created, and a FIFO is not waited for.
 FILE* open_input_file(const char* path);
 
+// Reads up to size bytes at offset of a stream that open_input_file gave, without moving the
+// stream's own place; several threads may read so at once. The bytes read, 0 at the end, or
+// -1 on an error or for a stream that cannot be read so (one in memory).
+long long read_input_file_at(FILE* stream, long long offset, unsigned char* into, size_t size);
+
 // The DOS name as a path here (on POSIX each backslash becomes '/'). Copies at most
 // capacity - 1 bytes.
 void dos_path(const char* name, char* path, size_t capacity);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "console/files.h"
@@ -39,6 +40,19 @@ FILE* open_regular_file(const char* name) {
 
 FILE* open_input_file(const char* path) {
   return open_regular_file(path);
+}
+
+long long read_input_file_at(FILE* stream, long long offset, unsigned char* into, size_t size) {
+  int fd = fileno(stream);
+  if (fd < 0 || offset < 0) {
+    return -1;
+  }
+  for (;;) {
+    ssize_t got = pread(fd, into, size, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR) {
+      return got;
+    }
+  }
 }
 
 void find_dos_spelling(const char* path, char* found, size_t capacity) {

@@ -49,6 +49,25 @@ FILE* open_input_file(const char* path) {
   return open_data_file_by_dos_name(path);
 }
 
+long long read_input_file_at(FILE* stream, long long offset, unsigned char* into, size_t size) {
+  int fd = _fileno(stream);
+  HANDLE handle = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || offset < 0) {
+    return -1;
+  }
+  // The offset goes with the read. The handle's own place moves with it, but the stream is
+  // read so only, once it is read so at all.
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+  constexpr size_t MOST = 1 << 30;
+  DWORD got = 0;
+  if (!ReadFile(handle, into, static_cast<DWORD>(size < MOST ? size : MOST), &got, &place)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
 // Both '\' and '/' separate directories here, and a drive letter is a drive: the name is
 // the path as it stands.
 void dos_path(const char* name, char* path, size_t capacity) {

@@ -14,6 +14,10 @@ bool storage::identify(FILE* stream, file_identity& identity) {
   return identify_open_file(stream, identity);
 }
 
+long long storage::read_log_at(FILE* stream, long long offset, unsigned char* into, size_t size) {
+  return read_input_file_at(stream, offset, into, size);
+}
+
 namespace {
 
 save_result save_result_of(replace_result result) {

@@ -31,6 +31,10 @@ class storage {
   virtual FILE* open_log_file(const char* path);
   // The identity of a stream that open_log_file gave; false when the system tells none.
   virtual bool identify(FILE* stream, file_identity& identity);
+  // Reads up to size bytes at offset of a stream that open_log_file gave, leaving its own
+  // place as it is; several threads may read so at once. The bytes read, 0 at the end, -1 on
+  // an error or for a stream that cannot be read so.
+  virtual long long read_log_at(FILE* stream, long long offset, unsigned char* into, size_t size);
   // Replaces the file of the current directory with this name (matched without regard to
   // case) by bytes, so that either the old file or the whole new one is there afterwards.
   virtual save_result save_file(const char* name, const char* bytes, size_t length);

@@ -117,6 +117,25 @@ void tell_another_call(console& con, const program_data& data, const log_book& b
   con.print("OMAT.TXT:n tunnus %s ei ole lokien tunnus %s\r\n", own_shown, logged_shown);
 }
 
+// A log's bytes as the storage reads them at any place, for reading a long log in parts.
+class log_file_bytes final : public log_bytes {
+ public:
+  log_file_bytes(console& con, FILE* stream) : con_(con), stream_(stream) {}
+  // Whether the storage can read the stream so: a read of no bytes tells.
+  bool readable() const {
+    unsigned char unused = 0;
+    return con_.read_log_at(stream_, 0, &unused, 0) == 0;
+  }
+  size_t read_at(long long offset, unsigned char* into, size_t size) const override {
+    long long got = con_.read_log_at(stream_, offset, into, size);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+ private:
+  console& con_;
+  FILE* stream_;
+};
+
 // Reads the logs named on the command line into book, each followed by its start-up line.
 // Returns how many could be read.
 int load_logs(console& con, const program_arguments& arguments, program_data& data,
@@ -162,7 +181,9 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
       con.print("Lokitiedosto %s on jo luettu\r\n", name);
       continue;
     }
-    int records = read_log(book, data.registry, log, name);
+    log_file_bytes bytes(con, log);
+    int records = read_log(book, data.registry, log, name,
+                           system_log_parts(bytes.readable() ? &bytes : nullptr));
     fclose(log);
     if (records == LOG_IS_ADX) {
       char message[LOG_NAME_CAPACITY + 64];

@@ -113,7 +113,14 @@ size_t available(adif_reader& reader, size_t count) {
       long long left = reader.file_size - reader.buffer_offset - static_cast<long long>(reader.end);
       room = left <= 0 ? 0 : left < static_cast<long long>(room) ? static_cast<size_t>(left) : room;
     }
-    size_t got = room == 0 ? 0 : fread(reader.buffer + reader.end, 1, room, reader.in);
+    unsigned char* into = reader.buffer + reader.end;
+    size_t got = 0;
+    if (room > 0) {
+      got = reader.bytes != nullptr
+                ? reader.bytes->read_at(reader.buffer_offset + static_cast<long long>(reader.end),
+                                        into, room)
+                : fread(into, 1, room, reader.in);
+    }
     if (got == 0) {
       reader.file_ended = true;
     }
@@ -642,6 +649,7 @@ bool looks_like_adx(adif_reader& reader) {
 
 void adif_start(adif_reader& reader, FILE* in) {
   reader.in = in;
+  reader.bytes = nullptr;
   reader.begin = 0;
   reader.end = 0;
   reader.buffer_offset = 0;
@@ -661,6 +669,47 @@ void adif_start(adif_reader& reader, FILE* in) {
   reader.is_adx = looks_like_adx(reader);
   // A file that does not begin with a tag has a header, up to <EOH>.
   reader.in_header = peek(reader) != '<';
+}
+
+void adif_read_through(adif_reader& reader, const log_bytes& bytes) {
+  reader.bytes = &bytes;
+}
+
+void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long file_size,
+                       long long offset) {
+  reader.in = nullptr;
+  reader.bytes = &bytes;
+  reader.begin = 0;
+  reader.end = 0;
+  reader.buffer_offset = offset;
+  reader.file_size = file_size;
+  reader.file_ended = false;
+  reader.in_header = false;
+  reader.header_ended = false;
+  reader.is_adx = false;
+  reader.broken_records = 0;
+  reader.record_number = 0;
+}
+
+long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long file_size) {
+  constexpr size_t TAG = 5;  // <EOR>
+  unsigned char piece[4096];
+  long long at = from;
+  while (at < file_size) {
+    size_t got = bytes.read_at(at, piece, sizeof piece);
+    if (got < TAG) {
+      break;
+    }
+    for (size_t i = 0; i + TAG <= got; i++) {
+      if (piece[i] == '<' &&
+          names_equal(reinterpret_cast<const char*>(piece + i + 1), 3, "EOR", 3) &&
+          piece[i + 4] == '>') {
+        return at + static_cast<long long>(i + TAG);
+      }
+    }
+    at += static_cast<long long>(got - (TAG - 1));  // a tag across two pieces is seen whole
+  }
+  return file_size;
 }
 
 adif_item adif_read(adif_reader& reader, adif_record& record) {

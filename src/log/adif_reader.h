@@ -48,8 +48,21 @@ struct adif_record {
 
 constexpr size_t ADIF_BUFFER_SIZE = 1 << 16;
 
+// A log that several readers can read at once, each at its own place: a regular file's bytes
+// read at an offset, so that a long log is read in parts side by side.
+class log_bytes {
+ public:
+  // Reads up to size bytes from offset into into; 0 at the end or on a read error. Safe to
+  // call from several threads at once.
+  virtual size_t read_at(long long offset, unsigned char* into, size_t size) const = 0;
+
+ protected:
+  ~log_bytes() = default;
+};
+
 struct adif_reader {
   FILE* in;
+  const log_bytes* bytes;  // where the reader reads, when not from in
   unsigned char buffer[ADIF_BUFFER_SIZE];
   size_t begin;             // the next unread byte
   size_t end;               // past the last byte read from the file
@@ -68,6 +81,22 @@ struct adif_reader {
 
 // Starts reading a log; the reader keeps no other resource than the stream it is given.
 void adif_start(adif_reader& reader, FILE* in);
+
+// Goes on reading a started log through bytes (the same file), no longer from its stream.
+void adif_read_through(adif_reader& reader, const log_bytes& bytes);
+
+// Starts reading a log of file_size bytes at offset, a place between two records.
+void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long file_size,
+                       long long offset);
+
+// Where in the file the reader is: the place of the next unread byte.
+inline long long adif_position(const adif_reader& reader) {
+  return reader.buffer_offset + static_cast<long long>(reader.begin);
+}
+
+// The place right after the first <EOR> at or after from (of any case), or file_size when
+// there is none: where a record may begin. Whether one does is for the reading to show.
+long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long file_size);
 
 enum class adif_item {
   record,  // a complete record

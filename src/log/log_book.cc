@@ -1,8 +1,12 @@
 #include "log/log_book.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "data/statistics_codes.h"
 #include "data/successors.h"
@@ -746,7 +750,289 @@ void note_other_record(log_book& book, const adif_record& record, const record_f
 
 }  // namespace
 
-int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name) {
+namespace {
+
+// Where the records of a reading go: a book, the summary of the file, the file's number.
+struct record_target {
+  log_book& book;
+  log_file_summary& file;
+  int file_number;
+};
+
+// Counts one record (or broken record) that the reader gave.
+void count_item(const record_target& target, const municipality_register& registry,
+                const register_lookup& lookup, log_reading& reading, const adif_reader& reader,
+                adif_item item, const adif_record& record) {
+  log_book& book = target.book;
+  log_file_summary& file = target.file;
+  int file_number = target.file_number;
+  if (item == adif_item::broken) {
+    note_problem(book.broken, record, "", 0, -1, reader.record_number, file_number);
+    return;
+  }
+  if (record.call[0] == 0) {
+    // A record without a call is no contact: it is named with the broken ones.
+    book.broken_records++;
+    note_problem(book.broken, record, "", 0, -1, reader.record_number, file_number);
+    return;
+  }
+  record_facts facts{};
+  facts.date = date_value(record.qso_date, book.latest_date);
+  if (facts.date < 0) {
+    book.invalid_dates++;
+    note_problem(book.invalid, record, record.qso_date, 0, -1, reader.record_number, file_number);
+    return;
+  }
+  facts.time = time_value(record.time_on);
+  facts.band = static_cast<int8_t>(band_of(reading, record));
+  facts.flags = flags_of(record, book.latest_date);
+  facts.file = static_cast<uint8_t>(file_number);
+  book.records++;
+  file.records++;
+  note_own_station(book, reading, record);
+  if (facts.date > book.last_date) {
+    book.last_date = facts.date;
+  }
+  if (!in_finland(record)) {
+    note_other_record(book, record, facts, false);
+    return;
+  }
+  book.in_finland++;
+  int unknown_number = -1;
+  int slot = place_of(record, lookup, unknown_number);
+  facts.mode = mode_of_record(book, reading, record);
+  if (unknown_number >= 0) {
+    book.unknown_numbers[unknown_number]++;
+    note_problem(book.unknown, record, record.state, facts.date, unknown_number,
+                 reader.record_number, file_number);
+    note_other_record(book, record, facts, true);
+    return;
+  }
+  if (slot < 0) {
+    add_unplaced(book, record, facts, record.qth[0] != 0 ? record.qth : record.qth_intl,
+                 own_place_of(record, registry, lookup));
+    return;
+  }
+  book.identified++;
+  file.identified++;
+  own_place own = own_place_of(record, registry, lookup);
+  if (own.slot == OWN_SLOT_UNKNOWN && own.group == OWN_DISTRICT_UNKNOWN) {
+    note_unknown_own(book, record.my_state);
+  }
+  add_contact(book, record, facts, slot, own);
+}
+
+// Counts the records the reader gives until one ends at or after until; true when the log
+// ended first.
+bool read_records(const record_target& target, const municipality_register& registry,
+                  const register_lookup& lookup, adif_reader& reader, long long until) {
+  log_reading reading{};
+  reading.station_call = -1;
+  adif_record record;
+  for (;;) {
+    adif_item item = adif_read(reader, record);
+    if (item == adif_item::end) {
+      return true;
+    }
+    count_item(target, registry, lookup, reading, reader, item, record);
+    if (adif_position(reader) >= until) {
+      return false;
+    }
+  }
+}
+
+// A part of a long log, read by a thread of its own into a book of its own, from a place where
+// a record seems to begin (after an <EOR>) to the first record that ends at or after the next
+// part's place. Whether the reading before it ends right where it began tells whether that
+// was a record's beginning; where not, the part is read again from where that one ended.
+struct log_part {
+  long long start;
+  long long until;
+  log_book book;
+  log_file_summary file;
+  adif_reader reader;
+  bool ended;     // the log ended in it
+  long long end;  // where its last record ended
+};
+
+void read_part(log_part& part, const municipality_register& registry, const register_lookup& lookup,
+               int file_number) {
+  record_target target{part.book, part.file, file_number};
+  part.ended = read_records(target, registry, lookup, part.reader, part.until);
+  part.end = adif_position(part.reader);
+}
+
+// Whether a part's book holds all that the part gave: none of its tables was full, so that
+// it adds to the log's book as the records themselves would have.
+bool holds_all(const log_book& part) {
+  return part.left_out == 0 && part.station_call_count < MAX_STATION_CALLS &&
+         part.mode_count < MAX_MODES && part.unknown_own_value_count < MAX_OWN_VALUES;
+}
+
+void add_problems(std::vector<named_problem>& problems, const std::vector<named_problem>& more,
+                  int record_base) {
+  for (const named_problem& problem : more) {
+    if (problems.size() >= MAX_NAMED_PROBLEMS) {
+      return;
+    }
+    problems.push_back(problem);
+    problems.back().record_number += record_base;
+  }
+}
+
+// Adds what a part's book holds to the log's, as if its records had been read into it; the
+// part's records are numbered after record_base records of the log.
+void add_part(const record_target& target, const log_part& part, int record_base) {
+  log_book& book = target.book;
+  const log_book& from = part.book;
+  book.records += from.records;
+  book.in_finland += from.in_finland;
+  book.identified += from.identified;
+  book.broken_records += from.broken_records + part.reader.broken_records;
+  add_problems(book.broken, from.broken, record_base);
+  book.invalid_dates += from.invalid_dates;
+  add_problems(book.invalid, from.invalid, record_base);
+  book.last_date = std::max(book.last_date, from.last_date);
+  for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
+    book.unknown_numbers[number] += from.unknown_numbers[number];
+    book.own_numbers[number] += from.own_numbers[number];
+  }
+  add_problems(book.unknown, from.unknown, record_base);
+  book.unknown_own += from.unknown_own;
+  for (int i = 0; i < from.unknown_own_value_count; i++) {
+    const own_value& value = from.unknown_own_values[i];
+    int found = 0;
+    while (found < book.unknown_own_value_count &&
+           strcmp(book.unknown_own_values[found].value, value.value) != 0) {
+      found++;
+    }
+    if (found < book.unknown_own_value_count) {
+      book.unknown_own_values[found].count += value.count;
+    } else if (book.unknown_own_value_count < MAX_OWN_VALUES) {
+      book.unknown_own_values[book.unknown_own_value_count++] = value;
+    }
+  }
+  for (int i = 0; i < from.station_call_count; i++) {
+    const station_call& call = from.station_calls[i];
+    int found = 0;
+    while (found < book.station_call_count &&
+           strcmp(book.station_calls[found].call, call.call) != 0) {
+      found++;
+    }
+    if (found < book.station_call_count) {
+      book.station_calls[found].count += call.count;
+    } else if (book.station_call_count < MAX_STATION_CALLS) {
+      book.station_calls[book.station_call_count++] = call;
+    }
+  }
+  book.left_out += from.left_out;
+  // The part's texts after the book's, the empty one (at 0) left out.
+  auto base = static_cast<uint32_t>(book.texts.size());
+  book.texts.append(from.texts, 1);
+  auto moved = [base](uint32_t at) { return at == 0 ? 0 : at - 1 + base; };
+  uint8_t modes[MAX_MODES] = {};
+  for (int i = 1; i < from.mode_count; i++) {
+    modes[i] = mode_index(book, from.modes[i]);
+  }
+  for (const log_contact& contact : from.contacts) {
+    if (book.contacts.size() >= MAX_LOG_CONTACTS) {
+      book.left_out++;
+      continue;
+    }
+    log_contact& added = book.contacts.emplace_back(contact);
+    added.call = moved(contact.call);
+    added.mode = modes[contact.mode];
+  }
+  for (const unplaced_contact& contact : from.unplaced) {
+    if (book.unplaced.size() >= MAX_UNPLACED_CONTACTS) {
+      book.left_out++;
+      continue;
+    }
+    unplaced_contact& added = book.unplaced.emplace_back(contact);
+    added.call = moved(contact.call);
+    added.qth = moved(contact.qth);
+    added.grid = moved(contact.grid);
+    added.mode = modes[contact.mode];
+  }
+  book.other_keys.insert(book.other_keys.end(), from.other_keys.begin(), from.other_keys.end());
+  target.file.records += part.file.records;
+  target.file.identified += part.file.identified;
+}
+
+// Reads a log whose bytes can be read at any place in parts side by side: the first by this
+// thread into the book, the others by threads of their own into books of their own, which are
+// then added to it in their order.
+void read_in_parts(const record_target& target, const municipality_register& registry,
+                   adif_reader& reader, const log_parts& parts, int count) {
+  const log_bytes& bytes = *parts.bytes;
+  long long size = reader.file_size;
+  std::vector<std::unique_ptr<log_part>> all;
+  long long start = 0;
+  for (int k = 1; k < count; k++) {
+    long long from = std::max(start, size / count * k);
+    start = adif_after_end_of_record(bytes, from, size);
+    auto& part = all.emplace_back(std::make_unique<log_part>());
+    part->start = start;
+    clear_log_book(part->book, 0);
+    part->book.latest_date = target.book.latest_date;
+    adif_start_within(part->reader, bytes, size, start);
+  }
+  for (size_t k = 0; k < all.size(); k++) {
+    all[k]->until = k + 1 < all.size() ? all[k + 1]->start : LLONG_MAX;
+  }
+  const register_lookup& lookup = target.book.lookup;
+  std::vector<std::thread> threads(all.size());
+  for (size_t k = 0; k < all.size(); k++) {
+    try {
+      threads[k] = std::thread(read_part, std::ref(*all[k]), std::cref(registry), std::cref(lookup),
+                               target.file_number);
+    } catch (const std::system_error&) {
+      break;  // no more threads: the parts left are read again below, here
+    }
+  }
+  adif_read_through(reader, bytes);
+  bool ended =
+      read_records(target, registry, lookup, reader, all.empty() ? LLONG_MAX : all[0]->start);
+  target.book.broken_records += reader.broken_records;
+  long long at = adif_position(reader);
+  int numbered = reader.record_number;
+  for (size_t k = 0; k < all.size(); k++) {
+    log_part& part = *all[k];
+    bool read = threads[k].joinable();
+    if (read) {
+      threads[k].join();
+    }
+    if (ended) {
+      // The log ended in a value that held this part: what it read was no records.
+    } else if (read && part.start == at && holds_all(part.book)) {
+      add_part(target, part, numbered);
+      at = part.end;
+      numbered += part.reader.record_number;
+      ended = part.ended;
+    } else {
+      adif_reader& again = part.reader;
+      adif_start_within(again, bytes, size, at);
+      again.record_number = numbered;
+      ended = read_records(target, registry, lookup, again, part.until);
+      target.book.broken_records += again.broken_records;
+      at = adif_position(again);
+      numbered = again.record_number;
+    }
+    all[k].reset();
+  }
+}
+
+}  // namespace
+
+log_parts system_log_parts(const log_bytes* bytes) {
+  constexpr int MOST_THREADS = 8;
+  constexpr long long LEAST_PART = 1 << 20;
+  auto threads = static_cast<int>(std::thread::hardware_concurrency());
+  return {bytes, std::clamp(threads, 1, MOST_THREADS), LEAST_PART};
+}
+
+int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
+             const log_parts& parts) {
   adif_reader reader;
   adif_start(reader, in);
   if (reader.is_adx) {
@@ -757,75 +1043,20 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   log_file_summary& file = book.file_count < MAX_LOG_FILES ? book.files[book.file_count++] : unused;
   file = log_file_summary{};
   copy_bounded(file.name, sizeof file.name, name);
-
-  log_reading reading{};
   if (!book.lookup.ready) {
     look_up_register(registry, book.lookup);
     book.lookup.ready = true;
   }
-  reading.station_call = -1;
-  adif_record record;
-  for (;;) {
-    adif_item item = adif_read(reader, record);
-    if (item == adif_item::end) {
-      break;
-    }
-    if (item == adif_item::broken) {
-      note_problem(book.broken, record, "", 0, -1, reader.record_number, file_number);
-      continue;
-    }
-    if (record.call[0] == 0) {
-      // A record without a call is no contact: it is named with the broken ones.
-      book.broken_records++;
-      note_problem(book.broken, record, "", 0, -1, reader.record_number, file_number);
-      continue;
-    }
-    record_facts facts{};
-    facts.date = date_value(record.qso_date, book.latest_date);
-    if (facts.date < 0) {
-      book.invalid_dates++;
-      note_problem(book.invalid, record, record.qso_date, 0, -1, reader.record_number, file_number);
-      continue;
-    }
-    facts.time = time_value(record.time_on);
-    facts.band = static_cast<int8_t>(band_of(reading, record));
-    facts.flags = flags_of(record, book.latest_date);
-    facts.file = static_cast<uint8_t>(file_number);
-    book.records++;
-    file.records++;
-    note_own_station(book, reading, record);
-    if (facts.date > book.last_date) {
-      book.last_date = facts.date;
-    }
-    if (!in_finland(record)) {
-      note_other_record(book, record, facts, false);
-      continue;
-    }
-    book.in_finland++;
-    int unknown_number = -1;
-    int slot = place_of(record, book.lookup, unknown_number);
-    facts.mode = mode_of_record(book, reading, record);
-    if (unknown_number >= 0) {
-      book.unknown_numbers[unknown_number]++;
-      note_problem(book.unknown, record, record.state, facts.date, unknown_number,
-                   reader.record_number, file_number);
-      note_other_record(book, record, facts, true);
-      continue;
-    }
-    if (slot < 0) {
-      add_unplaced(book, record, facts, record.qth[0] != 0 ? record.qth : record.qth_intl,
-                   own_place_of(record, registry, book.lookup));
-      continue;
-    }
-    book.identified++;
-    file.identified++;
-    own_place own = own_place_of(record, registry, book.lookup);
-    if (own.slot == OWN_SLOT_UNKNOWN && own.group == OWN_DISTRICT_UNKNOWN) {
-      note_unknown_own(book, record.my_state);
-    }
-    add_contact(book, record, facts, slot, own);
+  record_target target{book, file, file_number};
+  long long least = std::max(parts.least_part, 1LL);
+  long long count =
+      reader.file_size > 0 ? std::min<long long>(parts.threads, reader.file_size / least) : 1;
+  if (parts.bytes != nullptr && count > 1) {
+    read_in_parts(target, registry, reader, parts, static_cast<int>(count));
+  } else {
+    read_records(target, registry, book.lookup, reader, LLONG_MAX);
+    book.broken_records += reader.broken_records;
   }
-  book.broken_records += reader.broken_records;
   return file.records;
 }
 

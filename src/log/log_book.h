@@ -187,9 +187,22 @@ void clear_log_book(log_book& book, time_t now);
 // The result of read_log for a file that is ADIF's XML form, which is not read.
 constexpr int LOG_IS_ADX = -1;
 
+// How a long log is read in parts side by side, where its bytes can be read at any place:
+// in at most `threads` parts of at least `least_part` bytes each.
+struct log_parts {
+  const log_bytes* bytes;  // null: the log is read from its stream alone
+  int threads;
+  long long least_part;
+};
+
+// What a log is read with when nothing else is said: the system's threads, up to eight, in
+// parts of at least a megabyte.
+log_parts system_log_parts(const log_bytes* bytes);
+
 // Reads one ADI log into the book; name is how the user gave it. Returns the records read,
-// or LOG_IS_ADX.
-int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name);
+// or LOG_IS_ADX. Read in parts or not, the book is the same.
+int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
+             const log_parts& parts = {nullptr, 1, 0});
 
 // The station's own municipality (a current slot, or -1 when not known): the own district of
 // every contact whose log gives none.

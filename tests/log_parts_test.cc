@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "log/log_book.h"
+#include "support.h"
+
+namespace {
+
+const time_t NOW = 1735732800;  // 1.1.2025 12:00 UTC
+
+const char REGISTER[] =
+    "005Geta\r\n"
+    "101Aura\r\n"
+    "150>189Vanha\r\n"
+    "189Turku\r\n"
+    "206Helsinki\r\n"
+    "210H\x84meenlinna\r\n"
+    "341Tampere\r\n";
+
+class string_bytes final : public log_bytes {
+ public:
+  explicit string_bytes(const std::string& bytes) : bytes_(bytes) {}
+  size_t read_at(long long offset, unsigned char* into, size_t size) const override {
+    if (offset >= static_cast<long long>(bytes_.size())) {
+      return 0;
+    }
+    size_t got = std::min(size, bytes_.size() - static_cast<size_t>(offset));
+    memcpy(into, bytes_.data() + offset, got);
+    return got;
+  }
+
+ private:
+  const std::string& bytes_;
+};
+
+void describe_problems(std::string& text, const char* kind,
+                       const std::vector<named_problem>& problems) {
+  for (const named_problem& problem : problems) {
+    text += std::string(kind) + " " + problem.call + " '" + problem.value + "' " +
+            std::to_string(problem.date) + " " + std::to_string(problem.number) + " #" +
+            std::to_string(problem.record_number) + " file " + std::to_string(problem.file) + "\n";
+  }
+}
+
+// Everything a book holds, as text: two books that read alike hold the same.
+std::string described(const log_book& book) {
+  std::string text;
+  auto line = [&text](const char* name, long long value) {
+    text += std::string(name) + " " + std::to_string(value) + "\n";
+  };
+  for (int i = 0; i < book.file_count; i++) {
+    text += std::string("file ") + book.files[i].name + " " +
+            std::to_string(book.files[i].records) + " " + std::to_string(book.files[i].identified) +
+            "\n";
+  }
+  line("records", book.records);
+  line("in Finland", book.in_finland);
+  line("identified", book.identified);
+  line("broken", book.broken_records);
+  line("invalid dates", book.invalid_dates);
+  line("last date", book.last_date);
+  line("unknown own", book.unknown_own);
+  line("left out", book.left_out);
+  describe_problems(text, "broken", book.broken);
+  describe_problems(text, "invalid", book.invalid);
+  describe_problems(text, "unknown", book.unknown);
+  for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
+    if (book.unknown_numbers[number] != 0 || book.own_numbers[number] != 0) {
+      text += "number " + std::to_string(number) + " " +
+              std::to_string(book.unknown_numbers[number]) + " " +
+              std::to_string(book.own_numbers[number]) + "\n";
+    }
+  }
+  for (int i = 0; i < book.unknown_own_value_count; i++) {
+    text += std::string("own value ") + book.unknown_own_values[i].value + " " +
+            std::to_string(book.unknown_own_values[i].count) + "\n";
+  }
+  for (int i = 0; i < book.station_call_count; i++) {
+    text += std::string("station ") + book.station_calls[i].call + " " +
+            std::to_string(book.station_calls[i].count) + "\n";
+  }
+  for (const log_contact& c : book.contacts) {
+    char entry[160];
+    snprintf(entry, sizeof entry, "contact %s %d %d %d %d %d %d %d %d %s\n", text_of(book, c.call),
+             c.date, c.time, c.slot, c.own_slot, c.band, c.own_group, c.flags, c.file,
+             mode_of(book, c.mode));
+    text += entry;
+  }
+  for (const unplaced_contact& c : book.unplaced) {
+    char entry[240];
+    snprintf(entry, sizeof entry, "unplaced %s '%s' '%s' %d %d %d %d %d %s %d %d %d\n",
+             text_of(book, c.call), text_of(book, c.qth), text_of(book, c.grid), c.date, c.time,
+             c.band, c.flags, c.file, mode_of(book, c.mode), c.own_slot, c.own_group, c.traits);
+    text += entry;
+  }
+  for (uint64_t key : book.other_keys) {
+    text += "other " + std::to_string(key) + "\n";
+  }
+  return text;
+}
+
+// A log of every kind of record, and of what makes a place after an <EOR> no record's start:
+// <EOR> in values short and long, records that lost their <EOR>, empty records, broken tags,
+// lengths counted in characters.
+std::string varied_log(uint32_t seed, int records) {
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % below;
+  };
+  auto field = [](const std::string& name, const std::string& value) {
+    return "<" + name + ":" + std::to_string(value.size()) + ">" + value + " ";
+  };
+  const char* calls[] = {"OH2ABC", "oh6xy", "DL1AA", "OH0A/MM", "OG7Q", "OH3ZZ"};
+  const char* states[] = {"206", "091", "999", "150", "", "2060"};
+  const char* qths[] = {"Helsinki", "Turku", "Nowhere", "H\xC3\xA4meenlinna", ""};
+  const char* modes[] = {"CW", "SSB", "FT8", "ft8", ""};
+  std::string log = next(2) == 0 ? "Written by a test <ADIF_VER:5>3.1.4 <eoh>\n" : "";
+  for (int i = 0; i < records; i++) {
+    std::string record;
+    if (next(4) != 0) {
+      record += field("CALL", calls[next(6)]);
+    }
+    record += field(next(2) == 0 ? "QSO_DATE" : "qso_date",
+                    next(30) == 0 ? "20241399" : "202" + std::to_string(next(5)) + "0612");
+    record += field("TIME_ON", next(3) == 0 ? "1230" : "0" + std::to_string(next(10)) + "4500");
+    record += field("BAND", next(2) == 0 ? "20m" : "40M");
+    record += field("MODE", modes[next(5)]);
+    record += field("STATE", states[next(6)]);
+    if (next(3) == 0) {
+      std::string qth = qths[next(5)];
+      // Some loggers count the characters of a UTF-8 value.
+      record += "<QTH:" + std::to_string(next(2) == 0 ? qth.size() : qth.size() - 1) + ">" + qth;
+    }
+    record += field("STATION_CALLSIGN", next(2) == 0 ? "OH2XYZ" : "oh2xyz/p");
+    record += field("QSL_RCVD", next(2) == 0 ? "Y" : "N");
+    switch (next(12)) {
+      case 0:
+        record += field("COMMENT", "see <eor> and <CALL:4>OH1X");
+        break;
+      case 1:
+        record += field("NOTES", repeat("long <EOR> <CALL:5>OH2AA<EOR>", 20 + next(200)));
+        break;
+      case 2:
+        record += "<CALL:x>broken ";
+        break;
+      case 3:
+        record += "<EOR><eor>";  // and so two records, the second empty
+        break;
+      case 4:
+        record += "junk between < fields ";
+        break;
+      default:
+        break;
+    }
+    if (next(20) != 0) {
+      record += next(2) == 0 ? "<EOR>\n" : "<eor>";
+    }
+    log += record;
+  }
+  if (next(2) == 0) {
+    log += "<CALL:60>OH2END";  // a value that runs past the end
+  }
+  return log;
+}
+
+std::string read_whole(const municipality_register& registry, const std::string& log) {
+  log_book book;
+  clear_log_book(book, NOW);
+  FILE* in = stream_of(log);
+  read_log(book, registry, in, "LOKI.ADI");
+  fclose(in);
+  return described(book);
+}
+
+std::string read_in_parts(const municipality_register& registry, const std::string& log,
+                          int threads, long long least_part) {
+  log_book book;
+  clear_log_book(book, NOW);
+  FILE* in = stream_of(log);
+  string_bytes bytes(log);
+  read_log(book, registry, in, "LOKI.ADI", {&bytes, threads, least_part});
+  fclose(in);
+  return described(book);
+}
+
+TEST(LogParts, ALogReadInPartsGivesTheBookItGivesReadWhole) {
+  municipality_register registry = register_of(REGISTER);
+  for (uint32_t seed = 1; seed <= 24; seed++) {
+    std::string log = varied_log(seed, 150 + static_cast<int>(seed) * 7);
+    std::string whole = read_whole(registry, log);
+    ASSERT_NE(whole.find("contact "), std::string::npos);
+    ASSERT_NE(whole.find("unplaced "), std::string::npos);
+    ASSERT_NE(whole.find("broken "), std::string::npos);
+    for (int threads : {2, 3, 8}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " parts");
+      EXPECT_EQ(read_in_parts(registry, log, threads, 1), whole);
+    }
+  }
+}
+
+TEST(LogParts, PartsOfTheLogsEdgesAndOfTablesThatFillAreReadAsWhole) {
+  municipality_register registry = register_of(REGISTER);
+  std::string record = "<CALL:6>OH2ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <STATE:3>206 ";
+  // More own calls, modes or unknown own municipalities than the book keeps, between records
+  // of one that it has: the second of two parts fills its table before it meets that one.
+  auto crowded = [&record](const char* name, const std::string& common, int distinct) {
+    auto with = [&](const std::string& value) {
+      return record + "<" + name + ":" + std::to_string(value.size()) + ">" + value + " <EOR>\n";
+    };
+    std::string log = repeat(with(common), 300);
+    for (int i = 0; i < distinct; i++) {
+      log += with("X" + std::to_string(i));
+    }
+    return log + repeat(with(common), 300);
+  };
+  struct {
+    const char* what;
+    std::string log;
+  } cases[] = {
+      {"more own calls than the book keeps", crowded("STATION_CALLSIGN", "OH2XYZ", 40)},
+      {"more modes than the book keeps", crowded("MODE", "CW", 600)},
+      {"more unknown own municipalities than the book keeps", crowded("MY_STATE", "9000", 200)},
+      {"a header longer than a part",
+       "Header " + repeat("<eor> text ", 300) + "<EOH>\n" + repeat(record + "<EOR>\n", 300)},
+      {"a value that holds the rest of the log",
+       repeat(record + "<EOR>\n", 50) + "<NOTES:100000>" + repeat(record + "<EOR>", 400)},
+      {"no <EOR> after the first part", record + "<EOR>" + repeat(record, 600)},
+      {"records only", repeat(record + "<eor>", 600)},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    std::string whole = read_whole(registry, each.log);
+    for (int threads : {2, 5}) {
+      EXPECT_EQ(read_in_parts(registry, each.log, threads, 1), whole);
+    }
+  }
+}
+
+}  // namespace
