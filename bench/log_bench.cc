@@ -1,13 +1,15 @@
 // Reads a station's log and counts it against the certificates, as the program does at start
 // and for its Workkimistiedot report, and tells the time and the process's peak memory.
 //
-// Usage: kunnat_log_bench OHCS.TXT OHCAS.TXT LOG.ADI
+// Usage: kunnat_log_bench OHCS.TXT OHCAS.TXT LOG.ADI [THREADS]
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
+#include "console/files.h"
 #include "data/certificates.h"
 #include "data/register.h"
 #include "log/log_book.h"
@@ -20,11 +22,35 @@ certificate_set requirements;
 log_book book;
 progress_tables tables;
 
+// The log's bytes as the program reads them, in parts side by side.
+class file_bytes final : public log_bytes {
+ public:
+  explicit file_bytes(FILE* stream) : stream_(stream) {}
+  size_t read_at(long long offset, unsigned char* into, size_t size) const override {
+    long long got = read_input_file_at(stream_, offset, into, size);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+ private:
+  FILE* stream_;
+};
+
+double peak_megabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double milliseconds(std::chrono::steady_clock::time_point from,
+                    std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: %s OHCS.TXT OHCAS.TXT LOG.ADI\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    fprintf(stderr, "usage: %s OHCS.TXT OHCAS.TXT LOG.ADI [THREADS]\n", argv[0]);
     return 2;
   }
   FILE* in = fopen(argv[1], "rb");
@@ -41,8 +67,16 @@ int main(int argc, char** argv) {
 
   auto start = std::chrono::steady_clock::now();
   clear_log_book(book, std::time(nullptr));
-  int records = read_log(book, registry, log, argv[3]);
+  file_bytes bytes(log);
+  log_parts parts = system_log_parts(&bytes);
+  if (argc == 5) {
+    parts.threads = atoi(argv[4]);
+  }
+  int records = read_log(book, registry, log, argv[3], parts);
+  auto read = std::chrono::steady_clock::now();
+  double peak_read = peak_megabytes();
   finish_log_book(book);
+  auto finished = std::chrono::steady_clock::now();
   int confirmed = 0;
   for (int i = 0; i < requirements.certificate_count; i++) {
     count_certificate(book, registry, requirements.certificates[i], tables);
@@ -51,12 +85,11 @@ int main(int argc, char** argv) {
   auto end = std::chrono::steady_clock::now();
   fclose(log);
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   printf(
-      "%d records, %d in Finland, %d certificates (%d confirmed in all): %.1f ms, peak %.1f MB\n",
-      records, book.in_finland, requirements.certificate_count, confirmed,
-      std::chrono::duration<double, std::milli>(end - start).count(),
-      static_cast<double>(usage.ru_maxrss) / 1024.0);
+      "%d records, %d in Finland, %d certificates (%d confirmed in all): %.1f ms (read %.1f, "
+      "finished %.1f, certificates %.1f), peak %.1f MB (%.1f when read)\n",
+      records, book.in_finland, requirements.certificate_count, confirmed, milliseconds(start, end),
+      milliseconds(start, read), milliseconds(read, finished), milliseconds(finished, end),
+      peak_megabytes(), peak_read);
   return 0;
 }

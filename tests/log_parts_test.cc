@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -95,7 +96,10 @@ std::string described(const log_book& book) {
              c.band, c.flags, c.file, mode_of(book, c.mode), c.own_slot, c.own_group, c.traits);
     text += entry;
   }
-  for (uint64_t key : book.other_keys) {
+  // In runs of their own, which the parts of a log make more of.
+  std::vector<uint64_t> keys = book.other_keys;
+  std::sort(keys.begin(), keys.end());
+  for (uint64_t key : keys) {
     text += "other " + std::to_string(key) + "\n";
   }
   return text;

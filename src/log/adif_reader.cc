@@ -16,7 +16,7 @@ constexpr size_t CHARACTER_COUNTED_MAX = 256;
 constexpr size_t LOOKAHEAD = 4 * CHARACTER_COUNTED_MAX + 1;
 // What the reader makes sure it can see at a tag: the tag and a short value.
 constexpr size_t WINDOW = 2 * LOOKAHEAD;
-static_assert(WINDOW < ADIF_BUFFER_SIZE);
+static_assert(WINDOW < ADIF_PART_BUFFER_SIZE && ADIF_PART_BUFFER_SIZE <= ADIF_BUFFER_SIZE);
 
 constexpr size_t MAX_NAME_LENGTH = 16;  // STATION_CALLSIGN
 constexpr size_t VALUE_CAPACITY = 4 * static_cast<size_t>(ADIF_QTH_CAPACITY);
@@ -107,7 +107,7 @@ size_t available(adif_reader& reader, size_t count) {
       reader.end -= reader.begin;
       reader.begin = 0;
     }
-    size_t room = ADIF_BUFFER_SIZE - reader.end;
+    size_t room = reader.capacity - reader.end;
     // The log as it was when it was opened: one that a logger goes on writing would never end.
     if (reader.file_size >= 0) {
       long long left = reader.file_size - reader.buffer_offset - static_cast<long long>(reader.end);
@@ -647,21 +647,12 @@ bool looks_like_adx(adif_reader& reader) {
 
 }  // namespace
 
-void adif_start(adif_reader& reader, FILE* in) {
-  reader.in = in;
-  reader.bytes = nullptr;
+namespace {
+
+void start_at_beginning(adif_reader& reader) {
   reader.begin = 0;
   reader.end = 0;
   reader.buffer_offset = 0;
-  // The file's size tells a length that runs past its end before the value is read; where it
-  // cannot be had (a pipe), such a value is found out at the end.
-  reader.file_size = -1;
-  if (fseek(in, 0, SEEK_END) == 0) {
-    reader.file_size = ftell(in);
-    if (fseek(in, 0, SEEK_SET) != 0) {
-      reader.file_size = -1;
-    }
-  }
   reader.file_ended = false;
   reader.broken_records = 0;
   reader.record_number = 0;
@@ -671,14 +662,37 @@ void adif_start(adif_reader& reader, FILE* in) {
   reader.in_header = peek(reader) != '<';
 }
 
+}  // namespace
+
+void adif_start(adif_reader& reader, FILE* in) {
+  reader.in = in;
+  reader.bytes = nullptr;
+  reader.capacity = ADIF_BUFFER_SIZE;
+  // The file's size tells a length that runs past its end before the value is read; where it
+  // cannot be had (a pipe), such a value is found out at the end.
+  reader.file_size = -1;
+  if (fseek(in, 0, SEEK_END) == 0) {
+    reader.file_size = ftell(in);
+    if (fseek(in, 0, SEEK_SET) != 0) {
+      reader.file_size = -1;
+    }
+  }
+  start_at_beginning(reader);
+}
+
 void adif_read_through(adif_reader& reader, const log_bytes& bytes) {
   reader.bytes = &bytes;
+}
+
+void adif_restart(adif_reader& reader) {
+  start_at_beginning(reader);
 }
 
 void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long file_size,
                        long long offset) {
   reader.in = nullptr;
   reader.bytes = &bytes;
+  reader.capacity = ADIF_PART_BUFFER_SIZE;
   reader.begin = 0;
   reader.end = 0;
   reader.buffer_offset = offset;

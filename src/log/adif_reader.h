@@ -47,6 +47,8 @@ struct adif_record {
 };
 
 constexpr size_t ADIF_BUFFER_SIZE = 1 << 16;
+// What a reader of a part of a log uses of its buffer: several are at work at once.
+constexpr size_t ADIF_PART_BUFFER_SIZE = 1 << 14;
 
 // A log that several readers can read at once, each at its own place: a regular file's bytes
 // read at an offset, so that a long log is read in parts side by side.
@@ -64,6 +66,7 @@ struct adif_reader {
   FILE* in;
   const log_bytes* bytes;  // where the reader reads, when not from in
   unsigned char buffer[ADIF_BUFFER_SIZE];
+  size_t capacity;          // what of buffer is used
   size_t begin;             // the next unread byte
   size_t end;               // past the last byte read from the file
   long long buffer_offset;  // where in the file buffer[0] is
@@ -85,7 +88,12 @@ void adif_start(adif_reader& reader, FILE* in);
 // Goes on reading a started log through bytes (the same file), no longer from its stream.
 void adif_read_through(adif_reader& reader, const log_bytes& bytes);
 
-// Starts reading a log of file_size bytes at offset, a place between two records.
+// Starts reading the log again from its beginning, as adif_start did, where the reader now
+// reads (a reader that adif_read_through turned reads through those bytes).
+void adif_restart(adif_reader& reader);
+
+// Starts reading a log of file_size bytes at offset, a place between two records, with
+// ADIF_PART_BUFFER_SIZE bytes of the buffer (the rest is never touched).
 void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long file_size,
                        long long offset);
 

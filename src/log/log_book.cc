@@ -1,10 +1,13 @@
 #include "log/log_book.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <queue>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -401,6 +404,70 @@ bool contact_key(const char* call, int32_t date, int16_t time, int band, const c
   return true;
 }
 
+// Up to count threads, the k-th running job(k) once all are there: a job's first touches of new
+// memory would hold up the making of the next thread. As many as can be had; ended (waited
+// for) with the group.
+class thread_group {
+ public:
+  template <typename job_type>
+  thread_group(int count, const job_type& job) {
+    for (int k = 0; k < count; k++) {
+      try {
+        threads_.emplace_back([this, &job, k] {
+          begun_.wait(false);
+          job(k);
+        });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    begun_ = true;
+    begun_.notify_all();
+  }
+  thread_group(const thread_group&) = delete;
+  thread_group& operator=(const thread_group&) = delete;
+  ~thread_group() {
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+  int size() const { return static_cast<int>(threads_.size()); }
+
+ private:
+  std::atomic<bool> begun_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Runs job(0) .. job(count - 1) side by side and returns when all have ended; a job that no
+// thread can be had for runs on this thread. This thread only waits: a new thread is often
+// started on the CPU of the thread that starts it, and would wait for it there.
+template <typename job_type>
+void side_by_side(int count, const job_type& job) {
+  thread_group threads(count > 1 ? count : 0, job);
+  for (int k = threads.size(); k < count; k++) {
+    job(k);
+  }
+}
+
+// Moves each entry into its bucket, in place: the entries of bucket b from starts[b] to
+// starts[b + 1] afterwards, each bucket's in no order.
+template <typename entry, typename bucket_function>
+void move_into_buckets(std::span<entry> entries, const std::vector<uint32_t>& starts,
+                       bucket_function bucket_of) {
+  // Each entry swapped into the bucket it belongs to, until the one taken out is of the bucket
+  // being filled.
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (size_t bucket = 0; bucket < next.size(); bucket++) {
+    while (next[bucket] < starts[bucket + 1]) {
+      entry moved = entries[next[bucket]];
+      for (size_t home = bucket_of(moved); home != bucket; home = bucket_of(moved)) {
+        std::swap(moved, entries[next[home]++]);
+      }
+      entries[next[bucket]++] = moved;
+    }
+  }
+}
+
 // Where each bucket of entries begins (the last one's end after it), the buckets being the
 // top bits of the entries' hashes.
 struct hash_buckets {
@@ -412,7 +479,7 @@ struct hash_buckets {
 // bits into buckets of about four entries, in place, then each bucket by before. The hashes
 // are spread evenly, so that this takes two passes where a sort takes twenty.
 template <typename entry, typename hash_of, typename less>
-hash_buckets sort_by_hash(std::vector<entry>& entries, hash_of hash, less before) {
+hash_buckets sort_by_hash(std::span<entry> entries, hash_of hash, less before) {
   int bits = 1;
   while (bits < 20 && (size_t{1} << (bits + 2)) < entries.size()) {
     bits++;
@@ -426,19 +493,8 @@ hash_buckets sort_by_hash(std::vector<entry>& entries, hash_of hash, less before
   for (size_t i = 1; i < starts.size(); i++) {
     starts[i] += starts[i - 1];
   }
-  // Each entry swapped into the bucket it belongs to, until the one taken out is of the bucket
-  // being filled.
-  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-  for (size_t bucket = 0; bucket < next.size(); bucket++) {
-    while (next[bucket] < starts[bucket + 1]) {
-      entry moved = entries[next[bucket]];
-      for (size_t home = bucket_of(moved); home != bucket; home = bucket_of(moved)) {
-        std::swap(moved, entries[next[home]++]);
-      }
-      entries[next[bucket]++] = moved;
-    }
-  }
-  for (size_t bucket = 0; bucket < next.size(); bucket++) {
+  move_into_buckets<entry>(entries, starts, bucket_of);
+  for (size_t bucket = 0; bucket + 1 < starts.size(); bucket++) {
     for (size_t i = starts[bucket] + 1; i < starts[bucket + 1]; i++) {
       entry moved = entries[i];
       size_t j = i;
@@ -522,6 +578,7 @@ void clear_log_book(log_book& book, time_t now) {
   book.mode_count = 1;
   book.modes[0][0] = 0;
   book.other_keys.clear();
+  book.other_runs.clear();
   book.station_call_count = 0;
   memset(book.own_numbers, 0, sizeof book.own_numbers);
   book.station_slot = -1;
@@ -841,25 +898,82 @@ bool read_records(const record_target& target, const municipality_register& regi
   }
 }
 
-// A part of a long log, read by a thread of its own into a book of its own, from a place where
-// a record seems to begin (after an <EOR>) to the first record that ends at or after the next
-// part's place. Whether the reading before it ends right where it began tells whether that
-// was a record's beginning; where not, the part is read again from where that one ended.
+// Puts the other records' keys from `from` on in order, as a run of their own.
+void end_other_run(log_book& book, size_t from) {
+  if (from == book.other_keys.size()) {
+    return;
+  }
+  std::span<uint64_t> run(book.other_keys.data() + from, book.other_keys.size() - from);
+  sort_by_hash<uint64_t>(
+      run, [](uint64_t key) { return key; }, std::less<uint64_t>());
+  book.other_runs.push_back(static_cast<uint32_t>(from));
+}
+
+// A part of a long log, read by a thread into a book of its own, from a place where a record
+// seems to begin (after an <EOR>) to the first record that ends at or after the next part's
+// place. Whether the reading before it ends right where it began tells whether that was a
+// record's beginning; where not, the part is read again from where that one ended.
 struct log_part {
   long long start;
   long long until;
-  log_book book;
+  adif_reader* first_reader;  // the log's own reader, for the first part; else null
+  std::unique_ptr<log_book> book;
   log_file_summary file;
-  adif_reader reader;
   bool ended;     // the log ended in it
   long long end;  // where its last record ended
+  int records_numbered;
+  int broken_records;      // those the reader gave up
+  std::atomic<bool> read;  // all of the above is there to be taken
 };
 
-void read_part(log_part& part, const municipality_register& registry, const register_lookup& lookup,
-               int file_number) {
-  record_target target{part.book, part.file, file_number};
-  part.ended = read_records(target, registry, lookup, part.reader, part.until);
-  part.end = adif_position(part.reader);
+// Makes room in a part's book for what bytes of the log can give at the most, so that its
+// tables are not moved again and again as they grow: the room is taken where it is used.
+void make_room(log_book& book, long long bytes) {
+  constexpr long long LEAST_RECORD = 48;  // a call, a date, a band and <EOR>
+  auto records = static_cast<size_t>(bytes / LEAST_RECORD + 1);
+  book.contacts.reserve(records);
+  book.unplaced.reserve(records);
+  book.other_keys.reserve(records);
+  book.texts.reserve(records * 16);
+}
+
+// A reader of a part from start, its buffer untouched until it is read.
+std::unique_ptr<adif_reader> part_reader(const log_bytes& bytes, long long size, long long start) {
+  auto reader = std::make_unique_for_overwrite<adif_reader>();
+  adif_start_within(*reader, bytes, size, start);
+  return reader;
+}
+
+// What the parts of one log are read with.
+struct part_reading {
+  const log_bytes& bytes;
+  long long size;
+  const municipality_register& registry;
+  const register_lookup& lookup;
+  int file_number;
+  int32_t latest_date;
+};
+
+void read_part(log_part& part, const part_reading& how) {
+  std::unique_ptr<adif_reader> own;
+  adif_reader* reader = part.first_reader;
+  if (reader == nullptr) {
+    own = part_reader(how.bytes, how.size, part.start);
+    reader = own.get();
+  }
+  part.book = std::make_unique<log_book>();
+  log_book& book = *part.book;
+  clear_log_book(book, 0);
+  book.latest_date = how.latest_date;
+  make_room(book, std::min(part.until, how.size) - part.start);
+  record_target target{book, part.file, how.file_number};
+  part.ended = read_records(target, how.registry, how.lookup, *reader, part.until);
+  end_other_run(book, 0);
+  part.end = adif_position(*reader);
+  part.records_numbered = reader->record_number;
+  part.broken_records = reader->broken_records;
+  part.read = true;
+  part.read.notify_one();
 }
 
 // Whether a part's book holds all that the part gave: none of its tables was full, so that
@@ -884,11 +998,11 @@ void add_problems(std::vector<named_problem>& problems, const std::vector<named_
 // part's records are numbered after record_base records of the log.
 void add_part(const record_target& target, const log_part& part, int record_base) {
   log_book& book = target.book;
-  const log_book& from = part.book;
+  const log_book& from = *part.book;
   book.records += from.records;
   book.in_finland += from.in_finland;
   book.identified += from.identified;
-  book.broken_records += from.broken_records + part.reader.broken_records;
+  book.broken_records += from.broken_records + part.broken_records;
   add_problems(book.broken, from.broken, record_base);
   book.invalid_dates += from.invalid_dates;
   add_problems(book.invalid, from.invalid, record_base);
@@ -954,71 +1068,94 @@ void add_part(const record_target& target, const log_part& part, int record_base
     added.grid = moved(contact.grid);
     added.mode = modes[contact.mode];
   }
-  book.other_keys.insert(book.other_keys.end(), from.other_keys.begin(), from.other_keys.end());
+  if (!from.other_keys.empty()) {
+    book.other_runs.push_back(static_cast<uint32_t>(book.other_keys.size()));
+    book.other_keys.insert(book.other_keys.end(), from.other_keys.begin(), from.other_keys.end());
+  }
   target.file.records += part.file.records;
   target.file.identified += part.file.identified;
 }
 
-// Reads a log whose bytes can be read at any place in parts side by side: the first by this
-// thread into the book, the others by threads of their own into books of their own, which are
-// then added to it in their order.
+// Makes room in the book for what the whole log gives when a part of it gives so much.
+void make_room_as_for(log_book& book, const log_book& part, double scale) {
+  auto more = [scale](size_t count) {
+    return static_cast<size_t>(static_cast<double>(count) * scale);
+  };
+  book.contacts.reserve(
+      std::min<size_t>(book.contacts.size() + more(part.contacts.size()), MAX_LOG_CONTACTS));
+  book.unplaced.reserve(
+      std::min<size_t>(book.unplaced.size() + more(part.unplaced.size()), MAX_UNPLACED_CONTACTS));
+  book.other_keys.reserve(book.other_keys.size() + more(part.other_keys.size()));
+  book.texts.reserve(book.texts.size() + more(part.texts.size()));
+}
+
+// Reads a log whose bytes can be read at any place in `pieces` parts, by `threads` threads
+// that take the parts in order, each into a book of its own; this thread adds them to the
+// log's book in their order as they are read.
 void read_in_parts(const record_target& target, const municipality_register& registry,
-                   adif_reader& reader, const log_parts& parts, int count) {
+                   adif_reader& reader, const log_parts& parts, int pieces, int threads) {
+  log_book& book = target.book;
   const log_bytes& bytes = *parts.bytes;
   long long size = reader.file_size;
-  std::vector<std::unique_ptr<log_part>> all;
-  long long start = 0;
-  for (int k = 1; k < count; k++) {
-    long long from = std::max(start, size / count * k);
-    start = adif_after_end_of_record(bytes, from, size);
-    auto& part = all.emplace_back(std::make_unique<log_part>());
-    part->start = start;
-    clear_log_book(part->book, 0);
-    part->book.latest_date = target.book.latest_date;
-    adif_start_within(part->reader, bytes, size, start);
-  }
-  for (size_t k = 0; k < all.size(); k++) {
-    all[k]->until = k + 1 < all.size() ? all[k + 1]->start : LLONG_MAX;
-  }
-  const register_lookup& lookup = target.book.lookup;
-  std::vector<std::thread> threads(all.size());
-  for (size_t k = 0; k < all.size(); k++) {
-    try {
-      threads[k] = std::thread(read_part, std::ref(*all[k]), std::cref(registry), std::cref(lookup),
-                               target.file_number);
-    } catch (const std::system_error&) {
-      break;  // no more threads: the parts left are read again below, here
-    }
-  }
   adif_read_through(reader, bytes);
-  bool ended =
-      read_records(target, registry, lookup, reader, all.empty() ? LLONG_MAX : all[0]->start);
-  target.book.broken_records += reader.broken_records;
-  long long at = adif_position(reader);
-  int numbered = reader.record_number;
+  std::vector<log_part> all(static_cast<size_t>(pieces));
   for (size_t k = 0; k < all.size(); k++) {
-    log_part& part = *all[k];
-    bool read = threads[k].joinable();
-    if (read) {
-      threads[k].join();
+    all[k].start =
+        k == 0 ? 0
+               : adif_after_end_of_record(
+                     bytes, std::max(all[k - 1].start, size / pieces * static_cast<long long>(k)),
+                     size);
+    all[k].first_reader = k == 0 ? &reader : nullptr;
+  }
+  for (size_t k = 0; k < all.size(); k++) {
+    all[k].until = k + 1 < all.size() ? all[k + 1].start : LLONG_MAX;
+  }
+  part_reading how{bytes, size, registry, book.lookup, target.file_number, book.latest_date};
+  std::atomic<size_t> next{0};
+  auto take_parts = [&](int) {
+    for (size_t k = next++; k < all.size(); k = next++) {
+      read_part(all[k], how);
     }
+  };
+  thread_group readers(threads, take_parts);
+  if (readers.size() == 0) {
+    take_parts(0);
+  }
+  long long at = 0;
+  int numbered = 0;
+  bool ended = false;
+  for (size_t k = 0; k < all.size(); k++) {
+    log_part& part = all[k];
+    part.read.wait(false);
     if (ended) {
       // The log ended in a value that held this part: what it read was no records.
-    } else if (read && part.start == at && holds_all(part.book)) {
+    } else if (part.start == at && holds_all(*part.book)) {
+      if (k == 0) {
+        make_room_as_for(
+            book, *part.book,
+            static_cast<double>(size) / static_cast<double>(std::max(part.end, 1LL)) * 1.1);
+      }
       add_part(target, part, numbered);
       at = part.end;
-      numbered += part.reader.record_number;
+      numbered += part.records_numbered;
       ended = part.ended;
     } else {
-      adif_reader& again = part.reader;
-      adif_start_within(again, bytes, size, at);
-      again.record_number = numbered;
-      ended = read_records(target, registry, lookup, again, part.until);
-      target.book.broken_records += again.broken_records;
+      std::unique_ptr<adif_reader> own;
+      if (k == 0) {
+        adif_restart(reader);
+      } else {
+        own = part_reader(bytes, size, at);
+        own->record_number = numbered;
+      }
+      adif_reader& again = k == 0 ? reader : *own;
+      size_t first_key = book.other_keys.size();
+      ended = read_records(target, registry, book.lookup, again, part.until);
+      end_other_run(book, first_key);
+      book.broken_records += again.broken_records;
       at = adif_position(again);
       numbered = again.record_number;
     }
-    all[k].reset();
+    part.book.reset();
   }
 }
 
@@ -1048,13 +1185,19 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     book.lookup.ready = true;
   }
   record_target target{book, file, file_number};
+  // A few parts to a thread, so that a thread that gets less of a CPU reads fewer of them.
+  constexpr long long PARTS_A_THREAD = 4;
   long long least = std::max(parts.least_part, 1LL);
-  long long count =
-      reader.file_size > 0 ? std::min<long long>(parts.threads, reader.file_size / least) : 1;
-  if (parts.bytes != nullptr && count > 1) {
-    read_in_parts(target, registry, reader, parts, static_cast<int>(count));
+  long long pieces = reader.file_size > 0 ? std::min<long long>(parts.threads * PARTS_A_THREAD,
+                                                                reader.file_size / least)
+                                          : 1;
+  if (parts.bytes != nullptr && parts.threads > 1 && pieces > 1) {
+    read_in_parts(target, registry, reader, parts, static_cast<int>(pieces),
+                  static_cast<int>(std::min<long long>(parts.threads, pieces)));
   } else {
+    size_t first_key = book.other_keys.size();
     read_records(target, registry, book.lookup, reader, LLONG_MAX);
+    end_other_run(book, first_key);
     book.broken_records += reader.broken_records;
   }
   return file.records;
@@ -1062,18 +1205,47 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
 
 namespace {
 
-// Counts the other records held twice once.
-void count_other_copies(log_book& book) {
-  sort_by_hash(
-      book.other_keys, [](uint64_t key) { return key; }, std::less<uint64_t>());
-  for (size_t i = 1; i < book.other_keys.size(); i++) {
-    if (book.other_keys[i] == book.other_keys[i - 1]) {
-      book.duplicates++;
-      book.records--;
-      book.in_finland -= static_cast<int>(book.other_keys[i] & 1);
+// The other records held twice, and how many of those are in Finland.
+struct other_copies {
+  int all;
+  int in_finland;
+};
+
+// Finds the other records held twice, to count each once; the keys are not needed after. The
+// keys are in runs, each in order, and are spread evenly: taken bucket by bucket of their top
+// bits, a bucket's keys of all runs are few, and each run is read straight through.
+other_copies find_other_copies(log_book& book) {
+  const std::vector<uint64_t>& keys = book.other_keys;
+  const std::vector<uint32_t>& runs = book.other_runs;
+  size_t each = std::max<size_t>(4, runs.size());  // keys to a bucket
+  int bits = 1;
+  while (bits < 24 && (size_t{1} << bits) * each < keys.size()) {
+    bits++;
+  }
+  int shift = 64 - bits;
+  std::vector<size_t> next(runs.begin(), runs.end());
+  std::vector<size_t> ends(runs.begin() + (runs.empty() ? 0 : 1), runs.end());
+  ends.push_back(keys.size());
+  other_copies copies{0, 0};
+  std::vector<uint64_t> bucket;
+  for (uint64_t top = 0; top < (uint64_t{1} << bits); top++) {
+    bucket.clear();
+    for (size_t run = 0; run < runs.size(); run++) {
+      while (next[run] < ends[run] && keys[next[run]] >> shift == top) {
+        bucket.push_back(keys[next[run]++]);
+      }
+    }
+    std::sort(bucket.begin(), bucket.end());
+    for (size_t i = 1; i < bucket.size(); i++) {
+      if (bucket[i] == bucket[i - 1]) {
+        copies.all++;
+        copies.in_finland += static_cast<int>(bucket[i] & 1);
+      }
     }
   }
   book.other_keys = std::vector<uint64_t>();
+  book.other_runs = std::vector<uint32_t>();
+  return copies;
 }
 
 // Each contact with a municipality held twice counts once: the first of them, confirmed when
@@ -1113,7 +1285,7 @@ void count_contact_copies(log_book& book) {
       order.push_back({key, static_cast<int32_t>(i)});
     }
   }
-  sort_by_hash(order, key_of_entry, keyed_before);
+  sort_by_hash<keyed_entry>(order, key_of_entry, keyed_before);
   for (size_t i = 0; i < order.size();) {
     log_contact& first = book.contacts[order[i].index];
     size_t next = i + 1;
@@ -1159,10 +1331,7 @@ unplaced_order order_of(const log_book& book, const unplaced_contact& contact, u
 // as they were read.
 void sort_unplaced(log_book& book) {
   std::vector<unplaced_order> order(book.unplaced.size());
-  for (size_t i = 0; i < order.size(); i++) {
-    order[i] = order_of(book, book.unplaced[i], static_cast<uint32_t>(i));
-  }
-  std::sort(order.begin(), order.end(), [&book](const unplaced_order& a, const unplaced_order& b) {
+  auto before = [&book](const unplaced_order& a, const unplaced_order& b) {
     if (a.call_start != b.call_start) {
       return a.call_start < b.call_start;
     }
@@ -1176,26 +1345,56 @@ void sort_unplaced(log_book& book) {
       }
     }
     return a.rest != b.rest ? a.rest < b.rest : a.index < b.index;
-  });
-  // The contacts moved to their places along each cycle of the order.
-  std::vector<unplaced_contact>& all = book.unplaced;
-  for (size_t first = 0; first < all.size(); first++) {
-    if (order[first].index == first) {
-      continue;
-    }
-    unplaced_contact taken = all[first];
-    size_t at = first;
-    for (;;) {
-      size_t from = order[at].index;
-      order[at].index = static_cast<uint32_t>(at);
-      if (from == first) {
-        all[at] = taken;
-        break;
-      }
-      all[at] = all[from];
-      at = from;
-    }
+  };
+  for (size_t i = 0; i < order.size(); i++) {
+    order[i] = order_of(book, book.unplaced[i], static_cast<uint32_t>(i));
   }
+  // Many contacts are sorted in pieces side by side, each of the calls between two of a
+  // sample's (by their first eight bytes).
+  constexpr size_t LEAST_PIECE = 4096;
+  constexpr int MOST_PIECES = 8;
+  constexpr size_t SAMPLES_A_PIECE = 32;
+  size_t n = order.size();
+  int pieces = static_cast<int>(std::clamp<size_t>(n / LEAST_PIECE, 1, MOST_PIECES));
+  std::vector<uint64_t> sample;
+  for (size_t i = 0; pieces > 1 && i < SAMPLES_A_PIECE * pieces; i++) {
+    sample.push_back(order[i * n / (SAMPLES_A_PIECE * pieces)].call_start);
+  }
+  std::sort(sample.begin(), sample.end());
+  std::vector<uint64_t> splitters;
+  for (int k = 1; k < pieces; k++) {
+    splitters.push_back(sample[SAMPLES_A_PIECE * k]);
+  }
+  auto piece_of = [&splitters](const unplaced_order& entry) {
+    size_t piece = 0;
+    for (uint64_t splitter : splitters) {
+      piece += entry.call_start >= splitter ? 1 : 0;
+    }
+    return piece;
+  };
+  std::vector<uint32_t> starts(static_cast<size_t>(pieces) + 1);
+  for (const unplaced_order& entry : order) {
+    starts[piece_of(entry) + 1]++;
+  }
+  for (size_t k = 1; k < starts.size(); k++) {
+    starts[k] += starts[k - 1];
+  }
+  move_into_buckets<unplaced_order>(order, starts, piece_of);
+  side_by_side(pieces, [&](int k) {
+    std::sort(order.begin() + starts[k], order.begin() + starts[k + 1], before);
+  });
+  // The contacts gathered in their order into a table of their own, the order kept by their
+  // places alone until then: no more memory than before is in use at once.
+  std::vector<uint32_t> places(order.size());
+  for (size_t i = 0; i < order.size(); i++) {
+    places[i] = order[i].index;
+  }
+  order = std::vector<unplaced_order>();
+  std::vector<unplaced_contact> sorted(places.size());
+  for (size_t i = 0; i < places.size(); i++) {
+    sorted[i] = book.unplaced[places[i]];
+  }
+  book.unplaced = std::move(sorted);
 }
 
 void drop_unplaced(log_book& book, unplaced_contact& contact, uint16_t why) {
@@ -1240,9 +1439,19 @@ void confirm_unplaced_across_logs(log_book& book) {
 }  // namespace
 
 void finish_log_book(log_book& book) {
-  count_other_copies(book);
-  count_contact_copies(book);
-  sort_unplaced(book);
+  // The other records apart from the contacts, side by side with them.
+  other_copies copies{0, 0};
+  side_by_side(2, [&](int k) {
+    if (k == 1) {
+      copies = find_other_copies(book);
+    } else {
+      count_contact_copies(book);
+      sort_unplaced(book);
+    }
+  });
+  book.duplicates += copies.all;
+  book.records -= copies.all;
+  book.in_finland -= copies.in_finland;
   for (size_t i = 1; i < book.unplaced.size(); i++) {
     unplaced_contact& copy = book.unplaced[i];
     if ((copy.flags & CONTACT_DUPLICATE) != 0) {
@@ -1266,7 +1475,7 @@ void finish_log_book(log_book& book) {
     unplaced_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
                         static_cast<int32_t>(i)};
   }
-  hash_buckets buckets = sort_by_hash(unplaced_keys, key_of_entry, keyed_before);
+  hash_buckets buckets = sort_by_hash<keyed_entry>(unplaced_keys, key_of_entry, keyed_before);
   for (log_contact& contact : book.contacts) {
     if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
       continue;

@@ -168,6 +168,7 @@ struct log_book {
   int mode_count;
   // Every other record's key (call, date, time, band, mode), to find those held twice.
   std::vector<uint64_t> other_keys;
+  std::vector<uint32_t> other_runs;  // where each run of other_keys begins, each in order
   // The own station as the logs tell it: its calls, and its municipality numbers (MY_STATE).
   station_call station_calls[MAX_STATION_CALLS];
   int station_call_count;
