@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s OHCS.TXT OHCAS.TXT LOG.ADI [THREADS]\n", argv[0]);
     return 2;
   }
+  tune_allocator();  // as the program does
   FILE* in = fopen(argv[1], "rb");
   FILE* certificates = fopen(argv[2], "rb");
   FILE* log = fopen(argv[3], "rb");

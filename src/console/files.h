@@ -19,6 +19,11 @@ FILE* open_data_file_by_dos_name(const char* name);
 // null unless it is a regular file. Nothing is created, and a FIFO is not waited for.
 FILE* open_input_file(const char* path);
 
+// Sets the allocator up for reading long logs in parts: large blocks are the system's pages,
+// given back when freed, and the threads share a few heaps, so that what one frees another
+// can use. Called once, before any thread is started.
+void tune_allocator();
+
 // Reads up to size bytes at offset of a stream that open_input_file gave, without moving the
 // stream's own place; several threads may read so at once. The bytes read, 0 at the end, or
 // -1 on an error or for a stream that cannot be read so (one in memory).

@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 
@@ -40,6 +44,19 @@ FILE* open_regular_file(const char* name) {
 
 FILE* open_input_file(const char* path) {
   return open_regular_file(path);
+}
+
+void tune_allocator() {
+#if defined(__GLIBC__)
+  // Setting the threshold keeps glibc from raising it as blocks are freed, which would keep
+  // the freed tables of a log's parts in its heaps.
+  constexpr int PAGES_FROM = 128 * 1024;
+  mallopt(M_MMAP_THRESHOLD, PAGES_FROM);
+  // A heap for every thread would keep each thread's freed parts to itself; one for all of
+  // them makes them wait for each other.
+  constexpr int HEAPS = 4;
+  mallopt(M_ARENA_MAX, HEAPS);
+#endif
 }
 
 long long read_input_file_at(FILE* stream, long long offset, unsigned char* into, size_t size) {

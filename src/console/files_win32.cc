@@ -49,6 +49,10 @@ FILE* open_input_file(const char* path) {
   return open_data_file_by_dos_name(path);
 }
 
+void tune_allocator() {
+  // The Windows heap gives large blocks back by itself.
+}
+
 long long read_input_file_at(FILE* stream, long long offset, unsigned char* into, size_t size) {
   int fd = _fileno(stream);
   HANDLE handle = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));

@@ -45,6 +45,17 @@ constexpr struct control_bytes {
   constexpr bool operator[](unsigned char byte) const { return table[byte]; }
 } CONTROL_BYTE;
 
+// The bytes that loggers write between two fields: a blank, a line's end.
+constexpr struct between_fields {
+  bool table[256];
+  constexpr between_fields() : table{} {
+    table[static_cast<unsigned char>(' ')] = true;
+    table[static_cast<unsigned char>('\r')] = true;
+    table[static_cast<unsigned char>('\n')] = true;
+  }
+  constexpr bool operator[](unsigned char byte) const { return table[byte]; }
+} BETWEEN_FIELDS;
+
 struct field {
   char name[MAX_NAME_LENGTH + 1];
   size_t name_length;
@@ -145,7 +156,7 @@ void skip_to_next_tag(adif_reader& reader) {
     if (byte == '<') {
       return;
     }
-    if (byte != ' ' && byte != '\r' && byte != '\n') {
+    if (!BETWEEN_FIELDS[byte]) {
       break;
     }
     reader.begin++;
@@ -649,6 +660,15 @@ bool looks_like_adx(adif_reader& reader) {
 
 namespace {
 
+// A reader keeps the buffer it was given: a reader started again reads into it again.
+void use_buffer(adif_reader& reader, size_t capacity) {
+  if (reader.storage == nullptr || reader.capacity != capacity) {
+    reader.storage = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    reader.buffer = reader.storage.get();
+    reader.capacity = capacity;
+  }
+}
+
 void start_at_beginning(adif_reader& reader) {
   reader.begin = 0;
   reader.end = 0;
@@ -667,7 +687,7 @@ void start_at_beginning(adif_reader& reader) {
 void adif_start(adif_reader& reader, FILE* in) {
   reader.in = in;
   reader.bytes = nullptr;
-  reader.capacity = ADIF_BUFFER_SIZE;
+  use_buffer(reader, ADIF_BUFFER_SIZE);
   // The file's size tells a length that runs past its end before the value is read; where it
   // cannot be had (a pipe), such a value is found out at the end.
   reader.file_size = -1;
@@ -692,7 +712,7 @@ void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long fi
                        long long offset) {
   reader.in = nullptr;
   reader.bytes = &bytes;
-  reader.capacity = ADIF_PART_BUFFER_SIZE;
+  use_buffer(reader, ADIF_PART_BUFFER_SIZE);
   reader.begin = 0;
   reader.end = 0;
   reader.buffer_offset = offset;

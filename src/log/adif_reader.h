@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 // Room for the longest value of each field that means something here, and one byte more, so
 // that a value too long to be valid stays recognisably too long once cut.
@@ -65,8 +66,9 @@ class log_bytes {
 struct adif_reader {
   FILE* in;
   const log_bytes* bytes;  // where the reader reads, when not from in
-  unsigned char buffer[ADIF_BUFFER_SIZE];
-  size_t capacity;          // what of buffer is used
+  std::unique_ptr<unsigned char[]> storage;
+  unsigned char* buffer;  // capacity bytes of storage
+  size_t capacity;
   size_t begin;             // the next unread byte
   size_t end;               // past the last byte read from the file
   long long buffer_offset;  // where in the file buffer[0] is
@@ -92,8 +94,8 @@ void adif_read_through(adif_reader& reader, const log_bytes& bytes);
 // reads (a reader that adif_read_through turned reads through those bytes).
 void adif_restart(adif_reader& reader);
 
-// Starts reading a log of file_size bytes at offset, a place between two records, with
-// ADIF_PART_BUFFER_SIZE bytes of the buffer (the rest is never touched).
+// Starts reading a log of file_size bytes at offset, a place between two records, with a
+// buffer of ADIF_PART_BUFFER_SIZE bytes.
 void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long file_size,
                        long long offset);
 

@@ -731,25 +731,35 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
   for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
     lookup.number_slot[number] = static_cast<int16_t>(current_slot_of_number(registry, number));
   }
-  std::vector<folded_name>& names = lookup.names;
-  names.clear();
-  auto add = [&](const char* name) {
-    folded_name added{};
-    if (fold_name(name, added.text, sizeof added.text)) {
-      added.slot = static_cast<int16_t>(current_slot_of_name(registry, name));
-      names.push_back(added);
-    }
-  };
+  std::vector<const char*> given;
   for (int slot = 0; slot < registry.current_count; slot++) {
-    add(registry.municipalities[slot].name);
+    given.push_back(registry.municipalities[slot].name);
   }
   for (int slot = registry.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
-    add(registry.municipalities[slot].name);
+    given.push_back(registry.municipalities[slot].name);
   }
   // The other language's names, which current_slot_of_name knows too.
   for (int i = 0; i < SWEDISH_NAME_COUNT; i++) {
-    add(SWEDISH_NAMES[i].finnish);
-    add(SWEDISH_NAMES[i].swedish);
+    given.push_back(SWEDISH_NAMES[i].finnish);
+    given.push_back(SWEDISH_NAMES[i].swedish);
+  }
+  // Each name's slot looks through the whole register: the names are worked out side by side.
+  constexpr int PIECES = 4;
+  std::vector<folded_name> folded(given.size());
+  std::vector<char> kept(given.size());
+  side_by_side(PIECES, [&](int k) {
+    for (size_t i = given.size() * k / PIECES; i < given.size() * (k + 1) / PIECES; i++) {
+      kept[i] = fold_name(given[i], folded[i].text, sizeof folded[i].text) ? 1 : 0;
+      folded[i].slot =
+          kept[i] != 0 ? static_cast<int16_t>(current_slot_of_name(registry, given[i])) : -1;
+    }
+  });
+  std::vector<folded_name>& names = lookup.names;
+  names.clear();
+  for (size_t i = 0; i < given.size(); i++) {
+    if (kept[i] != 0) {
+      names.push_back(folded[i]);
+    }
   }
   auto before = [](const folded_name& a, const folded_name& b) {
     return strcmp(a.text, b.text) < 0;
@@ -926,17 +936,6 @@ struct log_part {
   std::atomic<bool> read;  // all of the above is there to be taken
 };
 
-// Makes room in a part's book for what bytes of the log can give at the most, so that its
-// tables are not moved again and again as they grow: the room is taken where it is used.
-void make_room(log_book& book, long long bytes) {
-  constexpr long long LEAST_RECORD = 48;  // a call, a date, a band and <EOR>
-  auto records = static_cast<size_t>(bytes / LEAST_RECORD + 1);
-  book.contacts.reserve(records);
-  book.unplaced.reserve(records);
-  book.other_keys.reserve(records);
-  book.texts.reserve(records * 16);
-}
-
 // A reader of a part from start, its buffer untouched until it is read.
 std::unique_ptr<adif_reader> part_reader(const log_bytes& bytes, long long size, long long start) {
   auto reader = std::make_unique_for_overwrite<adif_reader>();
@@ -965,7 +964,6 @@ void read_part(log_part& part, const part_reading& how) {
   log_book& book = *part.book;
   clear_log_book(book, 0);
   book.latest_date = how.latest_date;
-  make_room(book, std::min(part.until, how.size) - part.start);
   record_target target{book, part.file, how.file_number};
   part.ended = read_records(target, how.registry, how.lookup, *reader, part.until);
   end_other_run(book, 0);
@@ -1111,14 +1109,22 @@ void read_in_parts(const record_target& target, const municipality_register& reg
     all[k].until = k + 1 < all.size() ? all[k + 1].start : LLONG_MAX;
   }
   part_reading how{bytes, size, registry, book.lookup, target.file_number, book.latest_date};
+  // A thread takes the next part only while few of those before it wait to be added: the
+  // parts' books are not to hold much of the log at once.
   std::atomic<size_t> next{0};
+  std::atomic<size_t> added{0};
+  size_t ahead = 2 * static_cast<size_t>(threads);
   auto take_parts = [&](int) {
     for (size_t k = next++; k < all.size(); k = next++) {
+      for (size_t done = added; k >= done + ahead; done = added) {
+        added.wait(done);
+      }
       read_part(all[k], how);
     }
   };
   thread_group readers(threads, take_parts);
   if (readers.size() == 0) {
+    ahead = all.size();  // no thread is there to wait for this one
     take_parts(0);
   }
   long long at = 0;
@@ -1156,6 +1162,8 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       numbered = again.record_number;
     }
     part.book.reset();
+    added = k + 1;
+    added.notify_all();
   }
 }
 
@@ -1163,7 +1171,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
 
 log_parts system_log_parts(const log_bytes* bytes) {
   constexpr int MOST_THREADS = 8;
-  constexpr long long LEAST_PART = 1 << 20;
+  constexpr long long LEAST_PART = 1 << 18;
   auto threads = static_cast<int>(std::thread::hardware_concurrency());
   return {bytes, std::clamp(threads, 1, MOST_THREADS), LEAST_PART};
 }
@@ -1186,7 +1194,7 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   }
   record_target target{book, file, file_number};
   // A few parts to a thread, so that a thread that gets less of a CPU reads fewer of them.
-  constexpr long long PARTS_A_THREAD = 4;
+  constexpr long long PARTS_A_THREAD = 16;
   long long least = std::max(parts.least_part, 1LL);
   long long pieces = reader.file_size > 0 ? std::min<long long>(parts.threads * PARTS_A_THREAD,
                                                                 reader.file_size / least)
@@ -1211,24 +1219,35 @@ struct other_copies {
   int in_finland;
 };
 
-// Finds the other records held twice, to count each once; the keys are not needed after. The
-// keys are in runs, each in order, and are spread evenly: taken bucket by bucket of their top
-// bits, a bucket's keys of all runs are few, and each run is read straight through.
-other_copies find_other_copies(log_book& book) {
-  const std::vector<uint64_t>& keys = book.other_keys;
-  const std::vector<uint32_t>& runs = book.other_runs;
-  size_t each = std::max<size_t>(4, runs.size());  // keys to a bucket
+// The top bits of the other records' keys that make buckets of a few keys of all runs each.
+int other_bucket_bits(const log_book& book) {
+  size_t each = std::max<size_t>(4, book.other_runs.size());
   int bits = 1;
-  while (bits < 24 && (size_t{1} << bits) * each < keys.size()) {
+  while (bits < 24 && (size_t{1} << bits) * each < book.other_keys.size()) {
     bits++;
   }
+  return bits;
+}
+
+// Finds the other records held twice among those whose keys' top bits are from first to
+// before last. The keys are in runs, each in order, and are spread evenly: taken bucket by
+// bucket of their top bits, a bucket's keys of all runs are few, and each run is read
+// straight through.
+other_copies find_other_copies(const log_book& book, int bits, uint64_t first, uint64_t last) {
+  const std::vector<uint64_t>& keys = book.other_keys;
+  const std::vector<uint32_t>& runs = book.other_runs;
   int shift = 64 - bits;
-  std::vector<size_t> next(runs.begin(), runs.end());
-  std::vector<size_t> ends(runs.begin() + (runs.empty() ? 0 : 1), runs.end());
-  ends.push_back(keys.size());
+  std::vector<size_t> next(runs.size());
+  std::vector<size_t> ends(runs.size());
+  for (size_t run = 0; run < runs.size(); run++) {
+    ends[run] = run + 1 < runs.size() ? runs[run + 1] : keys.size();
+    next[run] = static_cast<size_t>(
+        std::lower_bound(keys.begin() + runs[run], keys.begin() + ends[run], first << shift) -
+        keys.begin());
+  }
   other_copies copies{0, 0};
   std::vector<uint64_t> bucket;
-  for (uint64_t top = 0; top < (uint64_t{1} << bits); top++) {
+  for (uint64_t top = first; top < last; top++) {
     bucket.clear();
     for (size_t run = 0; run < runs.size(); run++) {
       while (next[run] < ends[run] && keys[next[run]] >> shift == top) {
@@ -1243,8 +1262,6 @@ other_copies find_other_copies(log_book& book) {
       }
     }
   }
-  book.other_keys = std::vector<uint64_t>();
-  book.other_runs = std::vector<uint32_t>();
   return copies;
 }
 
@@ -1439,19 +1456,27 @@ void confirm_unplaced_across_logs(log_book& book) {
 }  // namespace
 
 void finish_log_book(log_book& book) {
-  // The other records apart from the contacts, side by side with them.
-  other_copies copies{0, 0};
-  side_by_side(2, [&](int k) {
-    if (k == 1) {
-      copies = find_other_copies(book);
-    } else {
+  // The other records' copies, in pieces of their buckets, side by side with the contacts'.
+  constexpr int OTHER_PIECES = 4;
+  int bits = other_bucket_bits(book);
+  uint64_t other_buckets = uint64_t{1} << bits;
+  other_copies found[OTHER_PIECES] = {};
+  side_by_side(OTHER_PIECES + 1, [&](int k) {
+    if (k == OTHER_PIECES) {
       count_contact_copies(book);
-      sort_unplaced(book);
+    } else {
+      found[k] = find_other_copies(book, bits, other_buckets * k / OTHER_PIECES,
+                                   other_buckets * (k + 1) / OTHER_PIECES);
     }
   });
-  book.duplicates += copies.all;
-  book.records -= copies.all;
-  book.in_finland -= copies.in_finland;
+  for (const other_copies& copies : found) {
+    book.duplicates += copies.all;
+    book.records -= copies.all;
+    book.in_finland -= copies.in_finland;
+  }
+  book.other_keys = std::vector<uint64_t>();
+  book.other_runs = std::vector<uint32_t>();
+  sort_unplaced(book);
   for (size_t i = 1; i < book.unplaced.size(); i++) {
     unplaced_contact& copy = book.unplaced[i];
     if ((copy.flags & CONTACT_DUPLICATE) != 0) {
@@ -1470,11 +1495,17 @@ void finish_log_book(log_book& book) {
     }
   }
   std::vector<keyed_entry> unplaced_keys(book.unplaced.size());
-  for (size_t i = 0; i < book.unplaced.size(); i++) {
-    const unplaced_contact& contact = book.unplaced[i];
-    unplaced_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
-                        static_cast<int32_t>(i)};
-  }
+  constexpr size_t LEAST_PIECE = 8192;
+  constexpr size_t MOST_PIECES = 4;
+  size_t n = unplaced_keys.size();
+  auto pieces = static_cast<int>(std::clamp<size_t>(n / LEAST_PIECE, 1, MOST_PIECES));
+  side_by_side(pieces, [&](int k) {
+    for (size_t i = n * k / pieces; i < n * (k + 1) / pieces; i++) {
+      const unplaced_contact& contact = book.unplaced[i];
+      unplaced_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
+                          static_cast<int32_t>(i)};
+    }
+  });
   hash_buckets buckets = sort_by_hash<keyed_entry>(unplaced_keys, key_of_entry, keyed_before);
   for (log_contact& contact : book.contacts) {
     if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
