@@ -732,6 +732,9 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
     lookup.number_slot[number] = static_cast<int16_t>(current_slot_of_number(registry, number));
   }
   std::vector<const char*> given;
+  size_t formers = MAX_MUNICIPALITIES - registry.first_former_slot();
+  given.reserve(static_cast<size_t>(registry.current_count) + formers +
+                2 * static_cast<size_t>(SWEDISH_NAME_COUNT));
   for (int slot = 0; slot < registry.current_count; slot++) {
     given.push_back(registry.municipalities[slot].name);
   }
@@ -751,7 +754,7 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
     for (size_t i = given.size() * k / PIECES; i < given.size() * (k + 1) / PIECES; i++) {
       kept[i] = fold_name(given[i], folded[i].text, sizeof folded[i].text) ? 1 : 0;
       folded[i].slot =
-          kept[i] != 0 ? static_cast<int16_t>(current_slot_of_name(registry, given[i])) : -1;
+          static_cast<int16_t>(kept[i] != 0 ? current_slot_of_name(registry, given[i]) : -1);
     }
   });
   std::vector<folded_name>& names = lookup.names;
@@ -1241,9 +1244,10 @@ other_copies find_other_copies(const log_book& book, int bits, uint64_t first, u
   std::vector<size_t> ends(runs.size());
   for (size_t run = 0; run < runs.size(); run++) {
     ends[run] = run + 1 < runs.size() ? runs[run + 1] : keys.size();
-    next[run] = static_cast<size_t>(
-        std::lower_bound(keys.begin() + runs[run], keys.begin() + ends[run], first << shift) -
-        keys.begin());
+    const uint64_t* begin = keys.data() + runs[run];
+    next[run] =
+        runs[run] + static_cast<size_t>(
+                        std::lower_bound(begin, keys.data() + ends[run], first << shift) - begin);
   }
   other_copies copies{0, 0};
   std::vector<uint64_t> bucket;
