@@ -214,6 +214,10 @@ struct log_reading {
   char mode_text[ADIF_SHORT_CAPACITY];
   uint8_t mode;
   int station_call;  // the last own call's place in the book's, or -1
+  // The QTH and the grid square last kept in the book's texts (0 for none): a log gives the
+  // same again and again, kept once.
+  uint32_t qth;
+  uint32_t grid;
 };
 
 void note_own_station(log_book& book, log_reading& reading, const adif_record& record) {
@@ -343,8 +347,21 @@ void add_contact(log_book& book, const adif_record& record, const record_facts& 
   contact.file = facts.file;
 }
 
-void add_unplaced(log_book& book, const adif_record& record, const record_facts& facts,
-                  const char* qth, own_place own) {
+// keep_text for a text that is most often the one kept last, at last (0 for none).
+uint32_t keep_repeated_text(log_book& book, uint32_t& last, const char* text, bool upper) {
+  if (last != 0 && (upper ? equal_ignoring_ascii_case(text_of(book, last), text)
+                          : strcmp(text_of(book, last), text) == 0)) {
+    return last;
+  }
+  uint32_t kept = keep_text(book, text, upper);
+  if (kept != 0) {
+    last = kept;
+  }
+  return kept;
+}
+
+void add_unplaced(log_book& book, log_reading& reading, const adif_record& record,
+                  const record_facts& facts, const char* qth, own_place own) {
   if (book.unplaced.size() >= MAX_UNPLACED_CONTACTS) {
     book.left_out++;
     return;
@@ -357,8 +374,8 @@ void add_unplaced(log_book& book, const adif_record& record, const record_facts&
   contact.band = facts.band;
   contact.flags = facts.flags & CONFIRMATION_FLAGS;
   contact.file = facts.file;
-  contact.qth = keep_text(book, qth, false);
-  contact.grid = keep_text(book, record.gridsquare, true);
+  contact.qth = keep_repeated_text(book, reading.qth, qth, false);
+  contact.grid = keep_repeated_text(book, reading.grid, record.gridsquare, true);
   contact.own_slot = static_cast<int16_t>(own.slot);
   contact.own_group = static_cast<int8_t>(own.group);
   contact.traits = facts.flags & (CONTACT_CW | CONTACT_RELAYED | CONTACT_AURORA);
@@ -879,7 +896,7 @@ void count_item(const record_target& target, const municipality_register& regist
     return;
   }
   if (slot < 0) {
-    add_unplaced(book, record, facts, record.qth[0] != 0 ? record.qth : record.qth_intl,
+    add_unplaced(book, reading, record, facts, record.qth[0] != 0 ? record.qth : record.qth_intl,
                  own_place_of(record, registry, lookup));
     return;
   }
@@ -1327,30 +1344,47 @@ void count_contact_copies(log_book& book) {
 }
 
 // What orders the contacts without municipality (call, date, band, time, mode, then as they
-// were read), worked out once for each: the first eight bytes of the call as a number, the
-// rest of the key in another.
+// were read), worked out once for each: the first eight bytes of the call as a number, and the
+// rest of the key in another, above the contact's place among them.
 struct unplaced_order {
   uint64_t call_start;
   uint64_t rest;
-  uint32_t index;
 };
 
-unplaced_order order_of(const log_book& book, const unplaced_contact& contact, uint32_t index) {
+constexpr int PLACE_BITS = 20;
+static_assert(MAX_UNPLACED_CONTACTS <= (1 << PLACE_BITS));
+
+// A YYYYMMDD date as a number of 17 bits in the same order, 0 for none: 372 to a year from
+// 1930 on, which lasts to the year 2281.
+uint64_t date_order(int32_t date) {
+  if (date <= 0) {
+    return 0;
+  }
+  return static_cast<uint64_t>((date / 10000 - 1930) * 372 + (date / 100 % 100 - 1) * 31 +
+                               date % 100);
+}
+
+unplaced_order order_of(const log_book& book, const unplaced_contact& contact, uint32_t place) {
   const char* call = text_of(book, contact.call);
   uint64_t start = 0;
   for (int i = 0; i < 8 && call[i] != 0; i++) {
     start |= static_cast<uint64_t>(static_cast<unsigned char>(call[i])) << (8 * (7 - i));
   }
-  uint64_t rest = static_cast<uint64_t>(static_cast<uint32_t>(contact.date)) << 32 |
-                  static_cast<uint64_t>(static_cast<uint8_t>(contact.band + 128)) << 24 |
-                  static_cast<uint64_t>(static_cast<uint16_t>(contact.time + 1)) << 8 |
-                  contact.mode;
-  return {start, rest, index};
+  uint64_t rest = date_order(contact.date) << 47 |
+                  static_cast<uint64_t>(static_cast<uint8_t>(contact.band + 128)) << 39 |
+                  static_cast<uint64_t>(contact.time + 1) << 28 |
+                  static_cast<uint64_t>(contact.mode) << PLACE_BITS | place;
+  return {start, rest};
+}
+
+uint32_t place_of(const unplaced_order& order) {
+  return static_cast<uint32_t>(order.rest & ((uint64_t{1} << PLACE_BITS) - 1));
 }
 
 // The contacts without municipality in order of call, date, band, time and mode, those alike
-// as they were read.
-void sort_unplaced(log_book& book) {
+// as they were read; and the key of each that a contact with a municipality matches (call,
+// date and band), at its place in that order.
+void sort_unplaced(log_book& book, std::vector<keyed_entry>& match_keys) {
   std::vector<unplaced_order> order(book.unplaced.size());
   auto before = [&book](const unplaced_order& a, const unplaced_order& b) {
     if (a.call_start != b.call_start) {
@@ -1358,14 +1392,14 @@ void sort_unplaced(log_book& book) {
     }
     // Calls alike in their first eight bytes, and longer: the rest of them decides.
     if ((a.call_start & 0xFF) != 0) {
-      const char* call_a = text_of(book, book.unplaced[a.index].call);
-      const char* call_b = text_of(book, book.unplaced[b.index].call);
+      const char* call_a = text_of(book, book.unplaced[place_of(a)].call);
+      const char* call_b = text_of(book, book.unplaced[place_of(b)].call);
       int by_call = strcmp(call_a + 8, call_b + 8);
       if (by_call != 0) {
         return by_call < 0;
       }
     }
-    return a.rest != b.rest ? a.rest < b.rest : a.index < b.index;
+    return a.rest < b.rest;
   };
   for (size_t i = 0; i < order.size(); i++) {
     order[i] = order_of(book, book.unplaced[i], static_cast<uint32_t>(i));
@@ -1401,14 +1435,20 @@ void sort_unplaced(log_book& book) {
     starts[k] += starts[k - 1];
   }
   move_into_buckets<unplaced_order>(order, starts, piece_of);
+  match_keys.resize(n);
   side_by_side(pieces, [&](int k) {
     std::sort(order.begin() + starts[k], order.begin() + starts[k + 1], before);
+    for (size_t i = starts[k]; i < starts[k + 1]; i++) {
+      const unplaced_contact& contact = book.unplaced[place_of(order[i])];
+      match_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
+                       static_cast<int32_t>(i)};
+    }
   });
   // The contacts gathered in their order into a table of their own, the order kept by their
   // places alone until then: no more memory than before is in use at once.
   std::vector<uint32_t> places(order.size());
   for (size_t i = 0; i < order.size(); i++) {
-    places[i] = order[i].index;
+    places[i] = place_of(order[i]);
   }
   order = std::vector<unplaced_order>();
   std::vector<unplaced_contact> sorted(places.size());
@@ -1480,7 +1520,8 @@ void finish_log_book(log_book& book) {
   }
   book.other_keys = std::vector<uint64_t>();
   book.other_runs = std::vector<uint32_t>();
-  sort_unplaced(book);
+  std::vector<keyed_entry> unplaced_keys;
+  sort_unplaced(book, unplaced_keys);
   for (size_t i = 1; i < book.unplaced.size(); i++) {
     unplaced_contact& copy = book.unplaced[i];
     if ((copy.flags & CONTACT_DUPLICATE) != 0) {
@@ -1498,18 +1539,6 @@ void finish_log_book(log_book& book) {
       }
     }
   }
-  std::vector<keyed_entry> unplaced_keys(book.unplaced.size());
-  constexpr size_t LEAST_PIECE = 8192;
-  constexpr size_t MOST_PIECES = 4;
-  size_t n = unplaced_keys.size();
-  auto pieces = static_cast<int>(std::clamp<size_t>(n / LEAST_PIECE, 1, MOST_PIECES));
-  side_by_side(pieces, [&](int k) {
-    for (size_t i = n * k / pieces; i < n * (k + 1) / pieces; i++) {
-      const unplaced_contact& contact = book.unplaced[i];
-      unplaced_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
-                          static_cast<int32_t>(i)};
-    }
-  });
   hash_buckets buckets = sort_by_hash<keyed_entry>(unplaced_keys, key_of_entry, keyed_before);
   for (log_contact& contact : book.contacts) {
     if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
