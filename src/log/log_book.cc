@@ -1360,8 +1360,9 @@ uint64_t date_order(int32_t date) {
   if (date <= 0) {
     return 0;
   }
-  return static_cast<uint64_t>((date / 10000 - 1930) * 372 + (date / 100 % 100 - 1) * 31 +
-                               date % 100);
+  auto year = static_cast<uint64_t>(date / 10000 - 1930);
+  auto month = static_cast<uint64_t>(date / 100 % 100 - 1);
+  return year * 372 + month * 31 + static_cast<uint64_t>(date % 100);
 }
 
 unplaced_order order_of(const log_book& book, const unplaced_contact& contact, uint32_t place) {
