@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <queue>
 #include <span>
 #include <system_error>
@@ -431,15 +433,21 @@ class thread_group {
     for (int k = 0; k < count; k++) {
       try {
         threads_.emplace_back([this, &job, k] {
-          begun_.wait(false);
+          {
+            std::unique_lock<std::mutex> hold(lock_);
+            all_there_.wait(hold, [this] { return begun_; });
+          }
           job(k);
         });
       } catch (const std::system_error&) {
         break;
       }
     }
-    begun_ = true;
-    begun_.notify_all();
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      begun_ = true;
+    }
+    all_there_.notify_all();
   }
   thread_group(const thread_group&) = delete;
   thread_group& operator=(const thread_group&) = delete;
@@ -451,7 +459,11 @@ class thread_group {
   int size() const { return static_cast<int>(threads_.size()); }
 
  private:
-  std::atomic<bool> begun_{false};
+  // A mutex and its condition, not an atomic's wait: that can miss its notice on systems
+  // without futexes (Windows) in this C++ library.
+  std::mutex lock_;
+  std::condition_variable all_there_;
+  bool begun_ = false;
   std::vector<std::thread> threads_;
 };
 
@@ -952,8 +964,15 @@ struct log_part {
   bool ended;     // the log ended in it
   long long end;  // where its last record ended
   int records_numbered;
-  int broken_records;      // those the reader gave up
-  std::atomic<bool> read;  // all of the above is there to be taken
+  int broken_records;  // those the reader gave up
+  bool read;           // all of the above is there to be taken (under part_progress's lock)
+};
+
+// What the threads that read the parts and the thread that adds them tell each other.
+struct part_progress {
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t added = 0;  // the parts added to the log's book
 };
 
 // A reader of a part from start, its buffer untouched until it is read.
@@ -973,7 +992,7 @@ struct part_reading {
   int32_t latest_date;
 };
 
-void read_part(log_part& part, const part_reading& how) {
+void read_part(log_part& part, const part_reading& how, part_progress& progress) {
   std::unique_ptr<adif_reader> own;
   adif_reader* reader = part.first_reader;
   if (reader == nullptr) {
@@ -990,8 +1009,11 @@ void read_part(log_part& part, const part_reading& how) {
   part.end = adif_position(*reader);
   part.records_numbered = reader->record_number;
   part.broken_records = reader->broken_records;
-  part.read = true;
-  part.read.notify_one();
+  {
+    std::lock_guard<std::mutex> hold(progress.lock);
+    part.read = true;
+  }
+  progress.changed.notify_all();
 }
 
 // Whether a part's book holds all that the part gave: none of its tables was full, so that
@@ -1132,14 +1154,15 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   // A thread takes the next part only while few of those before it wait to be added: the
   // parts' books are not to hold much of the log at once.
   std::atomic<size_t> next{0};
-  std::atomic<size_t> added{0};
+  part_progress progress;
   size_t ahead = 2 * static_cast<size_t>(threads);
   auto take_parts = [&](int) {
     for (size_t k = next++; k < all.size(); k = next++) {
-      for (size_t done = added; k >= done + ahead; done = added) {
-        added.wait(done);
+      {
+        std::unique_lock<std::mutex> hold(progress.lock);
+        progress.changed.wait(hold, [&] { return k < progress.added + ahead; });
       }
-      read_part(all[k], how);
+      read_part(all[k], how, progress);
     }
   };
   thread_group readers(threads, take_parts);
@@ -1152,7 +1175,10 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   bool ended = false;
   for (size_t k = 0; k < all.size(); k++) {
     log_part& part = all[k];
-    part.read.wait(false);
+    {
+      std::unique_lock<std::mutex> hold(progress.lock);
+      progress.changed.wait(hold, [&part] { return part.read; });
+    }
     if (ended) {
       // The log ended in a value that held this part: what it read was no records.
     } else if (part.start == at && holds_all(*part.book)) {
@@ -1182,8 +1208,11 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       numbered = again.record_number;
     }
     part.book.reset();
-    added = k + 1;
-    added.notify_all();
+    {
+      std::lock_guard<std::mutex> hold(progress.lock);
+      progress.added = k + 1;
+    }
+    progress.changed.notify_all();
   }
 }
 
