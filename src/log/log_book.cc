@@ -971,8 +971,9 @@ struct log_part {
 // What the threads that read the parts and the thread that adds them tell each other.
 struct part_progress {
   std::mutex lock;
-  std::condition_variable changed;
-  size_t added = 0;  // the parts added to the log's book
+  std::condition_variable part_read;   // what the adding thread waits for
+  std::condition_variable part_added;  // what the reading threads wait for
+  size_t added = 0;                    // the parts added to the log's book
 };
 
 // A reader of a part from start, its buffer untouched until it is read.
@@ -999,7 +1000,9 @@ void read_part(log_part& part, const part_reading& how, part_progress& progress)
     own = part_reader(how.bytes, how.size, part.start);
     reader = own.get();
   }
-  part.book = std::make_unique<log_book>();
+  // Not zeroed: clearing sets what is read, and a book's tables of names and values are read
+  // only as far as they are filled.
+  part.book = std::make_unique_for_overwrite<log_book>();
   log_book& book = *part.book;
   clear_log_book(book, 0);
   book.latest_date = how.latest_date;
@@ -1013,7 +1016,7 @@ void read_part(log_part& part, const part_reading& how, part_progress& progress)
     std::lock_guard<std::mutex> hold(progress.lock);
     part.read = true;
   }
-  progress.changed.notify_all();
+  progress.part_read.notify_one();
 }
 
 // Whether a part's book holds all that the part gave: none of its tables was full, so that
@@ -1160,7 +1163,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
     for (size_t k = next++; k < all.size(); k = next++) {
       {
         std::unique_lock<std::mutex> hold(progress.lock);
-        progress.changed.wait(hold, [&] { return k < progress.added + ahead; });
+        progress.part_added.wait(hold, [&] { return k < progress.added + ahead; });
       }
       read_part(all[k], how, progress);
     }
@@ -1177,7 +1180,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
     log_part& part = all[k];
     {
       std::unique_lock<std::mutex> hold(progress.lock);
-      progress.changed.wait(hold, [&part] { return part.read; });
+      progress.part_read.wait(hold, [&part] { return part.read; });
     }
     if (ended) {
       // The log ended in a value that held this part: what it read was no records.
@@ -1212,15 +1215,15 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       std::lock_guard<std::mutex> hold(progress.lock);
       progress.added = k + 1;
     }
-    progress.changed.notify_all();
+    progress.part_added.notify_all();
   }
 }
 
 }  // namespace
 
 log_parts system_log_parts(const log_bytes* bytes) {
-  constexpr int MOST_THREADS = 8;
-  constexpr long long LEAST_PART = 1 << 18;
+  constexpr int MOST_THREADS = 10;
+  constexpr long long LEAST_PART = 1 << 17;
   auto threads = static_cast<int>(std::thread::hardware_concurrency());
   return {bytes, std::clamp(threads, 1, MOST_THREADS), LEAST_PART};
 }
@@ -1243,7 +1246,7 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   }
   record_target target{book, file, file_number};
   // A few parts to a thread, so that a thread that gets less of a CPU reads fewer of them.
-  constexpr long long PARTS_A_THREAD = 16;
+  constexpr long long PARTS_A_THREAD = 32;
   long long least = std::max(parts.least_part, 1LL);
   long long pieces = reader.file_size > 0 ? std::min<long long>(parts.threads * PARTS_A_THREAD,
                                                                 reader.file_size / least)
@@ -1465,27 +1468,43 @@ void sort_unplaced(log_book& book, std::vector<keyed_entry>& match_keys) {
     starts[k] += starts[k - 1];
   }
   move_into_buckets<unplaced_order>(order, starts, piece_of);
-  match_keys.resize(n);
   side_by_side(pieces, [&](int k) {
     std::sort(order.begin() + starts[k], order.begin() + starts[k + 1], before);
-    for (size_t i = starts[k]; i < starts[k + 1]; i++) {
-      const unplaced_contact& contact = book.unplaced[place_of(order[i])];
+  });
+  // The contacts moved to their places along each cycle of the order, which a table of their
+  // places alone tells: small enough to stay in the cache, and no second table of contacts.
+  std::vector<uint32_t> places(n);
+  for (size_t i = 0; i < n; i++) {
+    places[i] = place_of(order[i]);
+  }
+  order = std::vector<unplaced_order>();
+  std::vector<unplaced_contact>& all = book.unplaced;
+  for (size_t first = 0; first < n; first++) {
+    if (places[first] == first) {
+      continue;
+    }
+    unplaced_contact taken = all[first];
+    size_t at = first;
+    for (;;) {
+      size_t from = places[at];
+      places[at] = static_cast<uint32_t>(at);
+      if (from == first) {
+        all[at] = taken;
+        break;
+      }
+      all[at] = all[from];
+      at = from;
+    }
+  }
+  // The match keys only now, when the order's tables are gone.
+  match_keys.resize(n);
+  side_by_side(pieces, [&](int k) {
+    for (size_t i = n * k / pieces; i < n * (k + 1) / pieces; i++) {
+      const unplaced_contact& contact = book.unplaced[i];
       match_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
                        static_cast<int32_t>(i)};
     }
   });
-  // The contacts gathered in their order into a table of their own, the order kept by their
-  // places alone until then: no more memory than before is in use at once.
-  std::vector<uint32_t> places(order.size());
-  for (size_t i = 0; i < order.size(); i++) {
-    places[i] = place_of(order[i]);
-  }
-  order = std::vector<unplaced_order>();
-  std::vector<unplaced_contact> sorted(places.size());
-  for (size_t i = 0; i < places.size(); i++) {
-    sorted[i] = book.unplaced[places[i]];
-  }
-  book.unplaced = std::move(sorted);
 }
 
 void drop_unplaced(log_book& book, unplaced_contact& contact, uint16_t why) {
