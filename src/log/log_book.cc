@@ -1549,18 +1549,16 @@ void confirm_unplaced_across_logs(log_book& book) {
 }  // namespace
 
 void finish_log_book(log_book& book) {
-  // The other records' copies, in pieces of their buckets, side by side with the contacts'.
-  constexpr int OTHER_PIECES = 4;
+  // The other records' copies first, in pieces of their buckets side by side, so that their
+  // keys' memory is free for the rest; then the contacts' copies and the order of the contacts
+  // without municipality side by side, each on tables of its own.
+  constexpr int OTHER_PIECES = 8;
   int bits = other_bucket_bits(book);
   uint64_t other_buckets = uint64_t{1} << bits;
   other_copies found[OTHER_PIECES] = {};
-  side_by_side(OTHER_PIECES + 1, [&](int k) {
-    if (k == OTHER_PIECES) {
-      count_contact_copies(book);
-    } else {
-      found[k] = find_other_copies(book, bits, other_buckets * k / OTHER_PIECES,
-                                   other_buckets * (k + 1) / OTHER_PIECES);
-    }
+  side_by_side(OTHER_PIECES, [&](int k) {
+    found[k] = find_other_copies(book, bits, other_buckets * k / OTHER_PIECES,
+                                 other_buckets * (k + 1) / OTHER_PIECES);
   });
   for (const other_copies& copies : found) {
     book.duplicates += copies.all;
@@ -1570,7 +1568,13 @@ void finish_log_book(log_book& book) {
   book.other_keys = std::vector<uint64_t>();
   book.other_runs = std::vector<uint32_t>();
   std::vector<keyed_entry> unplaced_keys;
-  sort_unplaced(book, unplaced_keys);
+  side_by_side(2, [&](int k) {
+    if (k == 0) {
+      count_contact_copies(book);
+    } else {
+      sort_unplaced(book, unplaced_keys);
+    }
+  });
   for (size_t i = 1; i < book.unplaced.size(); i++) {
     unplaced_contact& copy = book.unplaced[i];
     if ((copy.flags & CONTACT_DUPLICATE) != 0) {
