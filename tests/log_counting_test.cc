@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/swedish_names.h"
 #include "log/bands.h"
 #include "log/log_book.h"
 #include "log/progress.h"
@@ -667,6 +668,75 @@ TEST_F(LogCounting, OrdersTheContactsWithoutMunicipalityByCallDateBandTimeAndMod
             "OH1AA 20240102 6 600 |OH1AA 20240102 8 -1 |OH1AA 20240102 8 660 |"
             "OH2ABCDE 20240101 8 -1 |OH2ABCDE/M 20240101 8 -1 |"
             "OH2ABCDE/P 20240101 8 -1 |OH2ABCDE/P 20240101 8 -1  Y|");
+}
+
+// Every name of the sample register and of the other language's names, as a QTH, places the
+// contact where the register's own lookup of the name does.
+TEST(LogCountingByName, EachNameAsAQthCountsAsTheRegisterNamesIt) {
+  municipality_register registry =
+      register_of(file_contents(std::string(KUNNAT_EXAMPLES_DIR) + "/OHCS.TXT"));
+  std::vector<std::string> names;
+  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
+    if (slot < registry.current_count || slot >= registry.first_former_slot()) {
+      names.emplace_back(registry.municipalities[slot].name);
+    }
+  }
+  for (int i = 0; i < SWEDISH_NAME_COUNT; i++) {
+    names.emplace_back(SWEDISH_NAMES[i].finnish);
+    names.emplace_back(SWEDISH_NAMES[i].swedish);
+  }
+  names.emplace_back("helsinki");  // ASCII letters in either case
+  names.emplace_back("Nowhere");
+  // The log in Latin-1, which the reader takes for a text that is no UTF-8.
+  auto latin1 = [](const std::string& cp437) {
+    std::string text;
+    for (char c : cp437) {
+      switch (static_cast<unsigned char>(c)) {
+        case 0x84:
+          text += '\xE4';
+          break;
+        case 0x94:
+          text += '\xF6';
+          break;
+        case 0x86:
+          text += '\xE5';
+          break;
+        case 0x8E:
+          text += '\xC4';
+          break;
+        case 0x99:
+          text += '\xD6';
+          break;
+        case 0x8F:
+          text += '\xC5';
+          break;
+        default:
+          text += c;
+      }
+    }
+    return text;
+  };
+  std::string mismatches;
+  int placed = 0;
+  for (const std::string& name : names) {
+    std::string qth = latin1(name);
+    std::string log =
+        "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20M<QTH:" + std::to_string(qth.size()) + ">" +
+        qth + "<EOR>";
+    log_book book;
+    clear_log_book(book, NOW);
+    FILE* in = stream_of(log);
+    read_log(book, registry, in, "LOKI.ADI");
+    fclose(in);
+    int expected = current_slot_of_name(registry, name.c_str());
+    int got = book.contacts.size() == 1 ? book.contacts[0].slot : -1;
+    placed += got >= 0 ? 1 : 0;
+    if (got != expected || book.contacts.size() + book.unplaced.size() != 1) {
+      mismatches += name + ": " + std::to_string(got) + " for " + std::to_string(expected) + "\n";
+    }
+  }
+  EXPECT_EQ(mismatches, "");
+  EXPECT_GT(placed, registry.current_count);  // the names of both languages place contacts
 }
 
 }  // namespace

@@ -688,48 +688,73 @@ int current_slot_of_number(const municipality_register& registry, int number) {
 
 namespace {
 
+// What the entries of the register that share a name tell of the current municipality it names.
+struct entries_of_name {
+  int current;
+  int currents;
+  int leads_to;  // the current slot the former entries lead to
+  bool unclear;  // a former entry leads nowhere, or two lead to different ones
+};
+
+void add_entry(entries_of_name& entries, const municipality_register& registry, int slot) {
+  if (slot < registry.current_count) {
+    entries.current = slot;
+    entries.currents++;
+    return;
+  }
+  int successor = registry.municipalities[slot].successor;
+  int leads_to = successor > 0 ? find_current(registry, successor) : -1;
+  if (leads_to < 0 || (entries.leads_to >= 0 && leads_to != entries.leads_to)) {
+    entries.unclear = true;
+  }
+  entries.leads_to = leads_to;
+}
+
+// The current one of the entries, none where two current ones share the name (it tells
+// neither); else the current one that all the former ones lead to.
+int slot_of_entries(const entries_of_name& entries) {
+  if (entries.currents > 0) {
+    return entries.currents == 1 ? entries.current : -1;
+  }
+  return entries.unclear ? -1 : entries.leads_to;
+}
+
 int slot_of_register_name(const municipality_register& registry, const char* name) {
-  int current = -1;
+  entries_of_name entries{-1, 0, -1, false};
   for (int slot = 0; slot < registry.current_count; slot++) {
     if (same_name(registry.municipalities[slot].name, name)) {
-      if (current >= 0) {
-        return -1;  // two current municipalities of one name: the name tells neither
-      }
-      current = slot;
+      add_entry(entries, registry, slot);
     }
   }
-  if (current >= 0) {
-    return current;
-  }
-  int leads_to = -1;
-  for (int former = MAX_MUNICIPALITIES - 1; former >= registry.first_former_slot(); former--) {
-    const municipality& entry = registry.municipalities[former];
-    if (!same_name(entry.name, name)) {
-      continue;
+  for (int slot = registry.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
+    if (same_name(registry.municipalities[slot].name, name)) {
+      add_entry(entries, registry, slot);
     }
-    int slot = entry.successor > 0 ? find_current(registry, entry.successor) : -1;
-    if (slot < 0 || (leads_to >= 0 && slot != leads_to)) {
-      return -1;
-    }
-    leads_to = slot;
   }
-  return leads_to;
+  return slot_of_entries(entries);
+}
+
+// A name's current slot through slot_in_register, which tells it for a name of the register's:
+// the register holds one of a municipality's two names, and a QTH may give the other.
+template <typename register_slot>
+int slot_in_either_language(const char* name, register_slot slot_in_register) {
+  int slot = slot_in_register(name);
+  for (int i = 0; slot < 0 && i < SWEDISH_NAME_COUNT; i++) {
+    const municipality_name_pair& pair = SWEDISH_NAMES[i];
+    if (same_name(pair.swedish, name)) {
+      slot = slot_in_register(pair.finnish);
+    } else if (same_name(pair.finnish, name)) {
+      slot = slot_in_register(pair.swedish);
+    }
+  }
+  return slot;
 }
 
 }  // namespace
 
 int current_slot_of_name(const municipality_register& registry, const char* name) {
-  int slot = slot_of_register_name(registry, name);
-  // The register holds one of a municipality's two names; the QTH may give the other.
-  for (int i = 0; slot < 0 && i < SWEDISH_NAME_COUNT; i++) {
-    const municipality_name_pair& pair = SWEDISH_NAMES[i];
-    if (same_name(pair.swedish, name)) {
-      slot = slot_of_register_name(registry, pair.finnish);
-    } else if (same_name(pair.finnish, name)) {
-      slot = slot_of_register_name(registry, pair.swedish);
-    }
-  }
-  return slot;
+  return slot_in_either_language(
+      name, [&registry](const char* held) { return slot_of_register_name(registry, held); });
 }
 
 bool is_statistics_finland_code(const municipality_register& registry, int number) {
@@ -775,17 +800,48 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
     given.push_back(SWEDISH_NAMES[i].finnish);
     given.push_back(SWEDISH_NAMES[i].swedish);
   }
-  // Each name's slot looks through the whole register: the names are worked out side by side.
-  constexpr int PIECES = 4;
+  // The register's names folded, each once with the slot its entries give it, so that a name's
+  // slot is found without looking through the register.
+  std::vector<folded_name> entries;
+  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
+    folded_name entry{};
+    bool held = slot < registry.current_count || slot >= registry.first_former_slot();
+    if (held && fold_name(registry.municipalities[slot].name, entry.text, sizeof entry.text)) {
+      entry.slot = static_cast<int16_t>(slot);
+      entries.push_back(entry);
+    }
+  }
+  auto by_text = [](const folded_name& a, const folded_name& b) {
+    return strcmp(a.text, b.text) < 0;
+  };
+  std::sort(entries.begin(), entries.end(), by_text);
+  std::vector<folded_name> held;
+  for (size_t first = 0; first < entries.size();) {
+    entries_of_name found{-1, 0, -1, false};
+    size_t next = first;
+    for (; next < entries.size() && strcmp(entries[next].text, entries[first].text) == 0; next++) {
+      add_entry(found, registry, entries[next].slot);
+    }
+    folded_name name = entries[first];
+    name.slot = static_cast<int16_t>(slot_of_entries(found));
+    held.push_back(name);
+    first = next;
+  }
+  auto slot_in_register = [&held, &by_text](const char* name) {
+    folded_name wanted{};
+    if (!fold_name(name, wanted.text, sizeof wanted.text)) {
+      return -1;
+    }
+    auto found = std::lower_bound(held.begin(), held.end(), wanted, by_text);
+    return found != held.end() && strcmp(found->text, wanted.text) == 0 ? found->slot : -1;
+  };
   std::vector<folded_name> folded(given.size());
   std::vector<char> kept(given.size());
-  side_by_side(PIECES, [&](int k) {
-    for (size_t i = given.size() * k / PIECES; i < given.size() * (k + 1) / PIECES; i++) {
-      kept[i] = fold_name(given[i], folded[i].text, sizeof folded[i].text) ? 1 : 0;
-      folded[i].slot =
-          static_cast<int16_t>(kept[i] != 0 ? current_slot_of_name(registry, given[i]) : -1);
-    }
-  });
+  for (size_t i = 0; i < given.size(); i++) {
+    kept[i] = fold_name(given[i], folded[i].text, sizeof folded[i].text) ? 1 : 0;
+    folded[i].slot = static_cast<int16_t>(
+        kept[i] != 0 ? slot_in_either_language(given[i], slot_in_register) : -1);
+  }
   std::vector<folded_name>& names = lookup.names;
   names.clear();
   for (size_t i = 0; i < given.size(); i++) {
