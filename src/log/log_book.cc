@@ -1027,9 +1027,13 @@ struct log_part {
 // What the threads that read the parts and the thread that adds them tell each other.
 struct part_progress {
   std::mutex lock;
+  // Each is told only when a thread waits for it: a thread woken on another CPU costs that CPU
+  // a switch, which in a virtual machine is dear.
   std::condition_variable part_read;   // what the adding thread waits for
   std::condition_variable part_added;  // what the reading threads wait for
-  size_t added = 0;                    // the parts added to the log's book
+  const log_part* awaited = nullptr;   // the part the adding thread waits for
+  int readers_waiting = 0;
+  size_t added = 0;  // the parts added to the log's book
 };
 
 // A reader of a part from start, its buffer untouched until it is read.
@@ -1068,11 +1072,15 @@ void read_part(log_part& part, const part_reading& how, part_progress& progress)
   part.end = adif_position(*reader);
   part.records_numbered = reader->record_number;
   part.broken_records = reader->broken_records;
+  bool awaited = false;
   {
     std::lock_guard<std::mutex> hold(progress.lock);
     part.read = true;
+    awaited = progress.awaited == &part;
   }
-  progress.part_read.notify_one();
+  if (awaited) {
+    progress.part_read.notify_one();
+  }
 }
 
 // Whether a part's book holds all that the part gave: none of its tables was full, so that
@@ -1219,7 +1227,11 @@ void read_in_parts(const record_target& target, const municipality_register& reg
     for (size_t k = next++; k < all.size(); k = next++) {
       {
         std::unique_lock<std::mutex> hold(progress.lock);
-        progress.part_added.wait(hold, [&] { return k < progress.added + ahead; });
+        if (k >= progress.added + ahead) {
+          progress.readers_waiting++;
+          progress.part_added.wait(hold, [&] { return k < progress.added + ahead; });
+          progress.readers_waiting--;
+        }
       }
       read_part(all[k], how, progress);
     }
@@ -1236,7 +1248,9 @@ void read_in_parts(const record_target& target, const municipality_register& reg
     log_part& part = all[k];
     {
       std::unique_lock<std::mutex> hold(progress.lock);
+      progress.awaited = &part;
       progress.part_read.wait(hold, [&part] { return part.read; });
+      progress.awaited = nullptr;
     }
     if (ended) {
       // The log ended in a value that held this part: what it read was no records.
@@ -1267,11 +1281,15 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       numbered = again.record_number;
     }
     part.book.reset();
+    bool readers_wait = false;
     {
       std::lock_guard<std::mutex> hold(progress.lock);
       progress.added = k + 1;
+      readers_wait = progress.readers_waiting > 0;
     }
-    progress.part_added.notify_all();
+    if (readers_wait) {
+      progress.part_added.notify_all();
+    }
   }
 }
 
