@@ -231,6 +231,9 @@ TEST(LogParts, PartsOfTheLogsEdgesAndOfTablesThatFillAreReadAsWhole) {
       {"a value that holds the rest of the log",
        repeat(record + "<EOR>\n", 50) + "<NOTES:100000>" + repeat(record + "<EOR>", 400)},
       {"no <EOR> after the first part", record + "<EOR>" + repeat(record, 600)},
+      {"a value of empty records, which the parts in it give up on",
+       repeat(record + "<EOR>\n", 50) + "<NOTES:15000>" + repeat("<eor>", 3000) +
+           repeat(record + "<EOR>\n", 50)},
       {"records only", repeat(record + "<eor>", 600)},
   };
   for (const auto& each : cases) {

@@ -1,6 +1,7 @@
 #include "log/adif_reader.h"
 
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -676,6 +677,8 @@ void start_at_beginning(adif_reader& reader) {
   reader.file_ended = false;
   reader.broken_records = 0;
   reader.record_number = 0;
+  reader.give_up_after = LLONG_MAX;
+  reader.gave_up = false;
   reader.header_ended = false;
   reader.is_adx = looks_like_adx(reader);
   // A file that does not begin with a tag has a header, up to <EOH>.
@@ -723,6 +726,8 @@ void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long fi
   reader.is_adx = false;
   reader.broken_records = 0;
   reader.record_number = 0;
+  reader.give_up_after = LLONG_MAX;
+  reader.gave_up = false;
 }
 
 long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long file_size) {
@@ -779,6 +784,10 @@ adif_item adif_read(adif_reader& reader, adif_record& record) {
         broken = true;
         break;
       case tag_kind::ignored:
+        if (adif_position(reader) > reader.give_up_after) {
+          reader.gave_up = true;
+          return adif_item::end;
+        }
         break;
       case tag_kind::end_of_header:
         reader.in_header = false;
@@ -791,6 +800,10 @@ adif_item adif_read(adif_reader& reader, adif_record& record) {
         // An <EOR> before any <EOH>: what looked like a header was a record.
         reader.in_header = false;
         if (!broken && !pending) {
+          if (adif_position(reader) > reader.give_up_after) {
+            reader.gave_up = true;
+            return adif_item::end;
+          }
           break;  // an empty record is no contact
         }
         reader.record_number++;

@@ -82,6 +82,11 @@ struct adif_reader {
   // before its <EOR>.
   int broken_records;
   int record_number;  // of the last record returned, counting the broken ones, from 1
+  // Past this place the reader gives up on tags that make no record (empty records, tags of no
+  // use), as at the end of the file, and tells so in gave_up: a reader of one part of a log
+  // that began inside a value of many <EOR>s would read on to that value's end.
+  long long give_up_after;
+  bool gave_up;
 };
 
 // Starts reading a log; the reader keeps no other resource than the stream it is given.

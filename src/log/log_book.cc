@@ -430,6 +430,7 @@ class thread_group {
  public:
   template <typename job_type>
   thread_group(int count, const job_type& job) {
+    threads_.reserve(static_cast<size_t>(count > 0 ? count : 0));
     for (int k = 0; k < count; k++) {
       try {
         threads_.emplace_back([this, &job, k] {
@@ -1018,6 +1019,7 @@ struct log_part {
   std::unique_ptr<log_book> book;
   log_file_summary file;
   bool ended;     // the log ended in it
+  bool gave_up;   // its reader gave up past the next part's place: it is read again
   long long end;  // where its last record ended
   int records_numbered;
   int broken_records;  // those the reader gave up
@@ -1067,7 +1069,12 @@ void read_part(log_part& part, const part_reading& how, part_progress& progress)
   clear_log_book(book, 0);
   book.latest_date = how.latest_date;
   record_target target{book, part.file, how.file_number};
+  // A part read on a part's length past the next one's place, without a record, began inside
+  // a value: where it ends, the part before tells.
+  long long length = part.until - part.start;
+  reader->give_up_after = part.until > LLONG_MAX - length ? LLONG_MAX : part.until + length;
   part.ended = read_records(target, how.registry, how.lookup, *reader, part.until);
+  part.gave_up = reader->gave_up;
   end_other_run(book, 0);
   part.end = adif_position(*reader);
   part.records_numbered = reader->record_number;
@@ -1149,7 +1156,9 @@ void add_part(const record_target& target, const log_part& part, int record_base
   book.left_out += from.left_out;
   // The part's texts after the book's, the empty one (at 0) left out.
   auto base = static_cast<uint32_t>(book.texts.size());
-  book.texts.append(from.texts, 1);
+  if (book.contacts.size() < MAX_LOG_CONTACTS || book.unplaced.size() < MAX_UNPLACED_CONTACTS) {
+    book.texts.append(from.texts, 1);  // when both tables are full, no text is needed
+  }
   auto moved = [base](uint32_t at) { return at == 0 ? 0 : at - 1 + base; };
   uint8_t modes[MAX_MODES] = {};
   for (int i = 1; i < from.mode_count; i++) {
@@ -1181,6 +1190,16 @@ void add_part(const record_target& target, const log_part& part, int record_base
   }
   target.file.records += part.file.records;
   target.file.identified += part.file.identified;
+}
+
+// Reads all of the log's records into the book.
+void read_whole(const record_target& target, const municipality_register& registry,
+                adif_reader& reader) {
+  log_book& book = target.book;
+  size_t first_key = book.other_keys.size();
+  read_records(target, registry, book.lookup, reader, LLONG_MAX);
+  end_other_run(book, first_key);
+  book.broken_records += reader.broken_records;
 }
 
 // Makes room in the book for what the whole log gives when a part of it gives so much.
@@ -1238,8 +1257,8 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   };
   thread_group readers(threads, take_parts);
   if (readers.size() == 0) {
-    ahead = all.size();  // no thread is there to wait for this one
-    take_parts(0);
+    read_whole(target, registry, reader);  // no thread could be had
+    return;
   }
   long long at = 0;
   int numbered = 0;
@@ -1254,7 +1273,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
     }
     if (ended) {
       // The log ended in a value that held this part: what it read was no records.
-    } else if (part.start == at && holds_all(*part.book)) {
+    } else if (part.start == at && !part.gave_up && holds_all(*part.book)) {
       if (k == 0) {
         make_room_as_for(
             book, *part.book,
@@ -1329,10 +1348,7 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     read_in_parts(target, registry, reader, parts, static_cast<int>(pieces),
                   static_cast<int>(std::min<long long>(parts.threads, pieces)));
   } else {
-    size_t first_key = book.other_keys.size();
-    read_records(target, registry, book.lookup, reader, LLONG_MAX);
-    end_other_run(book, first_key);
-    book.broken_records += reader.broken_records;
+    read_whole(target, registry, reader);
   }
   return file.records;
 }
