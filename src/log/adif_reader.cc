@@ -24,38 +24,34 @@ constexpr size_t VALUE_CAPACITY = 4 * static_cast<size_t>(ADIF_QTH_CAPACITY);
 // A length beyond any file's size: the value then runs past the end, as it would anyway.
 constexpr int LENGTH_LIMIT = 1 << 30;
 
-// The bytes that end a field's name in its tag.
-constexpr struct name_ends {
+// A set of bytes, looked up by one load.
+struct byte_set {
   bool table[256];
-  constexpr name_ends() : table{} {
-    table[static_cast<unsigned char>('<')] = true;
-    table[static_cast<unsigned char>(':')] = true;
-    table[static_cast<unsigned char>('>')] = true;
-  }
   constexpr bool operator[](unsigned char byte) const { return table[byte]; }
-} ENDS_NAME;
+};
+
+constexpr byte_set bytes_of(const char* bytes) {
+  byte_set set{};
+  for (const char* c = bytes; *c != 0; c++) {
+    set.table[static_cast<unsigned char>(*c)] = true;
+  }
+  return set;
+}
+
+// The bytes that end a field's name in its tag.
+constexpr byte_set ENDS_NAME = bytes_of("<:>");
 
 // The bytes that make a value no text: the control bytes but the tab.
-constexpr struct control_bytes {
-  bool table[256];
-  constexpr control_bytes() : table{} {
-    for (int byte = 0; byte < 0x20; byte++) {
-      table[byte] = byte != '\t';
-    }
+constexpr byte_set CONTROL_BYTE = [] {
+  byte_set set{};
+  for (int byte = 0; byte < 0x20; byte++) {
+    set.table[byte] = byte != '\t';
   }
-  constexpr bool operator[](unsigned char byte) const { return table[byte]; }
-} CONTROL_BYTE;
+  return set;
+}();
 
 // The bytes that loggers write between two fields: a blank, a line's end.
-constexpr struct between_fields {
-  bool table[256];
-  constexpr between_fields() : table{} {
-    table[static_cast<unsigned char>(' ')] = true;
-    table[static_cast<unsigned char>('\r')] = true;
-    table[static_cast<unsigned char>('\n')] = true;
-  }
-  constexpr bool operator[](unsigned char byte) const { return table[byte]; }
-} BETWEEN_FIELDS;
+constexpr byte_set BETWEEN_FIELDS = bytes_of(" \r\n");
 
 struct field {
   char name[MAX_NAME_LENGTH + 1];

@@ -174,19 +174,36 @@ own_place own_place_of(const adif_record& record, const municipality_register& r
   return {slot, district_of_slot(registry, slot)};
 }
 
-void note_unknown_own(log_book& book, const char* value) {
-  book.unknown_own++;
-  for (int i = 0; i < book.unknown_own_value_count; i++) {
-    if (strcmp(book.unknown_own_values[i].value, value) == 0) {
-      book.unknown_own_values[i].count++;
+// Adds the count of added to the table's entry of the same text, or enters it while the table
+// has room.
+template <typename entry, typename text_of_entry>
+void add_count(entry* table, int& size, int most, const entry& added, text_of_entry text) {
+  for (int i = 0; i < size; i++) {
+    if (strcmp(text(table[i]), text(added)) == 0) {
+      table[i].count += added.count;
       return;
     }
   }
-  if (book.unknown_own_value_count < MAX_OWN_VALUES) {
-    own_value& added = book.unknown_own_values[book.unknown_own_value_count++];
-    copy_bounded(added.value, sizeof added.value, value);
-    added.count = 1;
+  if (size < most) {
+    table[size++] = added;
   }
+}
+
+const char* text_of_value(const own_value& value) {
+  return value.value;
+}
+
+const char* text_of_call(const station_call& call) {
+  return call.call;
+}
+
+void note_unknown_own(log_book& book, const char* value) {
+  book.unknown_own++;
+  own_value added{};
+  copy_bounded(added.value, sizeof added.value, value);
+  added.count = 1;
+  add_count(book.unknown_own_values, book.unknown_own_value_count, MAX_OWN_VALUES, added,
+            text_of_value);
 }
 
 void note_problem(std::vector<named_problem>& problems, const adif_record& record,
@@ -479,11 +496,19 @@ void side_by_side(int count, const job_type& job) {
   }
 }
 
-// Moves each entry into its bucket, in place: the entries of bucket b from starts[b] to
-// starts[b + 1] afterwards, each bucket's in no order.
+// Moves each entry into its bucket (bucket_of gives one below buckets), in place: the entries of
+// bucket b from starts[b] to starts[b + 1] afterwards, each bucket's in no order. Returns the
+// starts, the last one's end after them.
 template <typename entry, typename bucket_function>
-void move_into_buckets(std::span<entry> entries, const std::vector<uint32_t>& starts,
-                       bucket_function bucket_of) {
+std::vector<uint32_t> move_into_buckets(std::span<entry> entries, size_t buckets,
+                                        bucket_function bucket_of) {
+  std::vector<uint32_t> starts(buckets + 1);
+  for (const entry& e : entries) {
+    starts[bucket_of(e) + 1]++;
+  }
+  for (size_t i = 1; i < starts.size(); i++) {
+    starts[i] += starts[i - 1];
+  }
   // Each entry swapped into the bucket it belongs to, until the one taken out is of the bucket
   // being filled.
   std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
@@ -496,6 +521,7 @@ void move_into_buckets(std::span<entry> entries, const std::vector<uint32_t>& st
       entries[next[bucket]++] = moved;
     }
   }
+  return starts;
 }
 
 // Where each bucket of entries begins (the last one's end after it), the buckets being the
@@ -514,16 +540,10 @@ hash_buckets sort_by_hash(std::span<entry> entries, hash_of hash, less before) {
   while (bits < 20 && (size_t{1} << (bits + 2)) < entries.size()) {
     bits++;
   }
-  hash_buckets buckets{64 - bits, std::vector<uint32_t>((size_t{1} << bits) + 1)};
-  auto bucket_of = [&](const entry& e) { return static_cast<size_t>(hash(e) >> buckets.shift); };
-  std::vector<uint32_t>& starts = buckets.starts;
-  for (const entry& e : entries) {
-    starts[bucket_of(e) + 1]++;
-  }
-  for (size_t i = 1; i < starts.size(); i++) {
-    starts[i] += starts[i - 1];
-  }
-  move_into_buckets<entry>(entries, starts, bucket_of);
+  int shift = 64 - bits;
+  auto bucket_of = [&](const entry& e) { return static_cast<size_t>(hash(e) >> shift); };
+  hash_buckets buckets{shift, move_into_buckets<entry>(entries, size_t{1} << bits, bucket_of)};
+  const std::vector<uint32_t>& starts = buckets.starts;
   for (size_t bucket = 0; bucket + 1 < starts.size(); bucket++) {
     for (size_t i = starts[bucket] + 1; i < starts[bucket + 1]; i++) {
       entry moved = entries[i];
@@ -786,21 +806,6 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
   for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
     lookup.number_slot[number] = static_cast<int16_t>(current_slot_of_number(registry, number));
   }
-  std::vector<const char*> given;
-  size_t formers = MAX_MUNICIPALITIES - registry.first_former_slot();
-  given.reserve(static_cast<size_t>(registry.current_count) + formers +
-                2 * static_cast<size_t>(SWEDISH_NAME_COUNT));
-  for (int slot = 0; slot < registry.current_count; slot++) {
-    given.push_back(registry.municipalities[slot].name);
-  }
-  for (int slot = registry.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
-    given.push_back(registry.municipalities[slot].name);
-  }
-  // The other language's names, which current_slot_of_name knows too.
-  for (int i = 0; i < SWEDISH_NAME_COUNT; i++) {
-    given.push_back(SWEDISH_NAMES[i].finnish);
-    given.push_back(SWEDISH_NAMES[i].swedish);
-  }
   // The register's names folded, each once with the slot its entries give it, so that a name's
   // slot is found without looking through the register.
   std::vector<folded_name> entries;
@@ -812,10 +817,10 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
       entries.push_back(entry);
     }
   }
-  auto by_text = [](const folded_name& a, const folded_name& b) {
+  auto before = [](const folded_name& a, const folded_name& b) {
     return strcmp(a.text, b.text) < 0;
   };
-  std::sort(entries.begin(), entries.end(), by_text);
+  std::sort(entries.begin(), entries.end(), before);
   std::vector<folded_name> held;
   for (size_t first = 0; first < entries.size();) {
     entries_of_name found{-1, 0, -1, false};
@@ -828,31 +833,34 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
     held.push_back(name);
     first = next;
   }
-  auto slot_in_register = [&held, &by_text](const char* name) {
+  auto slot_in_register = [&held, &before](const char* name) {
     folded_name wanted{};
     if (!fold_name(name, wanted.text, sizeof wanted.text)) {
       return -1;
     }
-    auto found = std::lower_bound(held.begin(), held.end(), wanted, by_text);
+    auto found = std::lower_bound(held.begin(), held.end(), wanted, before);
     return found != held.end() && strcmp(found->text, wanted.text) == 0 ? found->slot : -1;
   };
-  std::vector<folded_name> folded(given.size());
-  std::vector<char> kept(given.size());
-  for (size_t i = 0; i < given.size(); i++) {
-    kept[i] = fold_name(given[i], folded[i].text, sizeof folded[i].text) ? 1 : 0;
-    folded[i].slot = static_cast<int16_t>(
-        kept[i] != 0 ? slot_in_either_language(given[i], slot_in_register) : -1);
-  }
   std::vector<folded_name>& names = lookup.names;
   names.clear();
-  for (size_t i = 0; i < given.size(); i++) {
-    if (kept[i] != 0) {
-      names.push_back(folded[i]);
+  auto add = [&](const char* name) {
+    folded_name added{};
+    if (fold_name(name, added.text, sizeof added.text)) {
+      added.slot = static_cast<int16_t>(slot_in_either_language(name, slot_in_register));
+      names.push_back(added);
     }
-  }
-  auto before = [](const folded_name& a, const folded_name& b) {
-    return strcmp(a.text, b.text) < 0;
   };
+  for (int slot = 0; slot < registry.current_count; slot++) {
+    add(registry.municipalities[slot].name);
+  }
+  for (int slot = registry.first_former_slot(); slot < MAX_MUNICIPALITIES; slot++) {
+    add(registry.municipalities[slot].name);
+  }
+  // The other language's names, which current_slot_of_name knows too.
+  for (int i = 0; i < SWEDISH_NAME_COUNT; i++) {
+    add(SWEDISH_NAMES[i].finnish);
+    add(SWEDISH_NAMES[i].swedish);
+  }
   std::sort(names.begin(), names.end(), before);
   names.erase(std::unique(names.begin(), names.end(),
                           [](const folded_name& a, const folded_name& b) {
@@ -1128,30 +1136,12 @@ void add_part(const record_target& target, const log_part& part, int record_base
   add_problems(book.unknown, from.unknown, record_base);
   book.unknown_own += from.unknown_own;
   for (int i = 0; i < from.unknown_own_value_count; i++) {
-    const own_value& value = from.unknown_own_values[i];
-    int found = 0;
-    while (found < book.unknown_own_value_count &&
-           strcmp(book.unknown_own_values[found].value, value.value) != 0) {
-      found++;
-    }
-    if (found < book.unknown_own_value_count) {
-      book.unknown_own_values[found].count += value.count;
-    } else if (book.unknown_own_value_count < MAX_OWN_VALUES) {
-      book.unknown_own_values[book.unknown_own_value_count++] = value;
-    }
+    add_count(book.unknown_own_values, book.unknown_own_value_count, MAX_OWN_VALUES,
+              from.unknown_own_values[i], text_of_value);
   }
   for (int i = 0; i < from.station_call_count; i++) {
-    const station_call& call = from.station_calls[i];
-    int found = 0;
-    while (found < book.station_call_count &&
-           strcmp(book.station_calls[found].call, call.call) != 0) {
-      found++;
-    }
-    if (found < book.station_call_count) {
-      book.station_calls[found].count += call.count;
-    } else if (book.station_call_count < MAX_STATION_CALLS) {
-      book.station_calls[book.station_call_count++] = call;
-    }
+    add_count(book.station_calls, book.station_call_count, MAX_STATION_CALLS, from.station_calls[i],
+              text_of_call);
   }
   book.left_out += from.left_out;
   // The part's texts after the book's, the empty one (at 0) left out.
@@ -1241,7 +1231,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   // parts' books are not to hold much of the log at once.
   std::atomic<size_t> next{0};
   part_progress progress;
-  size_t ahead = 2 * static_cast<size_t>(threads);
+  const size_t ahead = 2 * static_cast<size_t>(threads);
   auto take_parts = [&](int) {
     for (size_t k = next++; k < all.size(); k = next++) {
       {
@@ -1550,14 +1540,8 @@ void sort_unplaced(log_book& book, std::vector<keyed_entry>& match_keys) {
     }
     return piece;
   };
-  std::vector<uint32_t> starts(static_cast<size_t>(pieces) + 1);
-  for (const unplaced_order& entry : order) {
-    starts[piece_of(entry) + 1]++;
-  }
-  for (size_t k = 1; k < starts.size(); k++) {
-    starts[k] += starts[k - 1];
-  }
-  move_into_buckets<unplaced_order>(order, starts, piece_of);
+  std::vector<uint32_t> starts =
+      move_into_buckets<unplaced_order>(order, static_cast<size_t>(pieces), piece_of);
   side_by_side(pieces, [&](int k) {
     std::sort(order.begin() + starts[k], order.begin() + starts[k + 1], before);
   });
