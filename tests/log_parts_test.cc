@@ -64,6 +64,8 @@ std::string described(const log_book& book) {
   line("last date", book.last_date);
   line("unknown own", book.unknown_own);
   line("left out", book.left_out);
+  line("duplicates", book.duplicates);
+  line("confirmations from logs", book.confirmations_from_logs);
   describe_problems(text, "broken", book.broken);
   describe_problems(text, "invalid", book.invalid);
   describe_problems(text, "unknown", book.unknown);
@@ -241,6 +243,38 @@ TEST(LogParts, PartsOfTheLogsEdgesAndOfTablesThatFillAreReadAsWhole) {
     std::string whole = read_whole(registry, each.log);
     for (int threads : {2, 5}) {
       EXPECT_EQ(read_in_parts(registry, each.log, threads, 1), whole);
+    }
+  }
+}
+
+// Read with their parts or whole, the logs' books are finished in pieces of their calls side
+// by side: each piece must hold every contact that a contact is a copy, a match or a
+// confirmation of, and the contacts without municipality must come out in one order.
+TEST(LogParts, ABookFinishedInPiecesIsTheBookFinishedByOneThread) {
+  municipality_register registry = register_of(REGISTER);
+  for (uint32_t seed = 1; seed <= 12; seed++) {
+    // Two logs of the same contacts and a third of others: copies and matches within a log
+    // and across them, and the second's confirmations of the first's contacts.
+    std::string first = varied_log(seed, 700);
+    std::string logs[] = {first, first, varied_log(seed + 100, 700)};
+    auto finished = [&](int threads) {
+      log_book book;
+      clear_log_book(book, NOW);
+      for (const std::string& log : logs) {
+        FILE* in = stream_of(log);
+        read_log(book, registry, in, "LOKI.ADI");
+        fclose(in);
+      }
+      finish_log_book(book, threads);
+      return described(book);
+    };
+    std::string alone = finished(1);
+    for (const char* kind : {"duplicates 0", "confirmations from logs 0"}) {
+      ASSERT_EQ(alone.find(kind), std::string::npos) << kind;
+    }
+    for (int threads : {2, 3, 8}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+      EXPECT_EQ(finished(threads), alone);
     }
   }
 }

@@ -440,9 +440,9 @@ bool contact_key(const char* call, int32_t date, int16_t time, int band, const c
   return true;
 }
 
-// Up to count threads, the k-th running job(k) once all are there: a job's first touches of new
-// memory would hold up the making of the next thread. As many as can be had; ended (waited
-// for) with the group.
+// Up to count threads, the k-th running job(k, threads) once all of them are there: a job's
+// first touches of new memory would hold up the making of the next thread. As many as can be
+// had; ended (waited for) with the group.
 class thread_group {
  public:
   template <typename job_type>
@@ -455,7 +455,7 @@ class thread_group {
             std::unique_lock<std::mutex> hold(lock_);
             all_there_.wait(hold, [this] { return begun_; });
           }
-          job(k);
+          job(k, size());
         });
       } catch (const std::system_error&) {
         break;
@@ -485,14 +485,40 @@ class thread_group {
   std::vector<std::thread> threads_;
 };
 
-// Runs job(0) .. job(count - 1) side by side and returns when all have ended; a job that no
-// thread can be had for runs on this thread. This thread only waits: a new thread is often
-// started on the CPU of the thread that starts it, and would wait for it there.
+// Where the threads of work_together wait for each other between two steps.
+class step_barrier {
+ public:
+  // Returns once `threads` threads have come here (this one too) since the last time.
+  void wait_for(int threads) {
+    std::unique_lock<std::mutex> hold(lock_);
+    unsigned long round = round_;
+    if (++arrived_ == threads) {
+      arrived_ = 0;
+      round_++;
+      all_came_.notify_all();
+      return;
+    }
+    all_came_.wait(hold, [this, round] { return round_ != round; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable all_came_;
+  int arrived_ = 0;
+  unsigned long round_ = 0;
+};
+
+// Runs job(k, threads, barrier) on up to `most` threads, k from 0, and returns when all have
+// ended; on this thread alone (as the one of one) where no thread can be had. This thread
+// only waits: a new thread is often started on the CPU of the thread that starts it, and
+// would wait for it there.
 template <typename job_type>
-void side_by_side(int count, const job_type& job) {
-  thread_group threads(count > 1 ? count : 0, job);
-  for (int k = threads.size(); k < count; k++) {
-    job(k);
+void work_together(int most, const job_type& job) {
+  step_barrier barrier;
+  auto run = [&job, &barrier](int k, int threads) { job(k, threads, barrier); };
+  thread_group threads(most > 1 ? most : 0, run);
+  if (threads.size() == 0) {
+    run(0, 1);
   }
 }
 
@@ -1232,7 +1258,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   std::atomic<size_t> next{0};
   part_progress progress;
   const size_t ahead = 2 * static_cast<size_t>(threads);
-  auto take_parts = [&](int) {
+  auto take_parts = [&](int, int) {
     for (size_t k = next++; k < all.size(); k = next++) {
       {
         std::unique_lock<std::mutex> hold(progress.lock);
@@ -1398,10 +1424,8 @@ other_copies find_other_copies(const log_book& book, int bits, uint64_t first, u
   return copies;
 }
 
-// Each contact with a municipality held twice counts once: the first of them, confirmed when
-// any of them is.
-// An entry of the contacts in an order that their keys' hashes give: the texts of the calls
-// are read once each, not again at every comparison of a sort.
+// An entry of the contacts in the order of their keys' hashes: the texts of the calls are
+// read once each, not again at every comparison of a sort.
 struct keyed_entry {
   uint64_t key;
   int32_t index;
@@ -1411,49 +1435,13 @@ bool keyed_before(const keyed_entry& a, const keyed_entry& b) {
   return a.key != b.key ? a.key < b.key : a.index < b.index;
 }
 
-uint64_t key_of_entry(const keyed_entry& entry) {
-  return entry.key;
-}
-
-// The hash of what a confirmation without municipality matches: call, date and band.
-uint64_t match_key(const char* call, int32_t date, int band) {
-  uint64_t key = 0;
-  contact_key(call, date, 0, band, "", key);
-  return key;
-}
-
-// Each contact with a municipality held twice counts once: the first of them, confirmed when
-// any of them is.
-void count_contact_copies(log_book& book) {
-  std::vector<keyed_entry> order;
-  for (size_t i = 0; i < book.contacts.size(); i++) {
-    const log_contact& contact = book.contacts[i];
-    uint64_t key = 0;
-    if ((contact.flags & CONTACT_DUPLICATE) == 0 &&
-        contact_key(text_of(book, contact.call), contact.date, contact.time, contact.band,
-                    mode_of(book, contact.mode), key)) {
-      order.push_back({key, static_cast<int32_t>(i)});
-    }
-  }
-  sort_by_hash<keyed_entry>(order, key_of_entry, keyed_before);
-  for (size_t i = 0; i < order.size();) {
-    log_contact& first = book.contacts[order[i].index];
-    size_t next = i + 1;
-    for (; next < order.size() && order[next].key == order[i].key; next++) {
-      log_contact& copy = book.contacts[order[next].index];
-      if (!same_contact(book, copy, first)) {
-        continue;  // another contact whose key has the same hash
-      }
-      first.flags |= copy.flags & CONFIRMATION_FLAGS;
-      copy.flags |= CONTACT_DUPLICATE;
-      book.duplicates++;
-      book.records--;
-      book.in_finland--;
-      book.identified--;
-    }
-    i = next;
-  }
-}
+// What the finishing takes from the book's counts.
+struct finish_counts {
+  int duplicates;
+  int confirmations;  // records that confirm a contact of another log
+  int dropped;        // contacts counted no longer: copies and confirmations
+  int dropped_identified;
+};
 
 // What orders the contacts without municipality (call, date, band, time, mode, then as they
 // were read), worked out once for each: the first eight bytes of the call as a number, and the
@@ -1465,6 +1453,8 @@ struct unplaced_order {
 
 constexpr int PLACE_BITS = 20;
 static_assert(MAX_UNPLACED_CONTACTS <= (1 << PLACE_BITS));
+// The bits of rest below the date and the band.
+constexpr int BELOW_DATE_AND_BAND = 39;
 
 // A YYYYMMDD date as a number of 17 bits in the same order, 0 for none: 372 to a year from
 // 1930 on, which lasts to the year 2281.
@@ -1477,83 +1467,287 @@ uint64_t date_order(int32_t date) {
   return year * 372 + month * 31 + static_cast<uint64_t>(date % 100);
 }
 
-unplaced_order order_of(const log_book& book, const unplaced_contact& contact, uint32_t place) {
-  const char* call = text_of(book, contact.call);
+uint64_t date_and_band_order(int32_t date, int band) {
+  return date_order(date) << 47 | static_cast<uint64_t>(static_cast<uint8_t>(band + 128))
+                                      << BELOW_DATE_AND_BAND;
+}
+
+// The first eight bytes of a call as a number in the order of the calls.
+uint64_t call_start(const char* call) {
   uint64_t start = 0;
   for (int i = 0; i < 8 && call[i] != 0; i++) {
     start |= static_cast<uint64_t>(static_cast<unsigned char>(call[i])) << (8 * (7 - i));
   }
-  uint64_t rest = date_order(contact.date) << 47 |
-                  static_cast<uint64_t>(static_cast<uint8_t>(contact.band + 128)) << 39 |
+  return start;
+}
+
+unplaced_order order_of(const log_book& book, const unplaced_contact& contact, uint32_t place) {
+  uint64_t rest = date_and_band_order(contact.date, contact.band) |
                   static_cast<uint64_t>(contact.time + 1) << 28 |
                   static_cast<uint64_t>(contact.mode) << PLACE_BITS | place;
-  return {start, rest};
+  return {call_start(text_of(book, contact.call)), rest};
 }
 
 uint32_t place_of(const unplaced_order& order) {
   return static_cast<uint32_t>(order.rest & ((uint64_t{1} << PLACE_BITS) - 1));
 }
 
-// The contacts without municipality in order of call, date, band, time and mode, those alike
-// as they were read; and the key of each that a contact with a municipality matches (call,
-// date and band), at its place in that order.
-void sort_unplaced(log_book& book, std::vector<keyed_entry>& match_keys) {
-  std::vector<unplaced_order> order(book.unplaced.size());
-  auto before = [&book](const unplaced_order& a, const unplaced_order& b) {
-    if (a.call_start != b.call_start) {
-      return a.call_start < b.call_start;
+// Orders two contacts without municipality by their calls and then by the rest from the
+// bits at `lowest` up.
+int compare_orders(const unplaced_order& a, const unplaced_order& b, const char* call_a,
+                   const char* call_b, int lowest) {
+  if (a.call_start != b.call_start) {
+    return a.call_start < b.call_start ? -1 : 1;
+  }
+  // Calls alike in their first eight bytes, and longer: the rest of them decides.
+  if ((a.call_start & 0xFF) != 0) {
+    int by_call = strcmp(call_a + 8, call_b + 8);
+    if (by_call != 0) {
+      return by_call;
     }
-    // Calls alike in their first eight bytes, and longer: the rest of them decides.
-    if ((a.call_start & 0xFF) != 0) {
-      const char* call_a = text_of(book, book.unplaced[place_of(a)].call);
-      const char* call_b = text_of(book, book.unplaced[place_of(b)].call);
-      int by_call = strcmp(call_a + 8, call_b + 8);
-      if (by_call != 0) {
-        return by_call < 0;
-      }
-    }
-    return a.rest < b.rest;
-  };
-  for (size_t i = 0; i < order.size(); i++) {
-    order[i] = order_of(book, book.unplaced[i], static_cast<uint32_t>(i));
   }
-  // Many contacts are sorted in pieces side by side, each of the calls between two of a
-  // sample's (by their first eight bytes).
-  constexpr size_t LEAST_PIECE = 4096;
-  constexpr int MOST_PIECES = 8;
-  constexpr size_t SAMPLES_A_PIECE = 32;
-  size_t n = order.size();
-  int pieces = static_cast<int>(std::clamp<size_t>(n / LEAST_PIECE, 1, MOST_PIECES));
-  std::vector<uint64_t> sample;
-  for (size_t i = 0; pieces > 1 && i < SAMPLES_A_PIECE * pieces; i++) {
-    sample.push_back(order[i * n / (SAMPLES_A_PIECE * pieces)].call_start);
-  }
-  std::sort(sample.begin(), sample.end());
-  std::vector<uint64_t> splitters;
-  for (int k = 1; k < pieces; k++) {
-    splitters.push_back(sample[SAMPLES_A_PIECE * k]);
-  }
-  auto piece_of = [&splitters](const unplaced_order& entry) {
-    size_t piece = 0;
+  uint64_t rest_a = a.rest >> lowest;
+  uint64_t rest_b = b.rest >> lowest;
+  return rest_a == rest_b ? 0 : rest_a < rest_b ? -1 : 1;
+}
+
+const char* call_of(const log_book& book, const unplaced_order& order) {
+  return text_of(book, book.unplaced[place_of(order)].call);
+}
+
+// The calls split into pieces by their first eight bytes, the calls of each piece after those
+// of the pieces before it: all contacts of a call are in one piece, and what makes one contact
+// a copy, a match or a confirmation of another is in it.
+struct call_pieces {
+  std::vector<uint64_t> splitters;  // the first call start of each piece after the first
+
+  int count() const { return static_cast<int>(splitters.size()) + 1; }
+  uint8_t piece_of(const char* call) const {
+    uint64_t start = call_start(call);
+    uint8_t piece = 0;
     for (uint64_t splitter : splitters) {
-      piece += entry.call_start >= splitter ? 1 : 0;
+      piece += start >= splitter ? 1 : 0;
     }
     return piece;
-  };
-  std::vector<uint32_t> starts =
-      move_into_buckets<unplaced_order>(order, static_cast<size_t>(pieces), piece_of);
-  side_by_side(pieces, [&](int k) {
-    std::sort(order.begin() + starts[k], order.begin() + starts[k + 1], before);
-  });
-  // The contacts moved to their places along each cycle of the order, which a table of their
-  // places alone tells: small enough to stay in the cache, and no second table of contacts.
-  std::vector<uint32_t> places(n);
-  for (size_t i = 0; i < n; i++) {
-    places[i] = place_of(order[i]);
   }
-  order = std::vector<unplaced_order>();
-  std::vector<unplaced_contact>& all = book.unplaced;
-  for (size_t first = 0; first < n; first++) {
+};
+
+constexpr int MOST_FINISH_PIECES = 8;
+
+// Splits the calls of the book's contacts into pieces of about as many contacts, by a sample.
+call_pieces split_calls(const log_book& book, int pieces) {
+  constexpr size_t SAMPLES_A_PIECE = 32;
+  size_t contacts = book.contacts.size();
+  size_t all = contacts + book.unplaced.size();
+  size_t samples = SAMPLES_A_PIECE * static_cast<size_t>(pieces);
+  call_pieces split;
+  if (pieces <= 1 || all < samples) {
+    return split;
+  }
+  std::vector<uint64_t> sample;
+  for (size_t i = 0; i < samples; i++) {
+    size_t at = i * all / samples;
+    uint32_t call = at < contacts ? book.contacts[at].call : book.unplaced[at - contacts].call;
+    sample.push_back(call_start(text_of(book, call)));
+  }
+  std::sort(sample.begin(), sample.end());
+  for (int k = 1; k < pieces; k++) {
+    split.splitters.push_back(sample[SAMPLES_A_PIECE * static_cast<size_t>(k)]);
+  }
+  return split;
+}
+
+// Each contact with a municipality held twice counts once: the first of them, confirmed when
+// any of them is.
+void count_contact_copies(log_book& book, const std::vector<int32_t>& contacts,
+                          finish_counts& counts) {
+  std::vector<keyed_entry> order;
+  order.reserve(contacts.size());
+  for (int32_t i : contacts) {
+    const log_contact& contact = book.contacts[i];
+    uint64_t key = 0;
+    if ((contact.flags & CONTACT_DUPLICATE) == 0 &&
+        contact_key(text_of(book, contact.call), contact.date, contact.time, contact.band,
+                    mode_of(book, contact.mode), key)) {
+      order.push_back({key, i});
+    }
+  }
+  std::sort(order.begin(), order.end(), keyed_before);
+  for (size_t i = 0; i < order.size();) {
+    log_contact& first = book.contacts[order[i].index];
+    size_t next = i + 1;
+    for (; next < order.size() && order[next].key == order[i].key; next++) {
+      log_contact& copy = book.contacts[order[next].index];
+      if (!same_contact(book, copy, first)) {
+        continue;  // another contact whose key has the same hash
+      }
+      first.flags |= copy.flags & CONFIRMATION_FLAGS;
+      copy.flags |= CONTACT_DUPLICATE;
+      counts.duplicates++;
+      counts.dropped++;
+      counts.dropped_identified++;
+    }
+    i = next;
+  }
+}
+
+void drop_unplaced(unplaced_contact& contact, uint16_t why, finish_counts& counts) {
+  contact.flags |= why;
+  counts.dropped++;
+}
+
+// The contacts without municipality of one piece in their order, and the contacts of the piece
+// with a municipality as they were read.
+struct finish_piece {
+  log_book& book;
+  std::vector<unplaced_order> unplaced;
+  std::vector<int32_t> contacts;
+  finish_counts counts;
+
+  unplaced_contact& at(size_t i) { return book.unplaced[place_of(unplaced[i])]; }
+};
+
+// A contact without municipality held twice counts once: the first of them, confirmed when
+// any of them is.
+void count_unplaced_copies(finish_piece& piece) {
+  for (size_t i = 1; i < piece.unplaced.size(); i++) {
+    unplaced_contact& copy = piece.at(i);
+    if ((copy.flags & CONTACT_DUPLICATE) != 0) {
+      continue;
+    }
+    for (size_t j = i; j > 0 && same_contact(piece.book, piece.at(j - 1), copy); j--) {
+      unplaced_contact& earlier = piece.at(j - 1);
+      // A later log's confirmed copy (a LoTW report's) is a confirmation, counted as such.
+      bool confirmation = (copy.flags & CONTACT_CONFIRMED) != 0 && copy.file != earlier.file;
+      if ((earlier.flags & CONTACT_DUPLICATE) == 0 && !confirmation) {
+        earlier.flags |= copy.flags & CONFIRMATION_FLAGS;
+        drop_unplaced(copy, CONTACT_DUPLICATE, piece.counts);
+        piece.counts.duplicates++;
+        break;
+      }
+    }
+  }
+}
+
+// A contact without municipality that a contact with one covers (the same call, date and
+// band) is matched; one of the same time and mode is that contact's copy. One that confirms
+// confirms the contact too.
+void match_unplaced(finish_piece& piece) {
+  log_book& book = piece.book;
+  std::vector<unplaced_order>& order = piece.unplaced;
+  for (int32_t index : piece.contacts) {
+    log_contact& contact = book.contacts[index];
+    if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
+      continue;
+    }
+    const char* call = text_of(book, contact.call);
+    unplaced_order wanted{call_start(call), date_and_band_order(contact.date, contact.band)};
+    auto found = std::partition_point(order.begin(), order.end(), [&](const unplaced_order& e) {
+      return compare_orders(e, wanted, call_of(book, e), call, BELOW_DATE_AND_BAND) < 0;
+    });
+    for (; found != order.end(); found++) {
+      unplaced_contact* match = &book.unplaced[place_of(*found)];
+      if (compare_key(book, match->call, match->date, match->band, contact.call, contact.date,
+                      contact.band) != 0) {
+        break;
+      }
+      bool confirmed = (match->flags & CONTACT_CONFIRMED) != 0;
+      if (confirmed) {
+        // Another log's record without municipality that confirms is a LoTW report's.
+        contact.flags |= match->file != contact.file ? CONTACT_CONFIRMED | CONTACT_LOTW
+                                                     : match->flags & CONFIRMATION_FLAGS;
+      }
+      if ((match->flags & (CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) != 0) {
+        continue;  // counted for already
+      }
+      match->flags |= CONTACT_MATCHED;
+      if (confirmed && match->file != contact.file) {
+        drop_unplaced(*match, CONTACT_CONFIRMS_OTHER_LOG, piece.counts);
+        piece.counts.confirmations++;
+      } else if (same_contact(book, *match, contact)) {
+        drop_unplaced(*match, CONTACT_DUPLICATE, piece.counts);
+        piece.counts.duplicates++;
+      }
+    }
+  }
+}
+
+// A later log's confirmed record of a contact that an earlier log holds without municipality
+// too (a LoTW report's of a contact whose municipality is still to be given) is that contact's
+// confirmation, not a contact of its own.
+void confirm_unplaced_across_logs(finish_piece& piece) {
+  constexpr uint16_t COUNTED_FOR = CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG;
+  const log_book& book = piece.book;
+  size_t count = piece.unplaced.size();
+  for (size_t first = 0; first < count;) {
+    const unplaced_contact& leader = piece.at(first);
+    size_t last = first + 1;
+    while (last < count &&
+           compare_key(book, leader.call, leader.date, leader.band, piece.at(last).call,
+                       piece.at(last).date, piece.at(last).band) == 0) {
+      last++;
+    }
+    for (size_t i = first; i < last && leader.date > 0; i++) {
+      unplaced_contact& confirmation = piece.at(i);
+      if ((confirmation.flags & CONTACT_CONFIRMED) == 0 ||
+          (confirmation.flags & (COUNTED_FOR | CONTACT_MATCHED)) != 0) {
+        continue;
+      }
+      for (size_t j = first; j < last; j++) {
+        unplaced_contact& confirmed = piece.at(j);
+        if (confirmed.file < confirmation.file && (confirmed.flags & COUNTED_FOR) == 0) {
+          confirmed.flags |= confirmation.flags & CONFIRMATION_FLAGS;
+          drop_unplaced(confirmation, CONTACT_CONFIRMS_OTHER_LOG, piece.counts);
+          piece.counts.confirmations++;
+          break;
+        }
+      }
+    }
+    first = last;
+  }
+}
+
+// Where each piece's contacts are, by the thread that found them: how many of each piece in
+// each thread's share of the contacts.
+struct piece_places {
+  std::vector<uint8_t> contact_piece;
+  std::vector<uint8_t> unplaced_piece;
+  int unplaced_in[MOST_FINISH_PIECES][MOST_FINISH_PIECES];  // [share][piece]
+};
+
+// Finishes the contacts of one piece of the calls; the places of its contacts without
+// municipality, in their order, go to places from first on.
+finish_counts finish_calls(log_book& book, const piece_places& where, uint8_t piece, size_t first,
+                           std::vector<uint32_t>& places) {
+  finish_piece calls{book, {}, {}, {}};
+  for (size_t i = 0; i < book.unplaced.size(); i++) {
+    if (where.unplaced_piece[i] == piece) {
+      calls.unplaced.push_back(order_of(book, book.unplaced[i], static_cast<uint32_t>(i)));
+    }
+  }
+  std::sort(calls.unplaced.begin(), calls.unplaced.end(),
+            [&book](const unplaced_order& a, const unplaced_order& b) {
+              return compare_orders(a, b, call_of(book, a), call_of(book, b), 0) < 0;
+            });
+  for (size_t i = 0; i < book.contacts.size(); i++) {
+    if (where.contact_piece[i] == piece) {
+      calls.contacts.push_back(static_cast<int32_t>(i));
+    }
+  }
+  count_contact_copies(book, calls.contacts, calls.counts);
+  count_unplaced_copies(calls);
+  match_unplaced(calls);
+  confirm_unplaced_across_logs(calls);
+  for (size_t i = 0; i < calls.unplaced.size(); i++) {
+    places[first + i] = place_of(calls.unplaced[i]);
+  }
+  return calls.counts;
+}
+
+// Moves the contacts without municipality to their places in order, along each cycle of the
+// order that places gives: no second table of contacts.
+void put_in_order(std::vector<unplaced_contact>& all, std::vector<uint32_t>& places) {
+  for (size_t first = 0; first < all.size(); first++) {
     if (places[first] == first) {
       continue;
     }
@@ -1570,138 +1764,76 @@ void sort_unplaced(log_book& book, std::vector<keyed_entry>& match_keys) {
       at = from;
     }
   }
-  // The match keys only now, when the order's tables are gone.
-  match_keys.resize(n);
-  side_by_side(pieces, [&](int k) {
-    for (size_t i = n * k / pieces; i < n * (k + 1) / pieces; i++) {
-      const unplaced_contact& contact = book.unplaced[i];
-      match_keys[i] = {match_key(text_of(book, contact.call), contact.date, contact.band),
-                       static_cast<int32_t>(i)};
-    }
-  });
 }
 
-void drop_unplaced(log_book& book, unplaced_contact& contact, uint16_t why) {
-  contact.flags |= why;
-  book.records--;
-  book.in_finland--;
-}
-
-// A later log's confirmed record of a contact that an earlier log holds without municipality
-// too (a LoTW report's of a contact whose municipality is still to be given) is that contact's
-// confirmation, not a contact of its own. The contacts without municipality are in order of
-// call, date and band.
-void confirm_unplaced_across_logs(log_book& book) {
-  constexpr uint16_t COUNTED_FOR = CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG;
-  std::vector<unplaced_contact>& all = book.unplaced;
-  for (size_t first = 0; first < all.size();) {
-    size_t last = first + 1;
-    while (last < all.size() && compare_key(book, all[first].call, all[first].date, all[first].band,
-                                            all[last].call, all[last].date, all[last].band) == 0) {
-      last++;
-    }
-    for (size_t i = first; i < last && all[first].date > 0; i++) {
-      unplaced_contact& confirmation = all[i];
-      if ((confirmation.flags & CONTACT_CONFIRMED) == 0 ||
-          (confirmation.flags & (COUNTED_FOR | CONTACT_MATCHED)) != 0) {
-        continue;
-      }
-      for (size_t j = first; j < last; j++) {
-        unplaced_contact& confirmed = all[j];
-        if (confirmed.file < confirmation.file && (confirmed.flags & COUNTED_FOR) == 0) {
-          confirmed.flags |= confirmation.flags & CONFIRMATION_FLAGS;
-          drop_unplaced(book, confirmation, CONTACT_CONFIRMS_OTHER_LOG);
-          book.confirmations_from_logs++;
-          break;
-        }
-      }
-    }
-    first = last;
-  }
+// A share of count of size things: the k-th's first and end.
+std::pair<size_t, size_t> share_of(size_t size, int k, int count) {
+  auto part = [&](int i) { return size * static_cast<size_t>(i) / static_cast<size_t>(count); };
+  return {part(k), part(k + 1)};
 }
 
 }  // namespace
 
-void finish_log_book(log_book& book) {
-  // The other records' copies first, in pieces of their buckets side by side, so that their
-  // keys' memory is free for the rest; then the contacts' copies and the order of the contacts
-  // without municipality side by side, each on tables of its own.
-  constexpr int OTHER_PIECES = 8;
+void finish_log_book(log_book& book, int threads) {
+  // First the other records' copies, each thread in buckets of its own; then each thread
+  // finishes pieces of the calls: their contacts' copies, the contacts without municipality
+  // in order, matched and confirmed. The contacts are found in their pieces side by side first.
+  constexpr size_t LEAST_FOR_A_THREAD = 8192;
+  size_t work = book.other_keys.size() + book.contacts.size() + book.unplaced.size();
+  size_t wanted = threads > 0 ? static_cast<size_t>(threads) : work / LEAST_FOR_A_THREAD;
+  int pieces = static_cast<int>(std::clamp<size_t>(wanted, 1, size_t{MOST_FINISH_PIECES}));
+  call_pieces split = split_calls(book, pieces);
+  pieces = split.count();
   int bits = other_bucket_bits(book);
   uint64_t other_buckets = uint64_t{1} << bits;
-  other_copies found[OTHER_PIECES] = {};
-  side_by_side(OTHER_PIECES, [&](int k) {
-    found[k] = find_other_copies(book, bits, other_buckets * k / OTHER_PIECES,
-                                 other_buckets * (k + 1) / OTHER_PIECES);
+  other_copies found[MOST_FINISH_PIECES] = {};
+  finish_counts counts[MOST_FINISH_PIECES] = {};
+  piece_places where{
+      std::vector<uint8_t>(book.contacts.size()), std::vector<uint8_t>(book.unplaced.size()), {}};
+  std::vector<uint32_t> places(book.unplaced.size());
+  work_together(pieces, [&](int k, int crew, step_barrier& all_done) {
+    found[k] =
+        find_other_copies(book, bits, other_buckets * k / crew, other_buckets * (k + 1) / crew);
+    auto [first_contact, contacts_end] = share_of(book.contacts.size(), k, crew);
+    for (size_t i = first_contact; i < contacts_end; i++) {
+      where.contact_piece[i] = split.piece_of(text_of(book, book.contacts[i].call));
+    }
+    auto [first_unplaced, unplaced_end] = share_of(book.unplaced.size(), k, crew);
+    for (size_t i = first_unplaced; i < unplaced_end; i++) {
+      uint8_t piece = split.piece_of(text_of(book, book.unplaced[i].call));
+      where.unplaced_piece[i] = piece;
+      where.unplaced_in[k][piece]++;
+    }
+    all_done.wait_for(crew);
+    if (k == 0) {
+      // Their memory is free for the rest.
+      book.other_keys = std::vector<uint64_t>();
+      book.other_runs = std::vector<uint32_t>();
+    }
+    size_t first = 0;
+    for (int piece = 0; piece < pieces; piece++) {
+      if (piece % crew == k) {
+        counts[piece] = finish_calls(book, where, static_cast<uint8_t>(piece), first, places);
+      }
+      for (int share = 0; share < crew; share++) {
+        first += static_cast<size_t>(where.unplaced_in[share][piece]);
+      }
+    }
   });
   for (const other_copies& copies : found) {
     book.duplicates += copies.all;
     book.records -= copies.all;
     book.in_finland -= copies.in_finland;
   }
-  book.other_keys = std::vector<uint64_t>();
-  book.other_runs = std::vector<uint32_t>();
-  std::vector<keyed_entry> unplaced_keys;
-  side_by_side(2, [&](int k) {
-    if (k == 0) {
-      count_contact_copies(book);
-    } else {
-      sort_unplaced(book, unplaced_keys);
-    }
-  });
-  for (size_t i = 1; i < book.unplaced.size(); i++) {
-    unplaced_contact& copy = book.unplaced[i];
-    if ((copy.flags & CONTACT_DUPLICATE) != 0) {
-      continue;
-    }
-    for (size_t j = i; j > 0 && same_contact(book, book.unplaced[j - 1], copy); j--) {
-      // A later log's confirmed copy (a LoTW report's) is a confirmation, counted as such.
-      bool confirmation =
-          (copy.flags & CONTACT_CONFIRMED) != 0 && copy.file != book.unplaced[j - 1].file;
-      if ((book.unplaced[j - 1].flags & CONTACT_DUPLICATE) == 0 && !confirmation) {
-        book.unplaced[j - 1].flags |= copy.flags & CONFIRMATION_FLAGS;
-        drop_unplaced(book, copy, CONTACT_DUPLICATE);
-        book.duplicates++;
-        break;
-      }
-    }
+  for (const finish_counts& piece : counts) {
+    book.duplicates += piece.duplicates;
+    book.confirmations_from_logs += piece.confirmations;
+    book.records -= piece.dropped;
+    book.in_finland -= piece.dropped;
+    book.identified -= piece.dropped_identified;
   }
-  hash_buckets buckets = sort_by_hash<keyed_entry>(unplaced_keys, key_of_entry, keyed_before);
-  for (log_contact& contact : book.contacts) {
-    if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
-      continue;
-    }
-    keyed_entry wanted{match_key(text_of(book, contact.call), contact.date, contact.band), -1};
-    size_t bucket = wanted.key >> buckets.shift;
-    auto bucket_end = unplaced_keys.begin() + buckets.starts[bucket + 1];
-    auto found = std::lower_bound(unplaced_keys.begin() + buckets.starts[bucket], bucket_end,
-                                  wanted, keyed_before);
-    for (; found != bucket_end && found->key == wanted.key; found++) {
-      unplaced_contact* match = &book.unplaced[found->index];
-      if (compare_key(book, match->call, match->date, match->band, contact.call, contact.date,
-                      contact.band) != 0) {
-        continue;  // another call, date and band whose hash is the same
-      }
-      bool confirmed = (match->flags & CONTACT_CONFIRMED) != 0;
-      if (confirmed) {
-        // Another log's record without municipality that confirms is a LoTW report's.
-        contact.flags |= match->file != contact.file ? CONTACT_CONFIRMED | CONTACT_LOTW
-                                                     : match->flags & CONFIRMATION_FLAGS;
-      }
-      if ((match->flags & (CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) != 0) {
-        continue;  // counted for already
-      }
-      match->flags |= CONTACT_MATCHED;
-      if (confirmed && match->file != contact.file) {
-        drop_unplaced(book, *match, CONTACT_CONFIRMS_OTHER_LOG);
-        book.confirmations_from_logs++;
-      } else if (same_contact(book, *match, contact)) {
-        drop_unplaced(book, *match, CONTACT_DUPLICATE);
-        book.duplicates++;
-      }
-    }
-  }
-  confirm_unplaced_across_logs(book);
+  where = piece_places{};
+  put_in_order(book.unplaced, places);
 }
 
 int32_t adif_date_value(const char* text, int32_t latest) {

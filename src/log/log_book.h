@@ -196,8 +196,8 @@ struct log_parts {
   long long least_part;
 };
 
-// What a log is read with when nothing else is said: the system's threads, up to eight, in
-// parts of at least a megabyte.
+// What a log is read with when nothing else is said: the system's threads, up to ten, in
+// parts of at least 128 kB.
 log_parts system_log_parts(const log_bytes* bytes);
 
 // Reads one ADI log into the book; name is how the user gave it. Returns the records read,
@@ -222,8 +222,9 @@ const char* most_frequent_station_call(const log_book& book);
 int most_frequent_own_number(const log_book& book);
 
 // Once every log is read: the contacts held twice are counted once, and a confirmed contact
-// without municipality confirms the contacts with the same call, date and band.
-void finish_log_book(log_book& book);
+// without municipality confirms the contacts with the same call, date and band. Worked out by
+// up to `threads` threads (0: as many as the book's size is worth); the book is the same.
+void finish_log_book(log_book& book, int threads = 0);
 
 // Whether a contact in Finland still lacks a municipality: no contact of the logs or mark
 // gives it one, it is no copy of another and no confirmation of another log's contact.
