@@ -1492,16 +1492,21 @@ uint32_t place_of(const unplaced_order& order) {
   return static_cast<uint32_t>(order.rest & ((uint64_t{1} << PLACE_BITS) - 1));
 }
 
+const char* call_of(const log_book& book, const unplaced_order& order) {
+  return text_of(book, book.unplaced[place_of(order)].call);
+}
+
 // Orders two contacts without municipality by their calls and then by the rest from the
-// bits at `lowest` up.
-int compare_orders(const unplaced_order& a, const unplaced_order& b, const char* call_a,
-                   const char* call_b, int lowest) {
+// bits at `lowest` up. The calls' texts (call_a(), call_b()) are read only where their first
+// eight bytes are alike and there are more: for most comparisons, never.
+template <typename text_a, typename text_b>
+int compare_orders(const unplaced_order& a, const unplaced_order& b, text_a call_a, text_b call_b,
+                   int lowest) {
   if (a.call_start != b.call_start) {
     return a.call_start < b.call_start ? -1 : 1;
   }
-  // Calls alike in their first eight bytes, and longer: the rest of them decides.
   if ((a.call_start & 0xFF) != 0) {
-    int by_call = strcmp(call_a + 8, call_b + 8);
+    int by_call = strcmp(call_a() + 8, call_b() + 8);
     if (by_call != 0) {
       return by_call;
     }
@@ -1509,10 +1514,6 @@ int compare_orders(const unplaced_order& a, const unplaced_order& b, const char*
   uint64_t rest_a = a.rest >> lowest;
   uint64_t rest_b = b.rest >> lowest;
   return rest_a == rest_b ? 0 : rest_a < rest_b ? -1 : 1;
-}
-
-const char* call_of(const log_book& book, const unplaced_order& order) {
-  return text_of(book, book.unplaced[place_of(order)].call);
 }
 
 // The calls split into pieces by their first eight bytes, the calls of each piece after those
@@ -1643,7 +1644,9 @@ void match_unplaced(finish_piece& piece) {
     const char* call = text_of(book, contact.call);
     unplaced_order wanted{call_start(call), date_and_band_order(contact.date, contact.band)};
     auto found = std::partition_point(order.begin(), order.end(), [&](const unplaced_order& e) {
-      return compare_orders(e, wanted, call_of(book, e), call, BELOW_DATE_AND_BAND) < 0;
+      return compare_orders(
+                 e, wanted, [&] { return call_of(book, e); }, [call] { return call; },
+                 BELOW_DATE_AND_BAND) < 0;
     });
     for (; found != order.end(); found++) {
       unplaced_contact* match = &book.unplaced[place_of(*found)];
@@ -1707,18 +1710,16 @@ void confirm_unplaced_across_logs(finish_piece& piece) {
   }
 }
 
-// Where each piece's contacts are, by the thread that found them: how many of each piece in
-// each thread's share of the contacts.
+// The piece of the calls of each contact with and without municipality.
 struct piece_places {
   std::vector<uint8_t> contact_piece;
   std::vector<uint8_t> unplaced_piece;
-  int unplaced_in[MOST_FINISH_PIECES][MOST_FINISH_PIECES];  // [share][piece]
 };
 
-// Finishes the contacts of one piece of the calls; the places of its contacts without
-// municipality, in their order, go to places from first on.
-finish_counts finish_calls(log_book& book, const piece_places& where, uint8_t piece, size_t first,
-                           std::vector<uint32_t>& places) {
+// Finishes the contacts of one piece of the calls; its contacts without municipality are
+// gathered in their order.
+finish_counts finish_calls(log_book& book, const piece_places& where, uint8_t piece,
+                           std::vector<unplaced_contact>& gathered) {
   finish_piece calls{book, {}, {}, {}};
   for (size_t i = 0; i < book.unplaced.size(); i++) {
     if (where.unplaced_piece[i] == piece) {
@@ -1727,7 +1728,9 @@ finish_counts finish_calls(log_book& book, const piece_places& where, uint8_t pi
   }
   std::sort(calls.unplaced.begin(), calls.unplaced.end(),
             [&book](const unplaced_order& a, const unplaced_order& b) {
-              return compare_orders(a, b, call_of(book, a), call_of(book, b), 0) < 0;
+              return compare_orders(
+                         a, b, [&] { return call_of(book, a); }, [&] { return call_of(book, b); },
+                         0) < 0;
             });
   for (size_t i = 0; i < book.contacts.size(); i++) {
     if (where.contact_piece[i] == piece) {
@@ -1738,32 +1741,18 @@ finish_counts finish_calls(log_book& book, const piece_places& where, uint8_t pi
   count_unplaced_copies(calls);
   match_unplaced(calls);
   confirm_unplaced_across_logs(calls);
-  for (size_t i = 0; i < calls.unplaced.size(); i++) {
-    places[first + i] = place_of(calls.unplaced[i]);
+  // Their places alone kept, so that the gathered contacts need not share the memory with
+  // the orders too.
+  std::vector<uint32_t> places(calls.unplaced.size());
+  for (size_t i = 0; i < places.size(); i++) {
+    places[i] = place_of(calls.unplaced[i]);
+  }
+  calls.unplaced = std::vector<unplaced_order>();
+  gathered.reserve(places.size());
+  for (uint32_t place : places) {
+    gathered.push_back(book.unplaced[place]);
   }
   return calls.counts;
-}
-
-// Moves the contacts without municipality to their places in order, along each cycle of the
-// order that places gives: no second table of contacts.
-void put_in_order(std::vector<unplaced_contact>& all, std::vector<uint32_t>& places) {
-  for (size_t first = 0; first < all.size(); first++) {
-    if (places[first] == first) {
-      continue;
-    }
-    unplaced_contact taken = all[first];
-    size_t at = first;
-    for (;;) {
-      size_t from = places[at];
-      places[at] = static_cast<uint32_t>(at);
-      if (from == first) {
-        all[at] = taken;
-        break;
-      }
-      all[at] = all[from];
-      at = from;
-    }
-  }
 }
 
 // A share of count of size things: the k-th's first and end.
@@ -1788,9 +1777,10 @@ void finish_log_book(log_book& book, int threads) {
   uint64_t other_buckets = uint64_t{1} << bits;
   other_copies found[MOST_FINISH_PIECES] = {};
   finish_counts counts[MOST_FINISH_PIECES] = {};
-  piece_places where{
-      std::vector<uint8_t>(book.contacts.size()), std::vector<uint8_t>(book.unplaced.size()), {}};
-  std::vector<uint32_t> places(book.unplaced.size());
+  piece_places where{std::vector<uint8_t>(book.contacts.size()),
+                     std::vector<uint8_t>(book.unplaced.size())};
+  std::vector<unplaced_contact> gathered[MOST_FINISH_PIECES];
+  size_t gathered_count[MOST_FINISH_PIECES] = {};
   work_together(pieces, [&](int k, int crew, step_barrier& all_done) {
     found[k] =
         find_other_copies(book, bits, other_buckets * k / crew, other_buckets * (k + 1) / crew);
@@ -1800,9 +1790,7 @@ void finish_log_book(log_book& book, int threads) {
     }
     auto [first_unplaced, unplaced_end] = share_of(book.unplaced.size(), k, crew);
     for (size_t i = first_unplaced; i < unplaced_end; i++) {
-      uint8_t piece = split.piece_of(text_of(book, book.unplaced[i].call));
-      where.unplaced_piece[i] = piece;
-      where.unplaced_in[k][piece]++;
+      where.unplaced_piece[i] = split.piece_of(text_of(book, book.unplaced[i].call));
     }
     all_done.wait_for(crew);
     if (k == 0) {
@@ -1810,14 +1798,19 @@ void finish_log_book(log_book& book, int threads) {
       book.other_keys = std::vector<uint64_t>();
       book.other_runs = std::vector<uint32_t>();
     }
+    for (int piece = k; piece < pieces; piece += crew) {
+      counts[piece] = finish_calls(book, where, static_cast<uint8_t>(piece), gathered[piece]);
+      gathered_count[piece] = gathered[piece].size();
+    }
+    // The contacts without municipality back in their table, in order, once all are gathered.
+    all_done.wait_for(crew);
     size_t first = 0;
     for (int piece = 0; piece < pieces; piece++) {
       if (piece % crew == k) {
-        counts[piece] = finish_calls(book, where, static_cast<uint8_t>(piece), first, places);
+        std::copy(gathered[piece].begin(), gathered[piece].end(), book.unplaced.begin() + first);
+        gathered[piece] = std::vector<unplaced_contact>();
       }
-      for (int share = 0; share < crew; share++) {
-        first += static_cast<size_t>(where.unplaced_in[share][piece]);
-      }
+      first += gathered_count[piece];
     }
   });
   for (const other_copies& copies : found) {
@@ -1832,8 +1825,6 @@ void finish_log_book(log_book& book, int threads) {
     book.in_finland -= piece.dropped;
     book.identified -= piece.dropped_identified;
   }
-  where = piece_places{};
-  put_in_order(book.unplaced, places);
 }
 
 int32_t adif_date_value(const char* text, int32_t latest) {
