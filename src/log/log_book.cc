@@ -1069,7 +1069,8 @@ struct part_progress {
   std::condition_variable part_added;  // what the reading threads wait for
   const log_part* awaited = nullptr;   // the part the adding thread waits for
   int readers_waiting = 0;
-  size_t added = 0;  // the parts added to the log's book
+  size_t added = 0;                                    // the parts added to the log's book
+  std::vector<std::unique_ptr<log_book>> spare_books;  // of parts added, to read others into
 };
 
 // A reader of a part from start, its buffer untouched until it is read.
@@ -1089,16 +1090,31 @@ struct part_reading {
   int32_t latest_date;
 };
 
-void read_part(log_part& part, const part_reading& how, part_progress& progress) {
-  std::unique_ptr<adif_reader> own;
+// Reads a part with the thread's own reader (made at its first part), into a book that an
+// added part left, or else a new one: memory that the threads take from the heaps and touch
+// for the first time is dear, while the parts read are alike in size.
+void read_part(log_part& part, const part_reading& how, part_progress& progress,
+               std::unique_ptr<adif_reader>& own) {
   adif_reader* reader = part.first_reader;
   if (reader == nullptr) {
-    own = part_reader(how.bytes, how.size, part.start);
+    if (own == nullptr) {
+      own = std::make_unique_for_overwrite<adif_reader>();
+    }
+    adif_start_within(*own, how.bytes, how.size, part.start);
     reader = own.get();
   }
-  // Not zeroed: clearing sets what is read, and a book's tables of names and values are read
-  // only as far as they are filled.
-  part.book = std::make_unique_for_overwrite<log_book>();
+  {
+    std::lock_guard<std::mutex> hold(progress.lock);
+    if (!progress.spare_books.empty()) {
+      part.book = std::move(progress.spare_books.back());
+      progress.spare_books.pop_back();
+    }
+  }
+  if (part.book == nullptr) {
+    // Not zeroed: clearing sets what is read, and a book's tables of names and values are
+    // read only as far as they are filled.
+    part.book = std::make_unique_for_overwrite<log_book>();
+  }
   log_book& book = *part.book;
   clear_log_book(book, 0);
   book.latest_date = how.latest_date;
@@ -1257,8 +1273,9 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   // parts' books are not to hold much of the log at once.
   std::atomic<size_t> next{0};
   part_progress progress;
-  const size_t ahead = 2 * static_cast<size_t>(threads);
+  const size_t ahead = static_cast<size_t>(threads) * 3 / 2;
   auto take_parts = [&](int, int) {
+    std::unique_ptr<adif_reader> own;
     for (size_t k = next++; k < all.size(); k = next++) {
       {
         std::unique_lock<std::mutex> hold(progress.lock);
@@ -1268,7 +1285,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
           progress.readers_waiting--;
         }
       }
-      read_part(all[k], how, progress);
+      read_part(all[k], how, progress, own);
     }
   };
   thread_group readers(threads, take_parts);
@@ -1315,13 +1332,16 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       at = adif_position(again);
       numbered = again.record_number;
     }
-    part.book.reset();
     bool readers_wait = false;
     {
       std::lock_guard<std::mutex> hold(progress.lock);
+      if (part.book != nullptr && progress.spare_books.size() < static_cast<size_t>(threads)) {
+        progress.spare_books.push_back(std::move(part.book));
+      }
       progress.added = k + 1;
       readers_wait = progress.readers_waiting > 0;
     }
+    part.book.reset();  // one that no reader will need
     if (readers_wait) {
       progress.part_added.notify_all();
     }
