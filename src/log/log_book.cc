@@ -1553,7 +1553,8 @@ struct call_pieces {
   }
 };
 
-constexpr int MOST_FINISH_PIECES = 8;
+constexpr int MOST_FINISH_THREADS = 8;
+constexpr int MOST_FINISH_PIECES = 2 * MOST_FINISH_THREADS;
 
 // Splits the calls of the book's contacts into pieces of about as many contacts, by a sample.
 call_pieces split_calls(const log_book& book, int pieces) {
@@ -1790,18 +1791,21 @@ void finish_log_book(log_book& book, int threads) {
   constexpr size_t LEAST_FOR_A_THREAD = 8192;
   size_t work = book.other_keys.size() + book.contacts.size() + book.unplaced.size();
   size_t wanted = threads > 0 ? static_cast<size_t>(threads) : work / LEAST_FOR_A_THREAD;
-  int pieces = static_cast<int>(std::clamp<size_t>(wanted, 1, size_t{MOST_FINISH_PIECES}));
-  call_pieces split = split_calls(book, pieces);
-  pieces = split.count();
+  int crew_wanted = static_cast<int>(std::clamp<size_t>(wanted, 1, size_t{MOST_FINISH_THREADS}));
+  // Twice as many pieces as threads, taken in turn: a piece of the calls may hold more of
+  // the contacts than the sample told, and a thread may get less of a CPU.
+  call_pieces split = split_calls(book, crew_wanted > 1 ? 2 * crew_wanted : 1);
+  int pieces = split.count();
+  std::atomic<int> next_piece{0};
   int bits = other_bucket_bits(book);
   uint64_t other_buckets = uint64_t{1} << bits;
-  other_copies found[MOST_FINISH_PIECES] = {};
+  other_copies found[MOST_FINISH_THREADS] = {};
   finish_counts counts[MOST_FINISH_PIECES] = {};
   piece_places where{std::vector<uint8_t>(book.contacts.size()),
                      std::vector<uint8_t>(book.unplaced.size())};
   std::vector<unplaced_contact> gathered[MOST_FINISH_PIECES];
   size_t gathered_count[MOST_FINISH_PIECES] = {};
-  work_together(pieces, [&](int k, int crew, step_barrier& all_done) {
+  work_together(crew_wanted, [&](int k, int crew, step_barrier& all_done) {
     found[k] =
         find_other_copies(book, bits, other_buckets * k / crew, other_buckets * (k + 1) / crew);
     auto [first_contact, contacts_end] = share_of(book.contacts.size(), k, crew);
@@ -1818,7 +1822,7 @@ void finish_log_book(log_book& book, int threads) {
       book.other_keys = std::vector<uint64_t>();
       book.other_runs = std::vector<uint32_t>();
     }
-    for (int piece = k; piece < pieces; piece += crew) {
+    for (int piece = next_piece++; piece < pieces; piece = next_piece++) {
       counts[piece] = finish_calls(book, where, static_cast<uint8_t>(piece), gathered[piece]);
       gathered_count[piece] = gathered[piece].size();
     }
