@@ -1,5 +1,6 @@
 #include "log/adif_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstddef>
@@ -726,12 +727,17 @@ void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long fi
   reader.gave_up = false;
 }
 
-long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long file_size) {
+long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long before,
+                                   long long file_size) {
   constexpr size_t TAG = 5;  // <EOR>
   unsigned char piece[4096];
   long long at = from;
-  while (at < file_size) {
-    size_t got = bytes.read_at(at, piece, sizeof piece);
+  long long scan_end = before < file_size - static_cast<long long>(TAG - 1)
+                           ? before + static_cast<long long>(TAG - 1)
+                           : file_size;
+  while (at < scan_end) {
+    long long wanted = std::min<long long>(sizeof piece, scan_end - at);
+    size_t got = bytes.read_at(at, piece, static_cast<size_t>(wanted));
     if (got < TAG) {
       break;
     }
@@ -744,7 +750,7 @@ long long adif_after_end_of_record(const log_bytes& bytes, long long from, long 
     }
     at += static_cast<long long>(got - (TAG - 1));  // a tag across two pieces is seen whole
   }
-  return file_size;
+  return -1;
 }
 
 adif_item adif_read(adif_reader& reader, adif_record& record) {

@@ -109,9 +109,11 @@ inline long long adif_position(const adif_reader& reader) {
   return reader.buffer_offset + static_cast<long long>(reader.begin);
 }
 
-// The place right after the first <EOR> at or after from (of any case), or file_size when
-// there is none: where a record may begin. Whether one does is for the reading to show.
-long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long file_size);
+// The place right after the first <EOR> (of any case) that begins at from or after and before
+// `before`, or -1 when none does: where a record may begin. Whether one does is for the
+// reading to show.
+long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long before,
+                                   long long file_size);
 
 enum class adif_item {
   record,  // a complete record

@@ -1054,6 +1054,7 @@ struct log_part {
   log_file_summary file;
   bool ended;     // the log ended in it
   bool gave_up;   // its reader gave up past the next part's place: it is read again
+  bool empty;     // its share of the log holds no <EOR>: the part before reads its bytes
   long long end;  // where its last record ended
   int records_numbered;
   int broken_records;  // those the reader gave up
@@ -1084,6 +1085,7 @@ std::unique_ptr<adif_reader> part_reader(const log_bytes& bytes, long long size,
 struct part_reading {
   const log_bytes& bytes;
   long long size;
+  int parts;
   const municipality_register& registry;
   const register_lookup& lookup;
   int file_number;
@@ -1093,8 +1095,20 @@ struct part_reading {
 // Reads a part with the thread's own reader (made at its first part), into a book that an
 // added part left, or else a new one: memory that the threads take from the heaps and touch
 // for the first time is dear, while the parts read are alike in size.
-void read_part(log_part& part, const part_reading& how, part_progress& progress,
-               std::unique_ptr<adif_reader>& own) {
+// The place after the first <EOR> that begins in the log from the k-th part's share on (up to
+// the end of that share alone, when within_share), or -1 where none does.
+long long end_of_record_from(const part_reading& how, size_t k, bool within_share) {
+  auto share_start = [&how](size_t i) { return how.size / how.parts * static_cast<long long>(i); };
+  bool last = k + 1 >= static_cast<size_t>(how.parts);
+  long long before = within_share && !last ? share_start(k + 1) : how.size;
+  return adif_after_end_of_record(how.bytes, share_start(k), before, how.size);
+}
+
+// Reads a part with the thread's own reader (made at its first part), into a book that
+// an added part left, or else a new one: memory that the threads take from the heaps and touch
+// for the first time is dear, while the parts read are alike in size.
+void read_part(log_part& part, const part_reading& how, std::unique_ptr<adif_reader>& own,
+               part_progress& progress) {
   adif_reader* reader = part.first_reader;
   if (reader == nullptr) {
     if (own == nullptr) {
@@ -1129,6 +1143,23 @@ void read_part(log_part& part, const part_reading& how, part_progress& progress,
   part.end = adif_position(*reader);
   part.records_numbered = reader->record_number;
   part.broken_records = reader->broken_records;
+}
+
+// Finds where the k-th part begins and ends and reads it, and tells the adding thread. Each
+// part's reader finds its own place and the next one's, side by side with the others. A part
+// whose share of the log holds no <EOR> is empty: the records there are the part's before it,
+// which reads on to the next <EOR> after its share; so only a part that holds one looks past
+// its share, and the log is looked through twice at the most.
+void take_part(log_part& part, size_t k, const part_reading& how, std::unique_ptr<adif_reader>& own,
+               part_progress& progress) {
+  part.start = k == 0 ? 0 : end_of_record_from(how, k, true);
+  part.empty = part.start < 0;
+  if (!part.empty) {
+    long long next =
+        k + 1 < static_cast<size_t>(how.parts) ? end_of_record_from(how, k + 1, false) : -1;
+    part.until = next < 0 ? LLONG_MAX : next;
+    read_part(part, how, own, progress);
+  }
   bool awaited = false;
   {
     std::lock_guard<std::mutex> hold(progress.lock);
@@ -1257,18 +1288,9 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   long long size = reader.file_size;
   adif_read_through(reader, bytes);
   std::vector<log_part> all(static_cast<size_t>(pieces));
-  for (size_t k = 0; k < all.size(); k++) {
-    all[k].start =
-        k == 0 ? 0
-               : adif_after_end_of_record(
-                     bytes, std::max(all[k - 1].start, size / pieces * static_cast<long long>(k)),
-                     size);
-    all[k].first_reader = k == 0 ? &reader : nullptr;
-  }
-  for (size_t k = 0; k < all.size(); k++) {
-    all[k].until = k + 1 < all.size() ? all[k + 1].start : LLONG_MAX;
-  }
-  part_reading how{bytes, size, registry, book.lookup, target.file_number, book.latest_date};
+  all[0].first_reader = &reader;
+  part_reading how{bytes,           size, pieces, registry, book.lookup, target.file_number,
+                   book.latest_date};
   // A thread takes the next part only while few of those before it wait to be added: the
   // parts' books are not to hold much of the log at once.
   std::atomic<size_t> next{0};
@@ -1285,7 +1307,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
           progress.readers_waiting--;
         }
       }
-      read_part(all[k], how, progress, own);
+      take_part(all[k], k, how, own, progress);
     }
   };
   thread_group readers(threads, take_parts);
@@ -1304,8 +1326,9 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       progress.part_read.wait(hold, [&part] { return part.read; });
       progress.awaited = nullptr;
     }
-    if (ended) {
-      // The log ended in a value that held this part: what it read was no records.
+    if (ended || part.empty) {
+      // The log ended in a value that held this part, or the part was empty: it holds no
+      // records.
     } else if (part.start == at && !part.gave_up && holds_all(*part.book)) {
       if (k == 0) {
         make_room_as_for(
