@@ -446,7 +446,12 @@ bool contact_key(const char* call, int32_t date, int16_t time, int band, const c
 class thread_group {
  public:
   template <typename job_type>
-  thread_group(int count, const job_type& job) {
+  thread_group(int count, const job_type& job) : thread_group(count, job, [] {}) {}
+
+  // As above, and before_begin() run on this thread once the threads are made, before any of
+  // them begins.
+  template <typename job_type, typename prelude_type>
+  thread_group(int count, const job_type& job, const prelude_type& before_begin) {
     threads_.reserve(static_cast<size_t>(count > 0 ? count : 0));
     for (int k = 0; k < count; k++) {
       try {
@@ -461,6 +466,7 @@ class thread_group {
         break;
       }
     }
+    before_begin();
     {
       std::lock_guard<std::mutex> hold(lock_);
       begun_ = true;
@@ -483,6 +489,33 @@ class thread_group {
   std::condition_variable all_there_;
   bool begun_ = false;
   std::vector<std::thread> threads_;
+};
+
+// A thread that is waited for before its owner ends, however that ends.
+class waited_thread {
+ public:
+  waited_thread() = default;
+  waited_thread(const waited_thread&) = delete;
+  waited_thread& operator=(const waited_thread&) = delete;
+  ~waited_thread() { wait(); }
+  // Starts job on the thread; false where no thread can be had.
+  template <typename job_type>
+  bool start(job_type job) {
+    try {
+      thread_ = std::thread(std::move(job));
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  void wait() {
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+
+ private:
+  std::thread thread_;
 };
 
 // Where the threads of work_together wait for each other between two steps.
@@ -1310,7 +1343,19 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       take_part(all[k], k, how, own, progress);
     }
   };
-  thread_group readers(threads, take_parts);
+  // The register's lookup is worked out by a thread of its own while the readers are made
+  // (which takes as long), and is there before they begin.
+  register_lookup& lookup = book.lookup;
+  waited_thread looking;
+  if (!lookup.ready &&
+      !looking.start([&registry, &lookup] { look_up_register(registry, lookup); })) {
+    look_up_register(registry, lookup);
+  }
+  auto looked_up = [&looking, &lookup] {
+    looking.wait();
+    lookup.ready = true;
+  };
+  thread_group readers(threads, take_parts, looked_up);
   if (readers.size() == 0) {
     read_whole(target, registry, reader);  // no thread could be had
     return;
@@ -1392,10 +1437,6 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   log_file_summary& file = book.file_count < MAX_LOG_FILES ? book.files[book.file_count++] : unused;
   file = log_file_summary{};
   copy_bounded(file.name, sizeof file.name, name);
-  if (!book.lookup.ready) {
-    look_up_register(registry, book.lookup);
-    book.lookup.ready = true;
-  }
   record_target target{book, file, file_number};
   // A few parts to a thread, so that a thread that gets less of a CPU reads fewer of them.
   constexpr long long PARTS_A_THREAD = 32;
@@ -1403,7 +1444,12 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   long long pieces = reader.file_size > 0 ? std::min<long long>(parts.threads * PARTS_A_THREAD,
                                                                 reader.file_size / least)
                                           : 1;
-  if (parts.bytes != nullptr && parts.threads > 1 && pieces > 1) {
+  bool in_parts = parts.bytes != nullptr && parts.threads > 1 && pieces > 1;
+  if (!book.lookup.ready && !in_parts) {
+    look_up_register(registry, book.lookup);
+    book.lookup.ready = true;
+  }
+  if (in_parts) {
     read_in_parts(target, registry, reader, parts, static_cast<int>(pieces),
                   static_cast<int>(std::min<long long>(parts.threads, pieces)));
   } else {
