@@ -1859,7 +1859,10 @@ void finish_log_book(log_book& book, int threads) {
   // in order, matched and confirmed. The contacts are found in their pieces side by side first.
   constexpr size_t LEAST_FOR_A_THREAD = 8192;
   size_t work = book.other_keys.size() + book.contacts.size() + book.unplaced.size();
-  size_t wanted = threads > 0 ? static_cast<size_t>(threads) : work / LEAST_FOR_A_THREAD;
+  // No more of them than the system has CPUs (hardware_concurrency gives 0 where unknown).
+  size_t wanted = threads > 0 ? static_cast<size_t>(threads)
+                              : std::min<size_t>(work / LEAST_FOR_A_THREAD,
+                                                 std::max(1U, std::thread::hardware_concurrency()));
   int crew_wanted = static_cast<int>(std::clamp<size_t>(wanted, 1, size_t{MOST_FINISH_THREADS}));
   // Twice as many pieces as threads, taken in turn: a piece of the calls may hold more of
   // the contacts than the sample told, and a thread may get less of a CPU.
