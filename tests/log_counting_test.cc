@@ -489,6 +489,17 @@ TEST_F(LogCounting, CountsEachContactOnceAndNothingThatIsNoContact) {
        0,
        0,
        0},
+      {"two calls whose contacts' keys have the same hash are two contacts",
+       {"<CALL:15>OH2AAAAAAAAAAAA<QSO_DATE:8>20240101<TIME_ON:4>1200<BAND:3>20m<STATE:3>101<EOR>"
+        "<CALL:15>OH2NICEBN2XVN2X<QSO_DATE:8>20240101<TIME_ON:4>1200<BAND:3>20m<STATE:3>101<EOR>"
+        "<CALL:15>OH2NICEBN2XVN2X<QSO_DATE:8>20240101<TIME_ON:4>1200<BAND:3>20m<STATE:3>101<EOR>"},
+       2,
+       2,
+       2,
+       0,
+       0,
+       0,
+       0},
       {"without a time no record is known to be another's copy",
        {"<CALL:5>OH1AA<QSO_DATE:8>20240101<STATE:3>101<EOR>"
         "<CALL:5>OH1AA<QSO_DATE:8>20240101<STATE:3>101<EOR>"},

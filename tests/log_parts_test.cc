@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -118,7 +119,10 @@ std::string varied_log(uint32_t seed, int records) {
   auto field = [](const std::string& name, const std::string& value) {
     return "<" + name + ":" + std::to_string(value.size()) + ">" + value + " ";
   };
-  const char* calls[] = {"OH2ABC", "oh6xy", "DL1AA", "OH0A/MM", "OG7Q", "OH3ZZ"};
+  // Long calls alike in their first eight bytes, and two whose keys have the same hash.
+  const char* calls[] = {"OH2ABC",     "oh6xy",           "DL1AA",          "OH0A/MM",
+                         "OG7Q",       "OH3ZZ",           "OH2ABCDEFG",     "OH2ABCDEFH",
+                         "OH2ABCDEFG", "OH2AAAAAAAAAAAA", "OH2NICEBN2XVN2X"};
   const char* states[] = {"206", "091", "999", "150", "", "2060"};
   const char* qths[] = {"Helsinki", "Turku", "Nowhere", "H\xC3\xA4meenlinna", ""};
   const char* modes[] = {"CW", "SSB", "FT8", "ft8", ""};
@@ -126,7 +130,7 @@ std::string varied_log(uint32_t seed, int records) {
   for (int i = 0; i < records; i++) {
     std::string record;
     if (next(4) != 0) {
-      record += field("CALL", calls[next(6)]);
+      record += field("CALL", calls[next(sizeof calls / sizeof calls[0])]);
     }
     record += field(next(2) == 0 ? "QSO_DATE" : "qso_date",
                     next(30) == 0 ? "20241399" : "202" + std::to_string(next(5)) + "0612");
@@ -276,6 +280,60 @@ TEST(LogParts, ABookFinishedInPiecesIsTheBookFinishedByOneThread) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
       EXPECT_EQ(finished(threads), alone);
     }
+  }
+}
+
+// Many contacts alike (of one call, date and band) are finished by going through them once or
+// a few times, not once for each of them: a log of copies must not take minutes.
+TEST(LogParts, ManyContactsAlikeAreFinishedAtOnce) {
+  municipality_register registry = register_of(REGISTER);
+  // The i-th record of count: at its own minute and mode where timed, 1440 minutes to a day.
+  auto many = [](int count, bool timed, bool alike, const char* more) {
+    std::string log;
+    for (int i = 0; i < count; i++) {
+      int at = alike ? 0 : i;
+      char text[200];
+      char time[40] = "";
+      if (timed) {
+        snprintf(time, sizeof time, "<TIME_ON:4>%02d%02d", at / 60 % 24, at % 60);
+      }
+      snprintf(text, sizeof text,
+               "<CALL:6>OH2ABC<QSO_DATE:8>20240101%s<BAND:3>20m<MODE:3>M%02d%s<EOR>\n", time,
+               at / 1440, more);
+      log += text;
+    }
+    return log;
+  };
+  constexpr int MANY = 60000;
+  struct {
+    const char* what;
+    std::vector<std::string> logs;
+    int in_finland;
+  } cases[] = {
+      {"copies of one contact without municipality, half of them confirmed",
+       {many(MANY, true, true, "") + many(MANY, true, true, "<QSL_RCVD:1>Y")},
+       1},
+      {"contacts with a municipality and without of one call, date and band",
+       {many(MANY, true, false, "<STATE:3>206") + many(MANY, false, true, "<QTH:7>Nowhere")},
+       2 * MANY},
+      {"confirmations of another log's contacts without municipality or time",
+       {many(MANY, true, true, "<QTH:7>Nowhere"), many(MANY, false, true, "<QSL_RCVD:1>Y")},
+       1},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    log_book book;
+    clear_log_book(book, NOW);
+    for (const std::string& log : each.logs) {
+      FILE* in = stream_of(log);
+      read_log(book, registry, in, "LOKI.ADI");
+      fclose(in);
+    }
+    auto start = std::chrono::steady_clock::now();
+    finish_log_book(book);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(book.in_finland, each.in_finland);
+    EXPECT_LT(took.count(), 3.0);  // going through them for each other: a minute and more
   }
 }
 

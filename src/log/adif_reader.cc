@@ -730,7 +730,7 @@ void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long fi
 long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long before,
                                    long long file_size) {
   constexpr size_t TAG = 5;  // <EOR>
-  unsigned char piece[4096];
+  unsigned char piece[1 << 14];
   long long at = from;
   long long scan_end = before < file_size - static_cast<long long>(TAG - 1)
                            ? before + static_cast<long long>(TAG - 1)
@@ -742,8 +742,12 @@ long long adif_after_end_of_record(const log_bytes& bytes, long long from, long 
       break;
     }
     for (size_t i = 0; i + TAG <= got; i++) {
-      if (piece[i] == '<' &&
-          names_equal(reinterpret_cast<const char*>(piece + i + 1), 3, "EOR", 3) &&
+      const void* open = memchr(piece + i, '<', got - (TAG - 1) - i);
+      if (open == nullptr) {
+        break;
+      }
+      i = static_cast<size_t>(static_cast<const unsigned char*>(open) - piece);
+      if (names_equal(reinterpret_cast<const char*>(piece + i + 1), 3, "EOR", 3) &&
           piece[i + 4] == '>') {
         return at + static_cast<long long>(i + TAG);
       }

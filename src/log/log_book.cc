@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <queue>
@@ -1081,13 +1082,14 @@ void end_other_run(log_book& book, size_t from) {
 // record's beginning; where not, the part is read again from where that one ended.
 struct log_part {
   long long start;
-  long long until;
+  long long until;            // the place of the next part that is not empty
   adif_reader* first_reader;  // the log's own reader, for the first part; else null
   std::unique_ptr<log_book> book;
   log_file_summary file;
   bool ended;     // the log ended in it
   bool gave_up;   // its reader gave up past the next part's place: it is read again
-  bool empty;     // its share of the log holds no <EOR>: the part before reads its bytes
+  bool empty;     // no <EOR> begins in its share of the log: the part before reads its bytes
+  bool passed;    // not read: the records added had passed its start, or the log had ended
   long long end;  // where its last record ended
   int records_numbered;
   int broken_records;  // those the reader gave up
@@ -1105,6 +1107,10 @@ struct part_progress {
   int readers_waiting = 0;
   size_t added = 0;                                    // the parts added to the log's book
   std::vector<std::unique_ptr<log_book>> spare_books;  // of parts added, to read others into
+  // Where the records added have ended, and whether the log ended in them: a part that begins
+  // before that place, or after the log's end, is of no use. Only a hint to the readers.
+  std::atomic<long long> reached{0};
+  std::atomic<bool> log_ended{false};
 };
 
 // A reader of a part from start, its buffer untouched until it is read.
@@ -1125,9 +1131,6 @@ struct part_reading {
   int32_t latest_date;
 };
 
-// Reads a part with the thread's own reader (made at its first part), into a book that an
-// added part left, or else a new one: memory that the threads take from the heaps and touch
-// for the first time is dear, while the parts read are alike in size.
 // The place after the first <EOR> that begins in the log from the k-th part's share on (up to
 // the end of that share alone, when within_share), or -1 where none does.
 long long end_of_record_from(const part_reading& how, size_t k, bool within_share) {
@@ -1191,7 +1194,11 @@ void take_part(log_part& part, size_t k, const part_reading& how, std::unique_pt
     long long next =
         k + 1 < static_cast<size_t>(how.parts) ? end_of_record_from(how, k + 1, false) : -1;
     part.until = next < 0 ? LLONG_MAX : next;
-    read_part(part, how, own, progress);
+    part.passed = progress.log_ended.load(std::memory_order_relaxed) ||
+                  part.start < progress.reached.load(std::memory_order_relaxed);
+    if (!part.passed) {
+      read_part(part, how, own, progress);
+    }
   }
   bool awaited = false;
   {
@@ -1374,7 +1381,7 @@ void read_in_parts(const record_target& target, const municipality_register& reg
     if (ended || part.empty) {
       // The log ended in a value that held this part, or the part was empty: it holds no
       // records.
-    } else if (part.start == at && !part.gave_up && holds_all(*part.book)) {
+    } else if (!part.passed && part.start == at && !part.gave_up && holds_all(*part.book)) {
       if (k == 0) {
         make_room_as_for(
             book, *part.book,
@@ -1400,6 +1407,8 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       at = adif_position(again);
       numbered = again.record_number;
     }
+    progress.reached.store(at, std::memory_order_relaxed);
+    progress.log_ended.store(ended, std::memory_order_relaxed);
     bool readers_wait = false;
     {
       std::lock_guard<std::mutex> hold(progress.lock);
@@ -1664,21 +1673,31 @@ void count_contact_copies(log_book& book, const std::vector<int32_t>& contacts,
     }
   }
   std::sort(order.begin(), order.end(), keyed_before);
-  for (size_t i = 0; i < order.size();) {
-    log_contact& first = book.contacts[order[i].index];
-    size_t next = i + 1;
-    for (; next < order.size() && order[next].key == order[i].key; next++) {
-      log_contact& copy = book.contacts[order[next].index];
-      if (!same_contact(book, copy, first)) {
-        continue;  // another contact whose key has the same hash
-      }
-      first.flags |= copy.flags & CONFIRMATION_FLAGS;
-      copy.flags |= CONTACT_DUPLICATE;
-      counts.duplicates++;
-      counts.dropped++;
-      counts.dropped_identified++;
+  for (size_t run = 0; run < order.size();) {
+    size_t run_end = run + 1;
+    while (run_end < order.size() && order[run_end].key == order[run].key) {
+      run_end++;
     }
-    i = next;
+    // Each contact of the run that is no copy is the first of its own copies: another
+    // contact's key may have the same hash.
+    for (size_t i = run; i < run_end; i++) {
+      log_contact& first = book.contacts[order[i].index];
+      if ((first.flags & CONTACT_DUPLICATE) != 0) {
+        continue;
+      }
+      for (size_t next = i + 1; next < run_end; next++) {
+        log_contact& copy = book.contacts[order[next].index];
+        if ((copy.flags & CONTACT_DUPLICATE) != 0 || !same_contact(book, copy, first)) {
+          continue;
+        }
+        first.flags |= copy.flags & CONFIRMATION_FLAGS;
+        copy.flags |= CONTACT_DUPLICATE;
+        counts.duplicates++;
+        counts.dropped++;
+        counts.dropped_identified++;
+      }
+    }
+    run = run_end;
   }
 }
 
@@ -1699,22 +1718,137 @@ struct finish_piece {
 };
 
 // A contact without municipality held twice counts once: the first of them, confirmed when
-// any of them is.
+// any of them is. Each copy is counted as the latest one before it that still counts, and a
+// later log's confirmed copy (a LoTW report's) as its own log's only: of another log's it is a
+// confirmation, counted as such.
 void count_unplaced_copies(finish_piece& piece) {
-  for (size_t i = 1; i < piece.unplaced.size(); i++) {
-    unplaced_contact& copy = piece.at(i);
-    if ((copy.flags & CONTACT_DUPLICATE) != 0) {
-      continue;
+  constexpr size_t NONE = SIZE_MAX;
+  size_t count = piece.unplaced.size();
+  for (size_t first = 0; first < count;) {
+    size_t end = first + 1;
+    while (end < count && same_contact(piece.book, piece.at(first), piece.at(end))) {
+      end++;
     }
-    for (size_t j = i; j > 0 && same_contact(piece.book, piece.at(j - 1), copy); j--) {
-      unplaced_contact& earlier = piece.at(j - 1);
-      // A later log's confirmed copy (a LoTW report's) is a confirmation, counted as such.
-      bool confirmation = (copy.flags & CONTACT_CONFIRMED) != 0 && copy.file != earlier.file;
-      if ((earlier.flags & CONTACT_DUPLICATE) == 0 && !confirmation) {
-        earlier.flags |= copy.flags & CONFIRMATION_FLAGS;
+    size_t latest = NONE;
+    size_t latest_of_log[MAX_LOG_FILES];
+    if (end - first > 1) {
+      std::fill(std::begin(latest_of_log), std::end(latest_of_log), NONE);
+    }
+    for (size_t i = first; i < end && end - first > 1; i++) {
+      unplaced_contact& copy = piece.at(i);
+      if ((copy.flags & CONTACT_DUPLICATE) != 0 || copy.file >= MAX_LOG_FILES) {
+        continue;
+      }
+      size_t earlier = (copy.flags & CONTACT_CONFIRMED) != 0 ? latest_of_log[copy.file] : latest;
+      if (earlier != NONE) {
+        piece.at(earlier).flags |= copy.flags & CONFIRMATION_FLAGS;
         drop_unplaced(copy, CONTACT_DUPLICATE, piece.counts);
         piece.counts.duplicates++;
-        break;
+      } else {
+        latest = i;
+        latest_of_log[copy.file] = i;
+      }
+    }
+    first = end;
+  }
+}
+
+constexpr uint16_t COUNTED_FOR = CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG;
+
+bool counted_for(const unplaced_contact& contact) {
+  return (contact.flags & COUNTED_FOR) != 0;
+}
+
+// The end of the run of contacts without municipality of one call, date and band from first.
+size_t end_of_group(finish_piece& piece, size_t first) {
+  const unplaced_contact& leader = piece.at(first);
+  size_t last = first + 1;
+  while (last < piece.unplaced.size() &&
+         compare_key(piece.book, leader.call, leader.date, leader.band, piece.at(last).call,
+                     piece.at(last).date, piece.at(last).band) == 0) {
+    last++;
+  }
+  return last;
+}
+
+// Where the next entry of log `file` from `at` on in [at, last) is that `wanted` takes, or
+// last; each of the logs' places only moves on, so that a run of one call, date and band is
+// gone through once for each log at the most.
+template <typename wanted_type>
+size_t next_of_log(finish_piece& piece, size_t& at, size_t last, int file, wanted_type wanted) {
+  while (at < last && (piece.at(at).file != file || !wanted(piece.at(at)))) {
+    at++;
+  }
+  return at;
+}
+
+// The contacts with a municipality of one run of contacts without it (one call, date and
+// band), in the order they were read.
+void match_group(finish_piece& piece, size_t first, size_t last,
+                 const std::vector<int32_t>& contacts) {
+  log_book& book = piece.book;
+  // What the run's confirmed entries give a contact: another log's record without
+  // municipality that confirms is a LoTW report's.
+  uint32_t confirming_logs = 0;
+  uint16_t confirmation_of_log[MAX_LOG_FILES] = {};
+  for (size_t i = first; i < last; i++) {
+    const unplaced_contact& entry = piece.at(i);
+    if ((entry.flags & CONTACT_CONFIRMED) != 0 && entry.file < MAX_LOG_FILES) {
+      confirming_logs |= 1U << entry.file;
+      confirmation_of_log[entry.file] |= entry.flags & CONFIRMATION_FLAGS;
+    }
+  }
+  for (size_t i = first; i < last; i++) {
+    if (!counted_for(piece.at(i))) {
+      piece.at(i).flags |= CONTACT_MATCHED;
+    }
+  }
+  size_t confirmed_at[MAX_LOG_FILES];
+  std::fill(std::begin(confirmed_at), std::end(confirmed_at), first);
+  for (int32_t index : contacts) {
+    log_contact& contact = book.contacts[index];
+    uint32_t own_log = contact.file < MAX_LOG_FILES ? 1U << contact.file : 0;
+    if ((confirming_logs & ~own_log) != 0) {
+      contact.flags |= CONTACT_CONFIRMED | CONTACT_LOTW;
+    }
+    if ((confirming_logs & own_log) != 0) {
+      contact.flags |= confirmation_of_log[contact.file];
+    }
+    // Another log's confirmed entries are its confirmations; of the rest, those of the
+    // contact's time and mode are its copies.
+    for (int file = 0; file < MAX_LOG_FILES; file++) {
+      if (file == contact.file || (confirming_logs & (1U << file)) == 0) {
+        continue;
+      }
+      auto confirming = [](const unplaced_contact& entry) {
+        return (entry.flags & CONTACT_CONFIRMED) != 0 && !counted_for(entry);
+      };
+      for (size_t& at = confirmed_at[file]; next_of_log(piece, at, last, file, confirming) < last;
+           at++) {
+        drop_unplaced(piece.at(at), CONTACT_CONFIRMS_OTHER_LOG, piece.counts);
+        piece.counts.confirmations++;
+      }
+    }
+    if (contact.date <= 0 || contact.time == NO_TIME) {
+      continue;
+    }
+    // The run is in order of time and mode: those of the contact's are together.
+    uint64_t wanted = (date_and_band_order(contact.date, contact.band) |
+                       static_cast<uint64_t>(contact.time + 1) << 28 |
+                       static_cast<uint64_t>(contact.mode) << PLACE_BITS) >>
+                      PLACE_BITS;
+    auto time_and_mode = [](const unplaced_order& entry) { return entry.rest >> PLACE_BITS; };
+    auto begin = piece.unplaced.begin() + static_cast<std::ptrdiff_t>(first);
+    auto end = piece.unplaced.begin() + static_cast<std::ptrdiff_t>(last);
+    auto from = std::partition_point(
+        begin, end, [&](const unplaced_order& entry) { return time_and_mode(entry) < wanted; });
+    auto to = std::partition_point(
+        from, end, [&](const unplaced_order& entry) { return time_and_mode(entry) == wanted; });
+    for (auto at = from; at != to; at++) {
+      unplaced_contact& copy = book.unplaced[place_of(*at)];
+      if (!counted_for(copy) && same_contact(book, copy, contact)) {
+        drop_unplaced(copy, CONTACT_DUPLICATE, piece.counts);
+        piece.counts.duplicates++;
       }
     }
   }
@@ -1722,12 +1856,18 @@ void count_unplaced_copies(finish_piece& piece) {
 
 // A contact without municipality that a contact with one covers (the same call, date and
 // band) is matched; one of the same time and mode is that contact's copy. One that confirms
-// confirms the contact too.
+// confirms the contact too. Each run of one call, date and band is taken once, with its
+// contacts with a municipality in the order they were read.
 void match_unplaced(finish_piece& piece) {
   log_book& book = piece.book;
   std::vector<unplaced_order>& order = piece.unplaced;
+  struct group_contact {
+    uint32_t group;  // where its run begins
+    int32_t index;
+  };
+  std::vector<group_contact> matched;
   for (int32_t index : piece.contacts) {
-    log_contact& contact = book.contacts[index];
+    const log_contact& contact = book.contacts[index];
     if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
       continue;
     }
@@ -1738,62 +1878,57 @@ void match_unplaced(finish_piece& piece) {
                  e, wanted, [&] { return call_of(book, e); }, [call] { return call; },
                  BELOW_DATE_AND_BAND) < 0;
     });
-    for (; found != order.end(); found++) {
-      unplaced_contact* match = &book.unplaced[place_of(*found)];
-      if (compare_key(book, match->call, match->date, match->band, contact.call, contact.date,
-                      contact.band) != 0) {
-        break;
-      }
-      bool confirmed = (match->flags & CONTACT_CONFIRMED) != 0;
-      if (confirmed) {
-        // Another log's record without municipality that confirms is a LoTW report's.
-        contact.flags |= match->file != contact.file ? CONTACT_CONFIRMED | CONTACT_LOTW
-                                                     : match->flags & CONFIRMATION_FLAGS;
-      }
-      if ((match->flags & (CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) != 0) {
-        continue;  // counted for already
-      }
-      match->flags |= CONTACT_MATCHED;
-      if (confirmed && match->file != contact.file) {
-        drop_unplaced(*match, CONTACT_CONFIRMS_OTHER_LOG, piece.counts);
-        piece.counts.confirmations++;
-      } else if (same_contact(book, *match, contact)) {
-        drop_unplaced(*match, CONTACT_DUPLICATE, piece.counts);
-        piece.counts.duplicates++;
+    if (found != order.end()) {
+      const unplaced_contact& match = book.unplaced[place_of(*found)];
+      if (compare_key(book, match.call, match.date, match.band, contact.call, contact.date,
+                      contact.band) == 0) {
+        matched.push_back({static_cast<uint32_t>(found - order.begin()), index});
       }
     }
+  }
+  std::sort(matched.begin(), matched.end(), [](const group_contact& a, const group_contact& b) {
+    return a.group != b.group ? a.group < b.group : a.index < b.index;
+  });
+  std::vector<int32_t> contacts;
+  for (size_t i = 0; i < matched.size();) {
+    size_t first = matched[i].group;
+    contacts.clear();
+    for (; i < matched.size() && matched[i].group == first; i++) {
+      contacts.push_back(matched[i].index);
+    }
+    match_group(piece, first, end_of_group(piece, first), contacts);
   }
 }
 
 // A later log's confirmed record of a contact that an earlier log holds without municipality
 // too (a LoTW report's of a contact whose municipality is still to be given) is that contact's
-// confirmation, not a contact of its own.
+// confirmation, not a contact of its own: of the earliest one of an earlier log that still
+// counts.
 void confirm_unplaced_across_logs(finish_piece& piece) {
-  constexpr uint16_t COUNTED_FOR = CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG;
-  const log_book& book = piece.book;
   size_t count = piece.unplaced.size();
   for (size_t first = 0; first < count;) {
-    const unplaced_contact& leader = piece.at(first);
-    size_t last = first + 1;
-    while (last < count &&
-           compare_key(book, leader.call, leader.date, leader.band, piece.at(last).call,
-                       piece.at(last).date, piece.at(last).band) == 0) {
-      last++;
-    }
-    for (size_t i = first; i < last && leader.date > 0; i++) {
+    size_t last = end_of_group(piece, first);
+    size_t counting_at[MAX_LOG_FILES];
+    bool looked = false;
+    for (size_t i = first; i < last && piece.at(first).date > 0; i++) {
       unplaced_contact& confirmation = piece.at(i);
       if ((confirmation.flags & CONTACT_CONFIRMED) == 0 ||
           (confirmation.flags & (COUNTED_FOR | CONTACT_MATCHED)) != 0) {
         continue;
       }
-      for (size_t j = first; j < last; j++) {
-        unplaced_contact& confirmed = piece.at(j);
-        if (confirmed.file < confirmation.file && (confirmed.flags & COUNTED_FOR) == 0) {
-          confirmed.flags |= confirmation.flags & CONFIRMATION_FLAGS;
-          drop_unplaced(confirmation, CONTACT_CONFIRMS_OTHER_LOG, piece.counts);
-          piece.counts.confirmations++;
-          break;
-        }
+      if (!looked) {
+        std::fill(std::begin(counting_at), std::end(counting_at), first);
+        looked = true;
+      }
+      size_t earliest = last;
+      for (int file = 0; file < confirmation.file && file < MAX_LOG_FILES; file++) {
+        auto counts = [](const unplaced_contact& entry) { return !counted_for(entry); };
+        earliest = std::min(earliest, next_of_log(piece, counting_at[file], last, file, counts));
+      }
+      if (earliest < last) {
+        piece.at(earliest).flags |= confirmation.flags & CONFIRMATION_FLAGS;
+        drop_unplaced(confirmation, CONTACT_CONFIRMS_OTHER_LOG, piece.counts);
+        piece.counts.confirmations++;
       }
     }
     first = last;
