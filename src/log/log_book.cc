@@ -2038,7 +2038,8 @@ void finish_log_book(log_book& book, int threads) {
     size_t first = 0;
     for (int piece = 0; piece < pieces; piece++) {
       if (piece % crew == k) {
-        std::copy(gathered[piece].begin(), gathered[piece].end(), book.unplaced.begin() + first);
+        std::copy(gathered[piece].begin(), gathered[piece].end(),
+                  book.unplaced.begin() + static_cast<std::ptrdiff_t>(first));
         gathered[piece] = std::vector<unplaced_contact>();
       }
       first += gathered_count[piece];
