@@ -667,16 +667,21 @@ void use_buffer(adif_reader& reader, size_t capacity) {
   }
 }
 
-void start_at_beginning(adif_reader& reader) {
+// The reader at offset, nothing read there yet.
+void start_reading_at(adif_reader& reader, long long offset) {
   reader.begin = 0;
   reader.end = 0;
-  reader.buffer_offset = 0;
+  reader.buffer_offset = offset;
   reader.file_ended = false;
   reader.broken_records = 0;
   reader.record_number = 0;
   reader.give_up_after = LLONG_MAX;
   reader.gave_up = false;
   reader.header_ended = false;
+}
+
+void start_at_beginning(adif_reader& reader) {
+  start_reading_at(reader, 0);
   reader.is_adx = looks_like_adx(reader);
   // A file that does not begin with a tag has a header, up to <EOH>.
   reader.in_header = peek(reader) != '<';
@@ -713,18 +718,10 @@ void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long fi
   reader.in = nullptr;
   reader.bytes = &bytes;
   use_buffer(reader, ADIF_PART_BUFFER_SIZE);
-  reader.begin = 0;
-  reader.end = 0;
-  reader.buffer_offset = offset;
   reader.file_size = file_size;
-  reader.file_ended = false;
+  start_reading_at(reader, offset);
   reader.in_header = false;
-  reader.header_ended = false;
   reader.is_adx = false;
-  reader.broken_records = 0;
-  reader.record_number = 0;
-  reader.give_up_after = LLONG_MAX;
-  reader.gave_up = false;
 }
 
 long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long before,

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <queue>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -584,26 +583,18 @@ std::vector<uint32_t> move_into_buckets(std::span<entry> entries, size_t buckets
   return starts;
 }
 
-// Where each bucket of entries begins (the last one's end after it), the buckets being the
-// top bits of the entries' hashes.
-struct hash_buckets {
-  int shift;
-  std::vector<uint32_t> starts;
-};
-
 // Puts entries in the order of before, which orders by a 64-bit hash first: by the hash's top
 // bits into buckets of about four entries, in place, then each bucket by before. The hashes
 // are spread evenly, so that this takes two passes where a sort takes twenty.
 template <typename entry, typename hash_of, typename less>
-hash_buckets sort_by_hash(std::span<entry> entries, hash_of hash, less before) {
+void sort_by_hash(std::span<entry> entries, hash_of hash, less before) {
   int bits = 1;
   while (bits < 20 && (size_t{1} << (bits + 2)) < entries.size()) {
     bits++;
   }
   int shift = 64 - bits;
   auto bucket_of = [&](const entry& e) { return static_cast<size_t>(hash(e) >> shift); };
-  hash_buckets buckets{shift, move_into_buckets<entry>(entries, size_t{1} << bits, bucket_of)};
-  const std::vector<uint32_t>& starts = buckets.starts;
+  std::vector<uint32_t> starts = move_into_buckets<entry>(entries, size_t{1} << bits, bucket_of);
   for (size_t bucket = 0; bucket + 1 < starts.size(); bucket++) {
     for (size_t i = starts[bucket] + 1; i < starts[bucket + 1]; i++) {
       entry moved = entries[i];
@@ -614,7 +605,6 @@ hash_buckets sort_by_hash(std::span<entry> entries, hash_of hash, less before) {
       entries[j] = moved;
     }
   }
-  return buckets;
 }
 
 int compare_key(const log_book& book, uint32_t call_a, int32_t date_a, int band_a, uint32_t call_b,
@@ -1148,9 +1138,10 @@ void read_part(log_part& part, const part_reading& how, std::unique_ptr<adif_rea
   adif_reader* reader = part.first_reader;
   if (reader == nullptr) {
     if (own == nullptr) {
-      own = std::make_unique_for_overwrite<adif_reader>();
+      own = part_reader(how.bytes, how.size, part.start);
+    } else {
+      adif_start_within(*own, how.bytes, how.size, part.start);
     }
-    adif_start_within(*own, how.bytes, how.size, part.start);
     reader = own.get();
   }
   {
@@ -1579,11 +1570,15 @@ uint64_t call_start(const char* call) {
   return start;
 }
 
+// The rest of the order of a contact of date, band, time and mode, below the place.
+uint64_t rest_of(int32_t date, int band, int16_t time, uint8_t mode) {
+  return date_and_band_order(date, band) | static_cast<uint64_t>(time + 1) << 28 |
+         static_cast<uint64_t>(mode) << PLACE_BITS;
+}
+
 unplaced_order order_of(const log_book& book, const unplaced_contact& contact, uint32_t place) {
-  uint64_t rest = date_and_band_order(contact.date, contact.band) |
-                  static_cast<uint64_t>(contact.time + 1) << 28 |
-                  static_cast<uint64_t>(contact.mode) << PLACE_BITS | place;
-  return {call_start(text_of(book, contact.call)), rest};
+  return {call_start(text_of(book, contact.call)),
+          rest_of(contact.date, contact.band, contact.time, contact.mode) | place};
 }
 
 uint32_t place_of(const unplaced_order& order) {
@@ -1833,10 +1828,7 @@ void match_group(finish_piece& piece, size_t first, size_t last,
       continue;
     }
     // The run is in order of time and mode: those of the contact's are together.
-    uint64_t wanted = (date_and_band_order(contact.date, contact.band) |
-                       static_cast<uint64_t>(contact.time + 1) << 28 |
-                       static_cast<uint64_t>(contact.mode) << PLACE_BITS) >>
-                      PLACE_BITS;
+    uint64_t wanted = rest_of(contact.date, contact.band, contact.time, contact.mode) >> PLACE_BITS;
     auto time_and_mode = [](const unplaced_order& entry) { return entry.rest >> PLACE_BITS; };
     auto begin = piece.unplaced.begin() + static_cast<std::ptrdiff_t>(first);
     auto end = piece.unplaced.begin() + static_cast<std::ptrdiff_t>(last);
