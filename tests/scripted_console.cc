@@ -1,6 +1,7 @@
 #include "scripted_console.h"
 
 #include <cstring>
+#include <functional>
 
 #include "support.h"
 
@@ -24,7 +25,49 @@ int scripted_terminal::next_key() {
 
 FILE* memory_storage::open_data_file(const char* name) {
   auto file = data_files.find(name);
-  return file == data_files.end() ? nullptr : stream_of(file->second);
+  if (file == data_files.end()) {
+    return nullptr;
+  }
+  FILE* stream = stream_of(file->second);
+  if (stream != nullptr) {
+    open_data_[stream] = stamp_of_name(name);
+  }
+  return stream;
+}
+
+file_stamp memory_storage::stamp_of_name(const std::string& name) const {
+  auto written = written_.find(name);
+  auto file = data_files.find(name);
+  if (written == written_.end() && file == data_files.end()) {
+    return file_stamp{};
+  }
+  auto version = versions_.find(name);
+  file_stamp stamp{};
+  stamp.exists = true;
+  stamp.identity.file = std::hash<std::string>{}(name);
+  stamp.size =
+      static_cast<long long>((written != written_.end() ? written->second : file->second).size());
+  stamp.changed = version == versions_.end() ? 0 : version->second;
+  return stamp;
+}
+
+bool memory_storage::stamp_of(FILE* stream, file_stamp& stamp) {
+  auto opened = open_data_.find(stream);
+  if (opened == open_data_.end()) {
+    return false;
+  }
+  stamp = opened->second;
+  return true;
+}
+
+file_stamp memory_storage::stamp_of_data_file(const char* name) {
+  return stamp_of_name(name);
+}
+
+void memory_storage::write_as_another_program(const std::string& name, const std::string& bytes) {
+  data_files[name] = bytes;
+  written_[name] = bytes;
+  versions_[name]++;
 }
 
 FILE* memory_storage::open_output(const char* name, const char*) {
@@ -58,6 +101,8 @@ int memory_storage::close_output(FILE* stream) {
 save_result memory_storage::save_file(const char* name, const char* bytes, size_t length) {
   if (save_answer == save_result::saved) {
     saved[name] = std::string(bytes, length);
+    written_[name] = saved[name];
+    versions_[name]++;
   }
   return save_answer;
 }

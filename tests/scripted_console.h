@@ -55,6 +55,13 @@ class memory_storage : public storage {
   save_result save_answer = save_result::saved;
   save_result check_answer = save_result::saved;
 
+  // A data file's stamp: its version, which a save or another writer (a test) moves on.
+  bool stamp_of(FILE* stream, file_stamp& stamp) override;
+  file_stamp stamp_of_data_file(const char* name) override;
+  // What another program does to a data file while the dialogue runs.
+  void write_as_another_program(const std::string& name, const std::string& bytes);
+
+  // The files of the current directory that the dialogue reads (a save goes to saved).
   std::map<std::string, std::string> data_files;
   // Output files by name: what exists before, and what a closed report stream left there.
   std::map<std::string, std::string> outputs;
@@ -66,6 +73,11 @@ class memory_storage : public storage {
   ~memory_storage() override;
 
  private:
+  file_stamp stamp_of_name(const std::string& name) const;
+  // What the file of a name holds since the last save or write of another program.
+  std::map<std::string, std::string> written_;
+  std::map<std::string, long long> versions_;
+  std::map<FILE*, file_stamp> open_data_;      // each data stream's file as it was opened
   std::map<FILE*, std::string> open_outputs_;  // a temporary file for each, by its name
 };
 

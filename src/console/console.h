@@ -32,6 +32,8 @@ class console {
   long long read_log_at(FILE* stream, long long offset, unsigned char* into, size_t size) {
     return storage_.read_log_at(stream, offset, into, size);
   }
+  bool stamp_of(FILE* stream, file_stamp& stamp) { return storage_.stamp_of(stream, stamp); }
+  file_stamp stamp_of_data_file(const char* name) { return storage_.stamp_of_data_file(name); }
   save_result check_save(const char* name) { return storage_.check_save(name); }
   save_result save_file(const char* name, const char* bytes, size_t length) {
     return storage_.save_file(name, bytes, length);

@@ -14,6 +14,16 @@ bool storage::identify(FILE* stream, file_identity& identity) {
   return identify_open_file(stream, identity);
 }
 
+bool storage::stamp_of(FILE* stream, file_stamp& stamp) {
+  return stamp_open_file(stream, stamp);
+}
+
+file_stamp storage::stamp_of_data_file(const char* name) {
+  char path[LINE_INPUT_MAX + 1];
+  find_dos_spelling(name, path, sizeof path);
+  return stamp_of_path(path);
+}
+
 long long storage::read_log_at(FILE* stream, long long offset, unsigned char* into, size_t size) {
   return read_input_file_at(stream, offset, into, size);
 }

@@ -18,6 +18,17 @@ enum class save_result {
 struct file_identity {
   unsigned long long device;
   unsigned long long file;
+  friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+
+// What a file that the program keeps for the user was when it was read, so that a save can
+// tell whether another program (an editor, a second run) has changed it since.
+struct file_stamp {
+  bool exists;  // false: there was no file of that name
+  file_identity identity;
+  long long size;
+  long long changed;  // the time of its last change, in the system's finest unit
+  friend bool operator==(const file_stamp&, const file_stamp&) = default;
 };
 
 class storage {
@@ -31,6 +42,13 @@ class storage {
   virtual FILE* open_log_file(const char* path);
   // The identity of a stream that open_log_file gave; false when the system tells none.
   virtual bool identify(FILE* stream, file_identity& identity);
+  // The stamp of a stream that open_data_file gave: taken from the stream itself, so that a
+  // file replaced by name after the open is not mistaken for the one read. False when the
+  // system tells none.
+  virtual bool stamp_of(FILE* stream, file_stamp& stamp);
+  // The stamp of the file of the current directory with this name as it is now (matched
+  // without regard to case); exists is false when there is none.
+  virtual file_stamp stamp_of_data_file(const char* name);
   // Reads up to size bytes at offset of a stream that open_log_file gave, leaving its own
   // place as it is; several threads may read so at once. The bytes read, 0 at the end, -1 on
   // an error or for a stream that cannot be read so.
