@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "console/files.h"
+#include "console/processors.h"
 #include "data/certificates.h"
 #include "data/register.h"
 #include "log/log_book.h"
@@ -53,7 +54,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s OHCS.TXT OHCAS.TXT LOG.ADI [THREADS]\n", argv[0]);
     return 2;
   }
-  tune_allocator();  // as the program does
+  // The threads as the program has them, or as many as the fourth argument says (1: none).
+  int processors = argc == 5 ? atoi(argv[4]) : usable_processors();
+  if (processors > 1) {
+    tune_allocator();  // as the program does
+  }
   FILE* in = fopen(argv[1], "rb");
   FILE* certificates = fopen(argv[2], "rb");
   FILE* log = fopen(argv[3], "rb");
@@ -69,14 +74,11 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   clear_log_book(book, std::time(nullptr));
   file_bytes bytes(log);
-  log_parts parts = system_log_parts(&bytes);
-  if (argc == 5) {
-    parts.threads = atoi(argv[4]);
-  }
+  log_parts parts = log_parts_for(&bytes, processors);
   int records = read_log(book, registry, log, argv[3], parts);
   auto read = std::chrono::steady_clock::now();
   double peak_read = peak_megabytes();
-  finish_log_book(book);
+  finish_log_book(book, finish_threads_worth(book, processors));
   auto finished = std::chrono::steady_clock::now();
   int confirmed = 0;
   for (int i = 0; i < requirements.certificate_count; i++) {

@@ -1,3 +1,5 @@
+#include "console/files.h"
+#include "console/processors.h"
 #include "console/system_console.h"
 #include "dialogue/startup.h"
 
@@ -16,6 +18,12 @@ class kunnat_program final : public console_program {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kunnat_program program(parse_arguments(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0)));
+  program_arguments arguments = parse_arguments(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
+  arguments.processors = usable_processors();
+  if (arguments.processors > 1) {
+    // Process-wide, and wanted only where logs are read by several threads.
+    tune_allocator();
+  }
+  kunnat_program program(arguments);
   return run_on_system_console(program);
 }

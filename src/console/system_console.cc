@@ -2,8 +2,6 @@
 
 #include "console/system_console.h"
 
-#include "console/files.h"
-
 #include "console/system_storage.h"
 #include "console/system_terminal.h"
 
@@ -31,7 +29,6 @@ class storage_on_terminal final : public terminal_program {
 }  // namespace
 
 int run_on_system_console(console_program& program) {
-  tune_allocator();
   storage_on_terminal both(program);
   return run_on_system_terminal(both);
 }

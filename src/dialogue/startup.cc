@@ -182,8 +182,9 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
       continue;
     }
     log_file_bytes bytes(con, log);
-    int records = read_log(book, data.registry, log, name,
-                           system_log_parts(bytes.readable() ? &bytes : nullptr));
+    int records =
+        read_log(book, data.registry, log, name,
+                 log_parts_for(bytes.readable() ? &bytes : nullptr, arguments.processors));
     fclose(log);
     if (records == LOG_IS_ADX) {
       char message[LOG_NAME_CAPACITY + 64];
@@ -200,7 +201,7 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
     known[read] = identified;
     read++;
   }
-  finish_log_book(book);
+  finish_log_book(book, finish_threads_worth(book, arguments.processors));
   tell_another_call(con, data, book);
   return read;
 }

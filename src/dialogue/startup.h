@@ -16,6 +16,9 @@ struct program_arguments {
   bool help;
   bool version;
   const char* unknown_option;  // the first, when there is one
+  // The CPUs the run may use for reading and counting logs: 1 (or 0) reads on this thread
+  // alone.
+  int processors;
 };
 
 constexpr int EXIT_USAGE = 2;

@@ -18,6 +18,7 @@
 #include "data/swedish_names.h"
 #include "log/adif_reader.h"
 #include "log/bands.h"
+#include "log/threads.h"
 #include "text/ascii.h"
 
 namespace {
@@ -438,121 +439,6 @@ bool contact_key(const char* call, int32_t date, int16_t time, int band, const c
   hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDULL;
   key = hash ^ (hash >> 33);
   return true;
-}
-
-// Up to count threads, the k-th running job(k, threads) once all of them are there: a job's
-// first touches of new memory would hold up the making of the next thread. As many as can be
-// had; ended (waited for) with the group.
-class thread_group {
- public:
-  template <typename job_type>
-  thread_group(int count, const job_type& job) : thread_group(count, job, [] {}) {}
-
-  // As above, and before_begin() run on this thread once the threads are made, before any of
-  // them begins.
-  template <typename job_type, typename prelude_type>
-  thread_group(int count, const job_type& job, const prelude_type& before_begin) {
-    threads_.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (int k = 0; k < count; k++) {
-      try {
-        threads_.emplace_back([this, &job, k] {
-          {
-            std::unique_lock<std::mutex> hold(lock_);
-            all_there_.wait(hold, [this] { return begun_; });
-          }
-          job(k, size());
-        });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    before_begin();
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      begun_ = true;
-    }
-    all_there_.notify_all();
-  }
-  thread_group(const thread_group&) = delete;
-  thread_group& operator=(const thread_group&) = delete;
-  ~thread_group() {
-    for (std::thread& thread : threads_) {
-      thread.join();
-    }
-  }
-  int size() const { return static_cast<int>(threads_.size()); }
-
- private:
-  // A mutex and its condition, not an atomic's wait: that can miss its notice on systems
-  // without futexes (Windows) in this C++ library.
-  std::mutex lock_;
-  std::condition_variable all_there_;
-  bool begun_ = false;
-  std::vector<std::thread> threads_;
-};
-
-// A thread that is waited for before its owner ends, however that ends.
-class waited_thread {
- public:
-  waited_thread() = default;
-  waited_thread(const waited_thread&) = delete;
-  waited_thread& operator=(const waited_thread&) = delete;
-  ~waited_thread() { wait(); }
-  // Starts job on the thread; false where no thread can be had.
-  template <typename job_type>
-  bool start(job_type job) {
-    try {
-      thread_ = std::thread(std::move(job));
-      return true;
-    } catch (const std::system_error&) {
-      return false;
-    }
-  }
-  void wait() {
-    if (thread_.joinable()) {
-      thread_.join();
-    }
-  }
-
- private:
-  std::thread thread_;
-};
-
-// Where the threads of work_together wait for each other between two steps.
-class step_barrier {
- public:
-  // Returns once `threads` threads have come here (this one too) since the last time.
-  void wait_for(int threads) {
-    std::unique_lock<std::mutex> hold(lock_);
-    unsigned long round = round_;
-    if (++arrived_ == threads) {
-      arrived_ = 0;
-      round_++;
-      all_came_.notify_all();
-      return;
-    }
-    all_came_.wait(hold, [this, round] { return round_ != round; });
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable all_came_;
-  int arrived_ = 0;
-  unsigned long round_ = 0;
-};
-
-// Runs job(k, threads, barrier) on up to `most` threads, k from 0, and returns when all have
-// ended; on this thread alone (as the one of one) where no thread can be had. This thread
-// only waits: a new thread is often started on the CPU of the thread that starts it, and
-// would wait for it there.
-template <typename job_type>
-void work_together(int most, const job_type& job) {
-  step_barrier barrier;
-  auto run = [&job, &barrier](int k, int threads) { job(k, threads, barrier); };
-  thread_group threads(most > 1 ? most : 0, run);
-  if (threads.size() == 0) {
-    run(0, 1);
-  }
 }
 
 // Moves each entry into its bucket (bucket_of gives one below buckets), in place: the entries of
@@ -1418,11 +1304,12 @@ void read_in_parts(const record_target& target, const municipality_register& reg
 
 }  // namespace
 
-log_parts system_log_parts(const log_bytes* bytes) {
+log_parts log_parts_for(const log_bytes* bytes, int processors) {
   constexpr int MOST_THREADS = 10;
   constexpr long long LEAST_PART = 1 << 17;
-  auto threads = static_cast<int>(std::thread::hardware_concurrency());
-  return {bytes, std::clamp(threads, 1, MOST_THREADS), LEAST_PART};
+  // Below this a log is read faster by one thread than the threads can be made and told.
+  constexpr long long LEAST_LOG = 4LL << 20;
+  return {bytes, std::clamp(processors, 1, MOST_THREADS), LEAST_PART, LEAST_LOG};
 }
 
 int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
@@ -1444,7 +1331,8 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
   long long pieces = reader.file_size > 0 ? std::min<long long>(parts.threads * PARTS_A_THREAD,
                                                                 reader.file_size / least)
                                           : 1;
-  bool in_parts = parts.bytes != nullptr && parts.threads > 1 && pieces > 1;
+  bool in_parts = parts.bytes != nullptr && parts.threads > 1 && pieces > 1 &&
+                  reader.file_size >= parts.least_log;
   if (!book.lookup.ready && !in_parts) {
     look_up_register(registry, book.lookup);
     book.lookup.ready = true;
@@ -1980,17 +1868,18 @@ std::pair<size_t, size_t> share_of(size_t size, int k, int count) {
 
 }  // namespace
 
+int finish_threads_worth(const log_book& book, int processors) {
+  constexpr size_t LEAST_FOR_A_THREAD = 8192;
+  size_t work = book.other_keys.size() + book.contacts.size() + book.unplaced.size();
+  return static_cast<int>(std::clamp<size_t>(work / LEAST_FOR_A_THREAD, 1,
+                                             static_cast<size_t>(std::max(processors, 1))));
+}
+
 void finish_log_book(log_book& book, int threads) {
   // First the other records' copies, each thread in buckets of its own; then each thread
   // finishes pieces of the calls: their contacts' copies, the contacts without municipality
   // in order, matched and confirmed. The contacts are found in their pieces side by side first.
-  constexpr size_t LEAST_FOR_A_THREAD = 8192;
-  size_t work = book.other_keys.size() + book.contacts.size() + book.unplaced.size();
-  // No more of them than the system has CPUs (hardware_concurrency gives 0 where unknown).
-  size_t wanted = threads > 0 ? static_cast<size_t>(threads)
-                              : std::min<size_t>(work / LEAST_FOR_A_THREAD,
-                                                 std::max(1U, std::thread::hardware_concurrency()));
-  int crew_wanted = static_cast<int>(std::clamp<size_t>(wanted, 1, size_t{MOST_FINISH_THREADS}));
+  int crew_wanted = std::clamp(threads, 1, MOST_FINISH_THREADS);
   // Twice as many pieces as threads, taken in turn: a piece of the calls may hold more of
   // the contacts than the sample told, and a thread may get less of a CPU.
   call_pieces split = split_calls(book, crew_wanted > 1 ? 2 * crew_wanted : 1);

@@ -189,16 +189,18 @@ void clear_log_book(log_book& book, time_t now);
 constexpr int LOG_IS_ADX = -1;
 
 // How a long log is read in parts side by side, where its bytes can be read at any place:
-// in at most `threads` parts of at least `least_part` bytes each.
+// by at most `threads` threads, in parts of at least `least_part` bytes each, when it has at
+// least `least_log` bytes.
 struct log_parts {
   const log_bytes* bytes;  // null: the log is read from its stream alone
-  int threads;
+  int threads;             // 1: by this thread alone
   long long least_part;
+  long long least_log = 0;
 };
 
-// What a log is read with when nothing else is said: the system's threads, up to ten, in
-// parts of at least 128 kB.
-log_parts system_log_parts(const log_bytes* bytes);
+// How the program reads a log where it may run on `processors` CPUs: up to ten threads, in
+// parts of at least 128 kB, a log of at least 4 MB.
+log_parts log_parts_for(const log_bytes* bytes, int processors);
 
 // Reads one ADI log into the book; name is how the user gave it. Returns the records read,
 // or LOG_IS_ADX. Read in parts or not, the book is the same.
@@ -223,8 +225,11 @@ int most_frequent_own_number(const log_book& book);
 
 // Once every log is read: the contacts held twice are counted once, and a confirmed contact
 // without municipality confirms the contacts with the same call, date and band. Worked out by
-// up to `threads` threads (0: as many as the book's size is worth); the book is the same.
-void finish_log_book(log_book& book, int threads = 0);
+// up to `threads` threads; the book is the same.
+void finish_log_book(log_book& book, int threads = 1);
+
+// How many threads the finishing of this book is worth on `processors` CPUs.
+int finish_threads_worth(const log_book& book, int processors);
 
 // Whether a contact in Finland still lacks a municipality: no contact of the logs or mark
 // gives it one, it is no copy of another and no confirmation of another log's contact.
