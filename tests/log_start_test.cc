@@ -131,6 +131,8 @@ TEST(LogStart, EachFileIsReadOnceAndAnAdxFileNotAtAll) {
       << run.output;
   EXPECT_NE(run.output.find("tiedostosta -x.adi, kunta"), std::string::npos);
   EXPECT_NE(run.output.find("  X  Lopeta\r\n\r\n  Lokit: 4 yhteytt\xC3\xA4, kunta tiedossa 3\r\n"
+                            "  1 yhteys Suomeen ilman kuntaa: M merkitsee\r\n"
+                            "  Lokitiedosto loki.adx on ADX-muotoa: vie se ADI-muodossa\r\n"
                             "\r\n    Valinta: "),
             std::string::npos)
       << run.output;

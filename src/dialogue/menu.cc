@@ -7,6 +7,7 @@
 #include "dialogue/feedback.h"
 #include "dialogue/mark_form.h"
 #include "dialogue/own_station_form.h"
+#include "dialogue/start_notes.h"
 #include "report/application.h"
 #include "report/former_list.h"
 #include "report/municipality_list.h"
@@ -187,6 +188,7 @@ int main_menu(console& con, program_data& data) {
       // What the logs hold, where the start-up's lines, cleared with the screen, said it.
       con.print("\r\n  Lokit: %d %s, kunta tiedossa %d\r\n", data.logs->records,
                 data.logs->records == 1 ? "yhteys" : "yhteytt\x84", data.logs->identified);
+      show_start_notes(con, data);
     }
     con.print("\r\n    Valinta: ");
     // The first code of an extended key is an answer of its own here: the menu is drawn again

@@ -5,6 +5,7 @@
 #include "data/certificates.h"
 #include "data/own_station.h"
 #include "data/register.h"
+#include "dialogue/start_notes.h"
 #include "log/log_book.h"
 #include "log/marks.h"
 #include "log/progress.h"
@@ -24,4 +25,6 @@ struct program_data {
   own_station own;
   // The municipalities the user gave to contacts without one (MERKITYT.ADI).
   mark_set marks;
+  // What the start-up found that the menu goes on saying.
+  start_notes start;
 };

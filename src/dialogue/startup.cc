@@ -103,18 +103,10 @@ void log_display_name(const char* path, char* name, size_t capacity) {
 
 // A copied OMAT.TXT (the sample's) is not to be taken for the user's own station.
 void tell_another_call(console& con, const program_data& data, const log_book& book) {
-  const char* logged = most_frequent_station_call(book);
-  const char* own = data.own.texts[OWN_CALL];
-  if (logged == nullptr || own[0] == 0 || equal_ignoring_ascii_case(logged, own)) {
-    return;
+  char text[START_NOTE_CAPACITY + LOG_CALL_CAPACITY + OWN_TEXT_CAPACITY];
+  if (another_call_note(data.own, book, text, sizeof text)) {
+    con.print("%s\r\n", text);
   }
-  char own_shown[OWN_TEXT_CAPACITY];
-  char logged_shown[LOG_CALL_CAPACITY];
-  copy_bounded(own_shown, sizeof own_shown, own);
-  copy_bounded(logged_shown, sizeof logged_shown, logged);
-  make_showable(own_shown);
-  make_showable(logged_shown);
-  con.print("OMAT.TXT:n tunnus %s ei ole lokien tunnus %s\r\n", own_shown, logged_shown);
 }
 
 // A log's bytes as the storage reads them at any place, for reading a long log in parts.
@@ -156,6 +148,10 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
     if (read == MAX_LOG_FILES) {
       tell_what_was_left_out(con, "Luin vain %d lokitiedostoa, loput j\x84iv\x84t pois!",
                              MAX_LOG_FILES);
+      char note[START_NOTE_CAPACITY];
+      snprintf(note, sizeof note, "Luin vain %d lokitiedostoa, loput j\x84iv\x84t pois",
+               MAX_LOG_FILES);
+      add_start_note(data.start, note);
       break;
     }
     char name[LOG_NAME_CAPACITY];
@@ -166,6 +162,8 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
       snprintf(message, sizeof message, "Lokitiedoston '%s' lukeminen ei onnistu!", name);
       message_and_wait(con, message);
       con.print("\r\n");
+      snprintf(message, sizeof message, "Lokia '%s' en voinut lukea", name);
+      add_start_note(data.start, message);
       continue;
     }
     // A file named twice (LOKI.ADI ./LOKI.ADI) is read once.
@@ -192,6 +190,8 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
                "Lokitiedosto %s on ADX-muotoa; vie loki ADI-muodossa (.adi)!", name);
       message_and_wait(con, message);
       con.print("\r\n");
+      snprintf(message, sizeof message, "Lokitiedosto %s on ADX-muotoa: vie se ADI-muodossa", name);
+      add_start_note(data.start, message);
       continue;
     }
     con.print("Luin %d %s tiedostosta %s, kunta tiedossa %d yhteydess\x84\r\n", records,
