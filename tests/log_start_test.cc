@@ -49,12 +49,30 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
              "<CALL:6>OH5ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>\r\n");
   mkfifo((dir.path() + "/fifo.adi").c_str(), 0600);
   mkdir((dir.path() + "/hakemisto").c_str(), 0700);
-  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {},
-                  {"puuttuu.adi", "fifo.adi", "hakemisto", "loki.adi"});
-  for (const char* name : {"puuttuu.adi", "fifo.adi", "hakemisto"}) {
-    ASSERT_TRUE(run.wait_for(std::string("Lokitiedoston '") + name + "' lukeminen ei onnistu!\r\n" +
-                             WAIT_UTF8))
-        << name;
+  write_file(dir.path() + "/kielletty.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>\r\n");
+  chmod((dir.path() + "/kielletty.adi").c_str(), 0);
+  // Each log that cannot be read says why.
+  struct unread {
+    const char* name;
+    const char* why;
+  };
+  std::vector<unread> unreadable = {{"puuttuu.adi", ": tiedostoa ei ole"},
+                                    {"fifo.adi", ": se ei ole tavallinen tiedosto"},
+                                    {"hakemisto", ": se on hakemisto"}};
+  if (geteuid() != 0) {  // root reads a file whatever its permissions
+    unreadable.push_back({"kielletty.adi", ": ei lukuoikeutta"});
+  }
+  std::vector<std::string> arguments;
+  for (const unread& log : unreadable) {
+    arguments.push_back(log.name);
+  }
+  arguments.push_back("loki.adi");
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, arguments);
+  for (const unread& log : unreadable) {
+    ASSERT_TRUE(run.wait_for(std::string("Lokitiedoston '") + log.name + "' lukeminen ei onnistu" +
+                             log.why + "!\r\n" + WAIT_UTF8))
+        << log.name << "\n"
+        << run.output;
     run.send(" ");
   }
   ASSERT_TRUE(run.wait_for(PROMPT)) << run.output;
@@ -151,7 +169,7 @@ TEST(LogStart, SixteenLogsAreReadAndTheRestLeftOutWithAMessage) {
     logs.push_back(name);
   }
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, logs);
-  ASSERT_TRUE(run.wait_for("Lokitiedoston 'l3.adi' lukeminen ei onnistu!"));
+  ASSERT_TRUE(run.wait_for("Lokitiedoston 'l3.adi' lukeminen ei onnistu: tiedostoa ei ole!"));
   run.send(" ");
   ASSERT_TRUE(run.wait_for("Luin vain 16 lokitiedostoa, loput j\xC3\xA4iv\xC3\xA4t pois!"));
   EXPECT_NE(run.output.find("tiedostosta l16.adi,"), std::string::npos);
@@ -185,7 +203,8 @@ TEST(LogStart, NoByteOfANameOrALogReachesTheTerminalAsAControl) {
   write_file(dir.path() + "/OMAT.TXT", "Tunnus: OH2ABC\r\nNimi: " + title + "\r\n");
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {},
                   {title + ".adi", "loki.adi"});
-  ASSERT_TRUE(run.wait_for("Lokitiedoston '?]2;kaapattu?.adi' lukeminen ei onnistu!"));
+  ASSERT_TRUE(
+      run.wait_for("Lokitiedoston '?]2;kaapattu?.adi' lukeminen ei onnistu: tiedostoa ei ole!"));
   run.send(" ");
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("a");

@@ -29,7 +29,7 @@ TEST(StartNotes, StandOnTheMenuAfterTheStartAndAfterAReturnFromW) {
       "  OMAT.TXT:n tunnus OH3ABC ei ole lokien tunnus OH2XYZ\r\n"
       "  2 yhteytt\xC3\xA4 Suomeen ilman kuntaa: M merkitsee\r\n"
       "  Lokitiedosto loki.adx on ADX-muotoa: vie se ADI-muodossa\r\n"
-      "  Lokia 'puuttuu.adi' en voinut lukea\r\n"
+      "  Lokia 'puuttuu.adi' en voinut lukea: tiedostoa ei ole\r\n"
       "\r\n    Valinta: ";
   ASSERT_TRUE(run.wait_for(PROMPT)) << run.output;
   size_t first = run.output.find(notes);

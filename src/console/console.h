@@ -26,6 +26,7 @@ class console {
 
   FILE* open_data_file(const char* name) { return storage_.open_data_file(name); }
   FILE* open_log_file(const char* path) { return storage_.open_log_file(path); }
+  open_problem log_file_problem(const char* path) { return storage_.log_file_problem(path); }
   bool identify(FILE* stream, file_identity& identity) {
     return storage_.identify(stream, identity);
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/replace_file.h"
+#include "console/storage.h"
 
 // path when an entry of that name is there; otherwise the first entry of path's directory (in
 // the order the directory lists them) whose name matches path's last part without regard to
@@ -18,6 +19,9 @@ FILE* open_data_file_by_dos_name(const char* name);
 // A file named by a path as the user gave it (a log on the command line), for binary reading;
 // null unless it is a regular file. Nothing is created, and a FIFO is not waited for.
 FILE* open_input_file(const char* path);
+
+// Why open_input_file gave null for this path.
+open_problem input_file_problem(const char* path);
 
 // Sets the allocator up for reading long logs in parts: large blocks are the system's pages,
 // given back when freed, and the threads share a few heaps, so that what one frees another

@@ -46,6 +46,22 @@ FILE* open_input_file(const char* path) {
   return open_regular_file(path);
 }
 
+open_problem input_file_problem(const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0) {
+    return errno == EACCES                       ? open_problem::no_permission
+           : errno == ENOENT || errno == ENOTDIR ? open_problem::not_found
+                                                 : open_problem::other;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    return open_problem::directory;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return open_problem::not_regular;
+  }
+  return access(path, R_OK) != 0 ? open_problem::no_permission : open_problem::other;
+}
+
 void tune_allocator() {
 #if defined(__GLIBC__)
   // Setting the threshold keeps glibc from raising it as blocks are freed, which would keep

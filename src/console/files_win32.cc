@@ -49,6 +49,31 @@ FILE* open_input_file(const char* path) {
   return open_data_file_by_dos_name(path);
 }
 
+open_problem input_file_problem(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED ? open_problem::no_permission
+           : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                   error == ERROR_INVALID_NAME
+               ? open_problem::not_found
+               : open_problem::not_regular;  // a device name (CON, NUL) has no attributes
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return open_problem::directory;
+  }
+  HANDLE handle =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_ACCESS_DENIED ? open_problem::no_permission
+                                                 : open_problem::other;
+  }
+  bool on_disk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return on_disk ? open_problem::other : open_problem::not_regular;
+}
+
 void tune_allocator() {
   // The Windows heap gives large blocks back by itself.
 }

@@ -10,6 +10,10 @@ FILE* storage::open_log_file(const char* path) {
   return open_input_file(path);
 }
 
+open_problem storage::log_file_problem(const char* path) {
+  return input_file_problem(path);
+}
+
 bool storage::identify(FILE* stream, file_identity& identity) {
   return identify_open_file(stream, identity);
 }

@@ -13,6 +13,15 @@ enum class save_result {
   failed,              // the old file, if any, is as it was
 };
 
+// Why a file named by a path could not be opened for reading.
+enum class open_problem {
+  not_found,      // nothing of that name, or a link to nothing
+  no_permission,  // there, but the user may not read it
+  directory,
+  not_regular,  // a FIFO, a device, a socket: never read, as they may never end
+  other,
+};
+
 // Which file an open stream reads, so that a file named twice is read once: its device (on
 // Windows its volume) and its file number there.
 struct file_identity {
@@ -40,6 +49,8 @@ class storage {
   // A file named by a path as the user gave it (a log), for binary reading, when it is a
   // regular file; otherwise null. Nothing is created.
   virtual FILE* open_log_file(const char* path);
+  // Why open_log_file gave null for this path, asked at once after.
+  virtual open_problem log_file_problem(const char* path);
   // The identity of a stream that open_log_file gave; false when the system tells none.
   virtual bool identify(FILE* stream, file_identity& identity);
   // The stamp of a stream that open_data_file gave: taken from the stream itself, so that a

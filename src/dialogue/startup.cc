@@ -109,6 +109,23 @@ void tell_another_call(console& con, const program_data& data, const log_book& b
   }
 }
 
+// What the user is to know of why a log could not be opened, after its name.
+const char* why_not_read(open_problem problem) {
+  switch (problem) {
+    case open_problem::not_found:
+      return ": tiedostoa ei ole";
+    case open_problem::no_permission:
+      return ": ei lukuoikeutta";
+    case open_problem::directory:
+      return ": se on hakemisto";
+    case open_problem::not_regular:
+      return ": se ei ole tavallinen tiedosto";
+    case open_problem::other:
+      break;
+  }
+  return "";
+}
+
 // A log's bytes as the storage reads them at any place, for reading a long log in parts.
 class log_file_bytes final : public log_bytes {
  public:
@@ -158,11 +175,12 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
     log_display_name(arguments.logs[i], name, sizeof name);
     FILE* log = con.open_log_file(arguments.logs[i]);
     if (log == nullptr) {
-      char message[LOG_NAME_CAPACITY + 48];
-      snprintf(message, sizeof message, "Lokitiedoston '%s' lukeminen ei onnistu!", name);
+      const char* why = why_not_read(con.log_file_problem(arguments.logs[i]));
+      char message[LOG_NAME_CAPACITY + 80];
+      snprintf(message, sizeof message, "Lokitiedoston '%s' lukeminen ei onnistu%s!", name, why);
       message_and_wait(con, message);
       con.print("\r\n");
-      snprintf(message, sizeof message, "Lokia '%s' en voinut lukea", name);
+      snprintf(message, sizeof message, "Lokia '%s' en voinut lukea%s", name, why);
       add_start_note(data.start, message);
       continue;
     }
