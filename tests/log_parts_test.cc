@@ -248,6 +248,10 @@ TEST(LogParts, PartsOfTheLogsEdgesAndOfTablesThatFillAreReadAsWhole) {
     for (int threads : {2, 5}) {
       EXPECT_EQ(read_in_parts(registry, each.log, threads, 1), whole);
     }
+    // In two halves, so that the second part itself holds the crowd that fills a table: cut
+    // finer, no part holds enough to fill one.
+    auto half = static_cast<long long>(each.log.size() / 2);
+    EXPECT_EQ(read_in_parts(registry, each.log, 2, half), whole) << "in two parts";
   }
 }
 
