@@ -101,20 +101,42 @@ void write_hostile_names(const sample_directory& dir) {
          "2J\r\n103B\x08\x08\x08\x07\x1b[2J\r\n";
 }
 
+// fi_FI in ISO 8859-15, made for the test in a directory of its own: the system need not have
+// it installed.
+class iso_8859_15_locale {
+ public:
+  iso_8859_15_locale() {
+    char pattern[] = "/tmp/kunnat-locale-XXXXXX";
+    path_ = mkdtemp(pattern);
+    std::string make =
+        "localedef -i fi_FI -f ISO-8859-15 '" + path_ + "/fi_FI.ISO-8859-15' >/dev/null 2>&1";
+    made_ = system(make.c_str()) == 0;
+  }
+  ~iso_8859_15_locale() { std::filesystem::remove_all(path_); }
+  iso_8859_15_locale(const iso_8859_15_locale&) = delete;
+  iso_8859_15_locale& operator=(const iso_8859_15_locale&) = delete;
+
+  bool made() const { return made_; }
+  static constexpr const char* NAME = "fi_FI.ISO-8859-15";
+  program_run::environment environment() const {
+    // glibc keeps its parse of LOCPATH to the end, which LeakSanitizer would report as a leak
+    // of the program's.
+    return {"LOCPATH=" + path_, "LSAN_OPTIONS=detect_leaks=0"};
+  }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
 TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
-  char pattern[] = "/tmp/kunnat-locale-XXXXXX";
-  std::string locales = mkdtemp(pattern);
-  std::string make =
-      "localedef -i fi_FI -f ISO-8859-15 '" + locales + "/fi_FI.ISO-8859-15' >/dev/null 2>&1";
-  if (system(make.c_str()) != 0) {
+  iso_8859_15_locale locale;
+  if (!locale.made()) {
     GTEST_SKIP() << "localedef cannot make fi_FI.ISO-8859-15 here";
   }
   sample_directory dir;
   write_hostile_names(dir);
-  program_run run(dir.path(), program_run::input::terminal, "fi_FI.ISO-8859-15",
-                  // glibc keeps its parse of LOCPATH to the end, which LeakSanitizer would
-                  // report as a leak of the program's.
-                  {"LOCPATH=" + locales, "LSAN_OPTIONS=detect_leaks=0"});
+  program_run run(dir.path(), program_run::input::terminal, locale.NAME, locale.environment());
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("ktcon\r");
   ASSERT_TRUE(run.wait_for("N\xE4pp\xE4\xE4 jotain ..."));
@@ -129,7 +151,53 @@ TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
   for (unsigned char c : run.output) {
     ASSERT_FALSE(c >= 0x80 && c <= 0x9F) << "a C1 control byte reached the terminal";
   }
-  std::filesystem::remove_all(locales);
+}
+
+// The letters typed come in the terminal's codeset, as the screen is written: in the own
+// station's form and as the name of a municipality given to a contact.
+TEST(Terminal, LettersTypedAreKeptInCodePage437WhateverTheTerminalsCodeset) {
+  iso_8859_15_locale locale;
+  struct codeset_case {
+    const char* locale;
+    program_run::environment environment;
+    std::string a_umlaut;  // as the terminal sends and shows it
+  };
+  const codeset_case cases[] = {{"C.UTF-8", {}, "\xC3\xA4"},
+                                {locale.NAME, locale.environment(), "\xE4"}};
+  for (const codeset_case& c : cases) {
+    if (!locale.made() && c.environment.size() > 0) {
+      GTEST_SKIP() << "localedef cannot make fi_FI.ISO-8859-15 here";
+    }
+    sample_directory dir;
+    std::ofstream(dir.path() + "/loki.adi", std::ios::binary)
+        << "<CALL:6>OH3XYZ<QSO_DATE:8>20240601<BAND:2>2m<MODE:2>FM<EOR>\r\n";
+    program_run run(dir.path(), program_run::input::terminal, c.locale, c.environment,
+                    {"loki.adi"});
+    ASSERT_TRUE(run.wait_for(PROMPT)) << c.locale;
+    run.send("o");
+    ASSERT_TRUE(run.wait_for("K/E ")) << c.locale;
+    run.send("koh2abc\rPekka M" + c.a_umlaut + "kinen\r\rH" + c.a_umlaut + "meenlinna\t\r309\r");
+    ASSERT_TRUE(run.wait_for("Tiedot tallennettu tiedostoon OMAT.TXT")) << run.output;
+    EXPECT_NE(run.output.find("Nimi []: Pekka M" + c.a_umlaut + "kinen\r\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(dir.file("OMAT.TXT"),
+              "Tunnus: OH2ABC\r\nNimi: Pekka M\x84kinen\r\nOsoite: \r\n"
+              "Postitoimipaikka: H\x84meenlinna\r\nKunta: 309\r\n")
+        << c.locale;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(PROMPT, 2)) << c.locale;
+    run.send("m");
+    ASSERT_TRUE(run.wait_for("Esc = lopeta): ")) << c.locale;
+    run.send("H" + c.a_umlaut + "meenlinna\r");
+    ASSERT_TRUE(run.wait_for("Kaikki tunnukset k" + c.a_umlaut + "yty l" + c.a_umlaut + "pi."))
+        << run.output;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(PROMPT, 3)) << c.locale;
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0) << c.locale;
+    EXPECT_NE(dir.file("MERKITYT.ADI").find("<STATE:3>309 <EOR>"), std::string::npos)
+        << c.locale << ": " << dir.file("MERKITYT.ADI");
+  }
 }
 
 TEST(Terminal, AReportOnTheScreenLetsOnlyCrAndLfAct) {

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -197,7 +198,11 @@ bool is_iso_8859(const char* codeset) {
 class terminal_console final : public system_terminal {
  public:
   terminal_console() {
-    build_glyph_table(terminal_codeset());
+    const char* codeset = terminal_codeset();
+    build_glyph_table(codeset);
+    if (is_iso_8859(codeset) && !is_utf8_name(codeset)) {
+      use_codeset_for_keys(codeset);
+    }
     const char* term = getenv("TERM");
     dumb_ = term != nullptr && strcmp(term, "dumb") == 0;
     is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &signals.terminal_at_start) == 0;
@@ -357,6 +362,38 @@ class terminal_console final : public system_terminal {
     if (to_codeset != ICONV_FAILED) {
       iconv_close(to_codeset);
     }
+  }
+
+  // Keys typed on a terminal of a byte a character come in its codeset, as the screen is
+  // written in it; any other terminal (even in the C locale) is taken to send UTF-8.
+  void use_codeset_for_keys(const char* codeset) {
+    iconv_t to_utf8 = iconv_open("UTF-8", codeset);
+    if (to_utf8 == ICONV_FAILED) {
+      return;
+    }
+    uint32_t code_points[128] = {};
+    for (int byte = 0x80; byte <= 0xFF; byte++) {
+      char typed = static_cast<char>(byte);
+      char* in = &typed;
+      size_t in_left = 1;
+      unsigned char utf8[GLYPH_MAX];
+      char* out = reinterpret_cast<char*>(utf8);
+      size_t out_left = sizeof utf8;
+      iconv(to_utf8, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(to_utf8, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1)) {
+        continue;  // no character in the codeset: the key is '?'
+      }
+      size_t length = sizeof utf8 - out_left;
+      uint32_t code_point = 0;
+      if (length == 2) {
+        code_point = ((utf8[0] & 0x1Fu) << 6) | (utf8[1] & 0x3Fu);
+      } else if (length == 3) {
+        code_point = ((utf8[0] & 0x0Fu) << 12) | ((utf8[1] & 0x3Fu) << 6) | (utf8[2] & 0x3Fu);
+      }
+      code_points[byte - 0x80] = code_point;
+    }
+    iconv_close(to_utf8);
+    decoder_.use_single_byte_codeset(code_points);
   }
 
   // Report text on the screen comes from the data files: there only CR and LF act, and every
