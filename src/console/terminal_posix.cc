@@ -159,9 +159,25 @@ class suspension_held {
 };
 
 // The signals whose default action ends a program and that may come from outside; each
-// restores the terminal first. Faults (SIGSEGV and the like) keep their default.
+// restores the terminal first.
 const int ENDING_SIGNALS[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR};
+
+// A fault, an abort (an uncaught exception, memory run out) and their like, from the program
+// itself or from outside: the program cannot go on, wherever it is, so the terminal is put back
+// and the temporary file removed at once, and the signal then ends the program as it would
+// have without the handler, with its core dump.
+const int FAULT_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// What the fault handler runs on, since a stack that has run over has no room for it.
+constexpr size_t FAULT_STACK_SIZE = 65536;
+alignas(16) char fault_stack[FAULT_STACK_SIZE];
+
+void on_fault(int signal_number) {
+  // With the default action back and the signal unblocked, the raise ends the program here:
+  // nothing returns to the faulting instruction.
+  end_at_once(signal_number);
+}
 
 bool is_utf8_name(const char* codeset) {
   for (const char* at = codeset; *at != 0; at++) {
@@ -604,6 +620,19 @@ class signal_handling {
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; signal_number++) {
       handle(signal_number, on_signal);
     }
+    stack_t fault_stack_of_run{};
+    fault_stack_of_run.ss_sp = fault_stack;
+    fault_stack_of_run.ss_size = sizeof fault_stack;
+    stack_saved_ = sigaltstack(&fault_stack_of_run, &previous_stack_) == 0;
+    for (int signal_number : FAULT_SIGNALS) {
+      // Every other signal waits: an ending one would restore the terminal and end the
+      // program by itself, without the fault's core dump.
+      struct sigaction action {};
+      action.sa_handler = on_fault;
+      action.sa_flags = SA_ONSTACK;
+      sigfillset(&action.sa_mask);
+      saved_[signal_number] = sigaction(signal_number, &action, &previous_[signal_number]) == 0;
+    }
     handle(SIGTSTP, on_signal);
     handle(SIGCONT, on_signal);
     // A closed output or a printer pipe that goes away must give a write error, not end the run.
@@ -615,6 +644,10 @@ class signal_handling {
         sigaction(signal_number, &previous_[signal_number], nullptr);
         saved_[signal_number] = false;
       }
+    }
+    if (stack_saved_) {
+      sigaltstack(&previous_stack_, nullptr);
+      stack_saved_ = false;
     }
     for (int& fd : signals.wake_pipe) {
       if (fd >= 0) {
@@ -636,6 +669,8 @@ class signal_handling {
 
   struct sigaction previous_[NSIG] = {};
   bool saved_[NSIG] = {};
+  stack_t previous_stack_{};
+  bool stack_saved_ = false;
 };
 
 // A closed standard stream would let the first file opened take its number, and the keys be
