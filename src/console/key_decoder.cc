@@ -102,7 +102,8 @@ int key_decoder::escape_wait_ms(const char* setting) {
 void key_decoder::use_single_byte_codeset(const uint32_t (&code_points)[128]) {
   single_byte_ = true;
   for (int i = 0; i < 128; i++) {
-    // A C1 control has no code page 437 byte either: it becomes '?' as any other.
+    // A byte without a character, and a C1 control, which code page 437 has no byte for
+    // either, become '?'.
     single_byte_keys_[i] =
         code_points[i] == 0 ? '?' : static_cast<unsigned char>(cp437_from_unicode(code_points[i]));
   }

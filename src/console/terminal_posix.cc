@@ -216,7 +216,7 @@ class terminal_console final : public system_terminal {
   terminal_console() {
     const char* codeset = terminal_codeset();
     build_glyph_table(codeset);
-    if (is_iso_8859(codeset) && !is_utf8_name(codeset)) {
+    if (is_iso_8859(codeset)) {
       use_codeset_for_keys(codeset);
     }
     const char* term = getenv("TERM");
