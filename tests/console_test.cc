@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 TEST(EscapeWait, EscdelayIsMillisecondsFromOneToTwoThousand) {
   struct setting_case {
@@ -39,6 +40,47 @@ TEST(EscapeWait, EscdelayIsMillisecondsFromOneToTwoThousand) {
   for (const setting_case& c : cases) {
     EXPECT_EQ(key_decoder::escape_wait_ms(c.setting), c.wait_ms)
         << (c.setting == nullptr ? "unset" : c.setting);
+  }
+}
+
+TEST(LineEditor, OnlyItsOwnKeysActAndNoOtherControlIsTakenOrEchoed) {
+  struct edit_case {
+    const char* what;
+    std::string keys;
+    std::string line;  // what Enter gives
+    std::string echo;
+  };
+  const edit_case cases[] = {
+      {"letters of code page 437", "M\x84kinen\r", "M\x84kinen", "M\x84kinen"},
+      {"Backspace and Left erase one",
+       "abc\b\0\x4B"
+       "d\r"s,
+       "ad", "abc\b \b\b \bd"},
+      {"Ctrl-U erases the line",
+       "ab\x15"
+       "cd\r",
+       "cd",
+       "ab\b \b\b \b"
+       "cd"},
+      {"Ctrl-U on an empty line", "\x15\x15x\r", "x", "x"},
+      {"Ctrl-U after Backspace", "abc\b\x15\r", "", "abc\b \b\b \b\b \b"},
+      {"Tab and Ctrl-letters are passed over",
+       "P\te\x01k\x07k\x0B\x1A\x1F"
+       "a\x7F\r",
+       "Pekka", "Pekka"},
+      {"other extended keys are passed over",
+       "a\0\x48\0\x4D"
+       "b\r"s,
+       "ab", "ab"},
+  };
+  for (const edit_case& c : cases) {
+    scripted_terminal typing;
+    typing.type(c.keys);
+    char line[LINE_INPUT_MAX + 1];
+    ASSERT_EQ(typing.read_edited_line(line, LINE_INPUT_MAX), static_cast<int>(c.line.size()))
+        << c.what;
+    EXPECT_EQ(std::string(line), c.line) << c.what;
+    EXPECT_EQ(typing.screen, c.echo) << c.what;
   }
 }
 

@@ -10,8 +10,32 @@ namespace {
 
 const int T = -1;  // in a byte script: the wait for a further byte runs out here
 
-std::vector<int> decode(const std::vector<int>& script) {
+// ISO 8859-15 by its differences from ISO 8859-1, whose bytes are their own code points.
+struct single_byte_codeset {
+  uint32_t code_points[128];
+};
+
+single_byte_codeset iso_8859_15() {
+  single_byte_codeset codeset{};
+  for (int byte = 0x80; byte <= 0xFF; byte++) {
+    codeset.code_points[byte - 0x80] = static_cast<uint32_t>(byte);
+  }
+  const uint32_t differences[][2] = {{0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161},
+                                     {0xB4, 0x017D}, {0xB8, 0x017E}, {0xBC, 0x0152},
+                                     {0xBD, 0x0153}, {0xBE, 0x0178}};
+  for (const auto& difference : differences) {
+    codeset.code_points[difference[0] - 0x80] = difference[1];
+  }
+  return codeset;
+}
+
+// codeset: the code points of the bytes from 0x80 up; null for UTF-8.
+std::vector<int> decode(const std::vector<int>& script,
+                        const single_byte_codeset* codeset = nullptr) {
   key_decoder decoder;
+  if (codeset != nullptr) {
+    decoder.use_single_byte_codeset(codeset->code_points);
+  }
   std::vector<int> keys;
   auto drain = [&] {
     while (decoder.has_key()) {
@@ -81,9 +105,36 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoDosKeyCodes) {
       {"control byte inside a sequence survives", bytes("\x1b[1\r"), {13}},
       {"Esc at the end of input", {0x1B}, {27}},
       {"endless parameters", bytes("\x1b[" + std::string(100, '1') + "A"), {0, 0x48}},
+      {"Ctrl-@ announces no extended key", {'a', 0, 'K', 0, T}, {'a', 'K'}},
   };
   for (const decode_case& c : cases) {
     EXPECT_EQ(decode(c.script), c.keys) << c.what;
+  }
+}
+
+TEST(KeyDecoder, InASingleByteCodesetEachByteIsALetterOfCodePage437) {
+  const decode_case cases[] = {
+      {"Finnish letters",
+       bytes("M\xE4kinen \xC4\xF6\xD6\xE5\xC5"),
+       {'M', 0x84, 'k', 'i', 'n', 'e', 'n', ' ', 0x8E, 0x94, 0x99, 0x86, 0x8F}},
+      {"other letters of code page 437",
+       bytes("\xE9\xFC\xC7\xDF\xA3"),
+       {0x82, 0x81, 0x80, 0xE1, 0x9C}},
+      {"where ISO 8859-15 differs from ISO 8859-1 code page 437 has nothing",
+       bytes("\xA4\xA6\xBC\xBD"),
+       {'?', '?', '?', '?'}},
+      {"UTF-8 bytes are two letters here", bytes("\xC3\xA4"), {'?', '?'}},
+      {"a C1 control byte is no CSI",
+       bytes("\x9B"
+             "2J\x85"),
+       {'?', '2', 'J', '?'}},
+      {"escape sequences and controls as before",
+       bytes("\x1b[D\x1bOP\x7F\r\n"),
+       {0, 0x4B, 0, 0x3B, 8, 13}},
+  };
+  const single_byte_codeset codeset = iso_8859_15();
+  for (const decode_case& c : cases) {
+    EXPECT_EQ(decode(c.script, &codeset), c.keys) << c.what;
   }
 }
 

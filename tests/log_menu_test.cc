@@ -80,9 +80,9 @@ TEST_F(LogMenu, EnterKeepsTheFilesOwnNumberAndATypedControlIsNoControl) {
   std::string screen = con.take_screen();
   EXPECT_NE(screen.find("Kunta             150 Vanha\r\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Kunta [150 Vanha]: \r\n"), std::string::npos);
-  EXPECT_NE(screen.find("Nimi []: A?B\r\n"), std::string::npos) << "no bell in the echo";
+  EXPECT_NE(screen.find("Nimi []: AB\r\n"), std::string::npos) << "no bell, nor its echo";
   EXPECT_EQ(con.saved["OMAT.TXT"],
-            "Tunnus: OH2LOG\r\nNimi: A?B\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 150\r\n");
+            "Tunnus: OH2LOG\r\nNimi: AB\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 150\r\n");
 }
 
 TEST_F(LogMenu, ACallMustLookLikeOneAndAMunicipalityBeANumber) {

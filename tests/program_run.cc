@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,9 @@ program_run::program_run(const std::string& directory, input kind, const char* l
     if (kind == input::closed) {
       close(0);
     }
+    // A fault or an abort that a test brings about leaves no core dump anywhere.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (chdir(directory.c_str()) != 0) {
       _exit(126);
     }

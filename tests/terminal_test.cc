@@ -2,16 +2,25 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "console/replace_file.h"
+#include "console/system_terminal.h"
 #include "program_run.h"
 #include "support.h"
 
@@ -41,6 +50,12 @@ std::vector<std::string> names_in(const std::string& directory) {
 }
 
 const std::vector<std::string> SAMPLE_FILES = {"OHCAS.TXT", "OHCS.TXT"};
+
+termios settings_of(int terminal) {
+  termios now{};
+  tcgetattr(terminal, &now);
+  return now;
+}
 
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -101,20 +116,42 @@ void write_hostile_names(const sample_directory& dir) {
          "2J\r\n103B\x08\x08\x08\x07\x1b[2J\r\n";
 }
 
+// fi_FI in ISO 8859-15, made for the test in a directory of its own: the system need not have
+// it installed.
+class iso_8859_15_locale {
+ public:
+  iso_8859_15_locale() {
+    char pattern[] = "/tmp/kunnat-locale-XXXXXX";
+    path_ = mkdtemp(pattern);
+    std::string make =
+        "localedef -i fi_FI -f ISO-8859-15 '" + path_ + "/fi_FI.ISO-8859-15' >/dev/null 2>&1";
+    made_ = system(make.c_str()) == 0;
+  }
+  ~iso_8859_15_locale() { std::filesystem::remove_all(path_); }
+  iso_8859_15_locale(const iso_8859_15_locale&) = delete;
+  iso_8859_15_locale& operator=(const iso_8859_15_locale&) = delete;
+
+  bool made() const { return made_; }
+  static constexpr const char* NAME = "fi_FI.ISO-8859-15";
+  program_run::environment environment() const {
+    // glibc keeps its parse of LOCPATH to the end, which LeakSanitizer would report as a leak
+    // of the program's.
+    return {"LOCPATH=" + path_, "LSAN_OPTIONS=detect_leaks=0"};
+  }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
 TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
-  char pattern[] = "/tmp/kunnat-locale-XXXXXX";
-  std::string locales = mkdtemp(pattern);
-  std::string make =
-      "localedef -i fi_FI -f ISO-8859-15 '" + locales + "/fi_FI.ISO-8859-15' >/dev/null 2>&1";
-  if (system(make.c_str()) != 0) {
+  iso_8859_15_locale locale;
+  if (!locale.made()) {
     GTEST_SKIP() << "localedef cannot make fi_FI.ISO-8859-15 here";
   }
   sample_directory dir;
   write_hostile_names(dir);
-  program_run run(dir.path(), program_run::input::terminal, "fi_FI.ISO-8859-15",
-                  // glibc keeps its parse of LOCPATH to the end, which LeakSanitizer would
-                  // report as a leak of the program's.
-                  {"LOCPATH=" + locales, "LSAN_OPTIONS=detect_leaks=0"});
+  program_run run(dir.path(), program_run::input::terminal, locale.NAME, locale.environment());
   ASSERT_TRUE(run.wait_for(PROMPT));
   run.send("ktcon\r");
   ASSERT_TRUE(run.wait_for("N\xE4pp\xE4\xE4 jotain ..."));
@@ -129,7 +166,53 @@ TEST(Terminal, AnIso8859TerminalGetsItsOwnLettersAndNoC1Controls) {
   for (unsigned char c : run.output) {
     ASSERT_FALSE(c >= 0x80 && c <= 0x9F) << "a C1 control byte reached the terminal";
   }
-  std::filesystem::remove_all(locales);
+}
+
+// The letters typed come in the terminal's codeset, as the screen is written: in the own
+// station's form and as the name of a municipality given to a contact.
+TEST(Terminal, LettersTypedAreKeptInCodePage437WhateverTheTerminalsCodeset) {
+  iso_8859_15_locale locale;
+  struct codeset_case {
+    const char* locale;
+    program_run::environment environment;
+    std::string a_umlaut;  // as the terminal sends and shows it
+  };
+  const codeset_case cases[] = {{"C.UTF-8", {}, "\xC3\xA4"},
+                                {locale.NAME, locale.environment(), "\xE4"}};
+  for (const codeset_case& c : cases) {
+    if (!locale.made() && c.environment.size() > 0) {
+      GTEST_SKIP() << "localedef cannot make fi_FI.ISO-8859-15 here";
+    }
+    sample_directory dir;
+    std::ofstream(dir.path() + "/loki.adi", std::ios::binary)
+        << "<CALL:6>OH3XYZ<QSO_DATE:8>20240601<BAND:2>2m<MODE:2>FM<EOR>\r\n";
+    program_run run(dir.path(), program_run::input::terminal, c.locale, c.environment,
+                    {"loki.adi"});
+    ASSERT_TRUE(run.wait_for(PROMPT)) << c.locale;
+    run.send("o");
+    ASSERT_TRUE(run.wait_for("K/E ")) << c.locale;
+    run.send("koh2abc\rPekka M" + c.a_umlaut + "kinen\r\rH" + c.a_umlaut + "meenlinna\t\r309\r");
+    ASSERT_TRUE(run.wait_for("Tiedot tallennettu tiedostoon OMAT.TXT")) << run.output;
+    EXPECT_NE(run.output.find("Nimi []: Pekka M" + c.a_umlaut + "kinen\r\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(dir.file("OMAT.TXT"),
+              "Tunnus: OH2ABC\r\nNimi: Pekka M\x84kinen\r\nOsoite: \r\n"
+              "Postitoimipaikka: H\x84meenlinna\r\nKunta: 309\r\n")
+        << c.locale;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(PROMPT, 2)) << c.locale;
+    run.send("m");
+    ASSERT_TRUE(run.wait_for("Esc = lopeta): ")) << c.locale;
+    run.send("H" + c.a_umlaut + "meenlinna\r");
+    ASSERT_TRUE(run.wait_for("Kaikki tunnukset k" + c.a_umlaut + "yty l" + c.a_umlaut + "pi."))
+        << run.output;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(PROMPT, 3)) << c.locale;
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0) << c.locale;
+    EXPECT_NE(dir.file("MERKITYT.ADI").find("<STATE:3>309 <EOR>"), std::string::npos)
+        << c.locale << ": " << dir.file("MERKITYT.ADI");
+  }
 }
 
 TEST(Terminal, AReportOnTheScreenLetsOnlyCrAndLfAct) {
@@ -207,7 +290,12 @@ TEST(Terminal, SignalsEndTheProgramAndRestoreTheTerminal) {
        {signal_case{"Ctrl-C", 130}, signal_case{"SIGTERM", 128 + SIGTERM},
         signal_case{"SIGHUP", 128 + SIGHUP}, signal_case{"Ctrl-\\", 128 + SIGQUIT},
         signal_case{"SIGUSR1", 128 + SIGUSR1}, signal_case{"SIGALRM", 128 + SIGALRM},
-        signal_case{"SIGRTMIN", 128 + SIGRTMIN}}) {
+        signal_case{"SIGRTMIN", 128 + SIGRTMIN},
+        // Faults and aborts end the program at once wherever they come, here at the menu.
+        signal_case{"SIGABRT", 128 + SIGABRT}, signal_case{"SIGSEGV", 128 + SIGSEGV},
+        signal_case{"SIGBUS", 128 + SIGBUS}, signal_case{"SIGFPE", 128 + SIGFPE},
+        signal_case{"SIGILL", 128 + SIGILL}, signal_case{"SIGTRAP", 128 + SIGTRAP},
+        signal_case{"SIGSYS", 128 + SIGSYS}}) {
     sample_directory dir;
     program_run run(dir.path());
     termios before = run.settings_before();
@@ -227,7 +315,7 @@ TEST(Terminal, SignalsEndTheProgramAndRestoreTheTerminal) {
 }
 
 TEST(Terminal, ASignalInTheMiddleOfAReportLeavesTheOldFileAndNoOther) {
-  for (int signal_number : {0, SIGTERM, SIGHUP}) {
+  for (int signal_number : {0, SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGBUS}) {
     sample_directory dir;
     std::ofstream(dir.path() + "/E.TXT", std::ios::binary) << "vanha";
     // Every write to a file is slowed, so the signal comes while the report is written.
@@ -263,6 +351,91 @@ TEST(Terminal, ASignalInTheMiddleOfAReportLeavesTheOldFileAndNoOther) {
     std::vector<std::string> files = SAMPLE_FILES;
     files.insert(files.begin(), "E.TXT");
     EXPECT_EQ(names_in(dir.path()), files) << signal_number << ": no temporary file left";
+  }
+}
+
+// What a program on the terminal does wrong for real, in the middle of replacing a file.
+class faulting_program final : public terminal_program {
+ public:
+  explicit faulting_program(void (*fault)()) : fault_(fault) {}
+  int run(system_terminal&) override {
+    termios now{};
+    if (tcgetattr(0, &now) != 0 || (now.c_lflag & ICANON) != 0) {
+      return 99;  // the terminal is not raw: nothing would show whether it is put back
+    }
+    file_steps steps;
+    file_replacement replacement;
+    if (replacement.begin("R.TXT", link_rule::refuse, steps) != replace_result::replaced) {
+      return 98;
+    }
+    fault_();
+    return 97;
+  }
+
+ private:
+  void (*fault_)();
+};
+
+int deeper(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return depth < 0 ? 0 : deeper(depth + 1) + frame[0];
+}
+
+// A fault of the program itself ends it by its signal, the terminal as it was before it and
+// the temporary file of the replacement gone: the signal's handler puts them back, returns to
+// no faulting instruction and lets the signal's own action end the program.
+TEST(Terminal, ARealFaultOrAnAbortEndsByItsSignalWithTheTerminalAndFilesPutBack) {
+  struct fault_case {
+    const char* what;
+    void (*fault)();
+    int signal_number;
+  };
+  const fault_case cases[] = {
+      {"a write to no memory",
+       [] {
+         // An address in the first page, which is never mapped; not a null pointer, whose
+         // write the compiler may drop.
+         volatile uintptr_t nowhere = 16;
+         *reinterpret_cast<volatile int*>(nowhere) = 1;
+       },
+       SIGSEGV},
+      {"a stack run over", [] { deeper(0); }, SIGSEGV},
+      {"std::terminate, as memory run out ends", [] { std::terminate(); }, SIGABRT},
+      {"abort", [] { abort(); }, SIGABRT},
+  };
+  for (const fault_case& c : cases) {
+    sample_directory dir;
+    int master;
+    int slave;
+    winsize size{25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    termios before{};
+    tcgetattr(slave, &before);
+    pid_t child = fork();
+    if (child == 0) {
+      close(master);
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      for (int fd = 0; fd <= 2; fd++) {
+        dup2(slave, fd);
+      }
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      if (chdir(dir.path().c_str()) != 0) {
+        _exit(96);
+      }
+      faulting_program program(c.fault);
+      _exit(run_on_system_terminal(program));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
+        << c.what << ": status " << status;
+    EXPECT_TRUE(same_settings(settings_of(slave), before)) << c.what;
+    EXPECT_EQ(names_in(dir.path()), SAMPLE_FILES) << c.what << ": no temporary file left";
+    close(master);
+    close(slave);
   }
 }
 

@@ -99,6 +99,16 @@ int key_decoder::escape_wait_ms(const char* setting) {
   return value;
 }
 
+void key_decoder::use_single_byte_codeset(const uint32_t (&code_points)[128]) {
+  single_byte_ = true;
+  for (int i = 0; i < 128; i++) {
+    // A byte without a character, and a C1 control, which code page 437 has no byte for
+    // either, become '?'.
+    single_byte_keys_[i] =
+        code_points[i] == 0 ? '?' : static_cast<unsigned char>(cp437_from_unicode(code_points[i]));
+  }
+}
+
 int key_decoder::take_key() {
   return queue_.pop();
 }
@@ -207,8 +217,13 @@ void key_decoder::ground(unsigned char byte) {
     emit(KEY_ENTER);
   } else if (byte == DEL || byte == 0x08) {
     emit(KEY_BACKSPACE);
+  } else if (byte == 0) {
+    // Ctrl-@ (Ctrl-Space): a key code 0 would announce an extended key and take the next key
+    // typed for its scan code.
   } else if (byte < 0x80) {
     emit(byte);
+  } else if (single_byte_) {
+    emit(single_byte_keys_[byte - 0x80]);
   } else if (byte >= 0xC2 && byte <= 0xDF) {
     state_ = state::utf8;
     code_point_ = byte & 0x1F;

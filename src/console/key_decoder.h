@@ -17,6 +17,11 @@ class key_decoder {
   // is not set) asks for: a whole number from 1 to ESCAPE_WAIT_MAX_MS, else ESCAPE_WAIT_MS.
   static int escape_wait_ms(const char* setting);
 
+  // Keys come as UTF-8 unless the terminal's codeset is one of a byte a character: then
+  // code_points holds the Unicode character of each byte from 0x80 up (0 where the codeset has
+  // none), which a key becomes as code page 437.
+  void use_single_byte_codeset(const uint32_t (&code_points)[128]);
+
   void feed(unsigned char byte);
   // No byte followed within ESCAPE_WAIT_MS: a pending Esc is a key of its own, and the rest of
   // an unfinished sequence is dropped.
@@ -56,5 +61,7 @@ class key_decoder {
   int parameter_length_ = 0;
   uint32_t code_point_ = 0;
   int utf8_remaining_ = 0;
+  bool single_byte_ = false;
+  unsigned char single_byte_keys_[128] = {};  // the key of each byte from 0x80 up
   key_queue queue_;
 };

@@ -23,6 +23,7 @@ class terminal_program {
 };
 
 // Sets up the terminal (on a terminal: raw mode and the signals that end or suspend the
-// program), runs program on it and puts everything back on every way out. Returns the process
+// program; a fault or an abort too puts the terminal back before it ends the program by its
+// signal), runs program on it and puts everything back on every way out. Returns the process
 // exit status: program's own, or that of a signal (on Windows a control event) that ended it.
 int run_on_system_terminal(terminal_program& program);

@@ -41,19 +41,18 @@ int terminal::read_edited_line(char* buffer, int max) {
     if (key < 0 || key == KEY_ESC) {
       return -1;
     }
-    bool erase = key == KEY_BACKSPACE;
+    int erase = key == KEY_BACKSPACE ? 1 : key == KEY_ERASE_LINE ? length : 0;
     if (key == KEY_EXTENDED) {
       int scan = next_key();
       if (scan < 0) {
         return -1;  // an extended key cut off by the end of the input
       }
-      erase = scan == SCAN_LEFT;
-      if (!erase) {
-        continue;
-      }
+      erase = scan == SCAN_LEFT ? 1 : 0;
     }
-    if (erase) {
-      if (length > 0) {
+    if (erase > 0 || key < 0x20 || key == 0x7F) {
+      // Only the editor's own keys act; any other control (Tab, a Ctrl-letter) is neither
+      // taken nor echoed: its glyph would stand in the answer for a letter never typed.
+      for (; erase > 0 && length > 0; erase--) {
         length--;
         write("\b \b", 3);
       }
@@ -62,10 +61,7 @@ int terminal::read_edited_line(char* buffer, int max) {
     if (length < max) {
       char byte = static_cast<char>(key);
       buffer[length++] = byte;
-      // A typed Ctrl-G is kept, but its echo must not ring the terminal's bell: every other
-      // control byte already shows as its glyph.
-      char echo = byte == '\a' ? '?' : byte;
-      write(&echo, 1);
+      write(&byte, 1);
     }
   }
 }

@@ -19,6 +19,7 @@ constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_TAB = 9;
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESC = 27;
+constexpr int KEY_ERASE_LINE = 21;  // Ctrl-U
 
 constexpr int SCAN_HOME = 0x47;
 constexpr int SCAN_UP = 0x48;
@@ -66,7 +67,9 @@ class terminal {
   void print(const char* format, ...) KUNNAT_PRINTF_FORMAT(2, 3);
   void print_list(const char* format, va_list arguments);
 
-  // An edited line of at most max characters, echoed as it is typed. Returns its length once
-  // Enter ends it, or -1 when Esc or the end of the input gives it up (neither is echoed).
+  // An edited line of at most max characters, echoed as it is typed. Backspace and Left erase
+  // the last character, Ctrl-U the whole line; other control keys are passed over. Returns its
+  // length once Enter ends it, or -1 when Esc or the end of the input gives it up (neither is
+  // echoed).
   int read_edited_line(char* buffer, int max);
 };

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -158,9 +159,25 @@ class suspension_held {
 };
 
 // The signals whose default action ends a program and that may come from outside; each
-// restores the terminal first. Faults (SIGSEGV and the like) keep their default.
+// restores the terminal first.
 const int ENDING_SIGNALS[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR};
+
+// A fault, an abort (an uncaught exception, memory run out) and their like, from the program
+// itself or from outside: the program cannot go on, wherever it is, so the terminal is put back
+// and the temporary file removed at once, and the signal then ends the program as it would
+// have without the handler, with its core dump.
+const int FAULT_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// What the fault handler runs on, since a stack that has run over has no room for it.
+constexpr size_t FAULT_STACK_SIZE = 65536;
+alignas(16) char fault_stack[FAULT_STACK_SIZE];
+
+void on_fault(int signal_number) {
+  // With the default action back and the signal unblocked, the raise ends the program here:
+  // nothing returns to the faulting instruction.
+  end_at_once(signal_number);
+}
 
 bool is_utf8_name(const char* codeset) {
   for (const char* at = codeset; *at != 0; at++) {
@@ -197,7 +214,11 @@ bool is_iso_8859(const char* codeset) {
 class terminal_console final : public system_terminal {
  public:
   terminal_console() {
-    build_glyph_table(terminal_codeset());
+    const char* codeset = terminal_codeset();
+    build_glyph_table(codeset);
+    if (is_iso_8859(codeset)) {
+      use_codeset_for_keys(codeset);
+    }
     const char* term = getenv("TERM");
     dumb_ = term != nullptr && strcmp(term, "dumb") == 0;
     is_terminal_ = isatty(INPUT_FD) == 1 && tcgetattr(INPUT_FD, &signals.terminal_at_start) == 0;
@@ -357,6 +378,38 @@ class terminal_console final : public system_terminal {
     if (to_codeset != ICONV_FAILED) {
       iconv_close(to_codeset);
     }
+  }
+
+  // Keys typed on a terminal of a byte a character come in its codeset, as the screen is
+  // written in it; any other terminal (even in the C locale) is taken to send UTF-8.
+  void use_codeset_for_keys(const char* codeset) {
+    iconv_t to_utf8 = iconv_open("UTF-8", codeset);
+    if (to_utf8 == ICONV_FAILED) {
+      return;
+    }
+    uint32_t code_points[128] = {};
+    for (int byte = 0x80; byte <= 0xFF; byte++) {
+      char typed = static_cast<char>(byte);
+      char* in = &typed;
+      size_t in_left = 1;
+      unsigned char utf8[GLYPH_MAX];
+      char* out = reinterpret_cast<char*>(utf8);
+      size_t out_left = sizeof utf8;
+      iconv(to_utf8, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(to_utf8, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1)) {
+        continue;  // no character in the codeset: the key is '?'
+      }
+      size_t length = sizeof utf8 - out_left;
+      uint32_t code_point = 0;
+      if (length == 2) {
+        code_point = ((utf8[0] & 0x1Fu) << 6) | (utf8[1] & 0x3Fu);
+      } else if (length == 3) {
+        code_point = ((utf8[0] & 0x0Fu) << 12) | ((utf8[1] & 0x3Fu) << 6) | (utf8[2] & 0x3Fu);
+      }
+      code_points[byte - 0x80] = code_point;
+    }
+    iconv_close(to_utf8);
+    decoder_.use_single_byte_codeset(code_points);
   }
 
   // Report text on the screen comes from the data files: there only CR and LF act, and every
@@ -567,6 +620,19 @@ class signal_handling {
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; signal_number++) {
       handle(signal_number, on_signal);
     }
+    stack_t fault_stack_of_run{};
+    fault_stack_of_run.ss_sp = fault_stack;
+    fault_stack_of_run.ss_size = sizeof fault_stack;
+    stack_saved_ = sigaltstack(&fault_stack_of_run, &previous_stack_) == 0;
+    for (int signal_number : FAULT_SIGNALS) {
+      // Every other signal waits: an ending one would restore the terminal and end the
+      // program by itself, without the fault's core dump.
+      struct sigaction action {};
+      action.sa_handler = on_fault;
+      action.sa_flags = SA_ONSTACK;
+      sigfillset(&action.sa_mask);
+      saved_[signal_number] = sigaction(signal_number, &action, &previous_[signal_number]) == 0;
+    }
     handle(SIGTSTP, on_signal);
     handle(SIGCONT, on_signal);
     // A closed output or a printer pipe that goes away must give a write error, not end the run.
@@ -578,6 +644,10 @@ class signal_handling {
         sigaction(signal_number, &previous_[signal_number], nullptr);
         saved_[signal_number] = false;
       }
+    }
+    if (stack_saved_) {
+      sigaltstack(&previous_stack_, nullptr);
+      stack_saved_ = false;
     }
     for (int& fd : signals.wake_pipe) {
       if (fd >= 0) {
@@ -599,6 +669,8 @@ class signal_handling {
 
   struct sigaction previous_[NSIG] = {};
   bool saved_[NSIG] = {};
+  stack_t previous_stack_{};
+  bool stack_saved_ = false;
 };
 
 // A closed standard stream would let the first file opened take its number, and the keys be

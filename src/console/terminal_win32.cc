@@ -16,6 +16,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,13 +40,43 @@ const DWORD POLL_MS = 10;
 
 // What the control handler shares with the main thread, and therefore process-wide: the event
 // it sets, the status the run ends with, and the main thread, whose read of a pipe it cuts
-// short. control_handling sets it up for the run and takes it down at the end.
+// short. control_handling sets it up for the run and takes it down at the end. Beside them
+// the console's modes from before the run (null handles where it is no console or the modes
+// are not changed), which a fault or an abort puts back itself.
 struct control_state {
   HANDLE ending_event;
   volatile LONG ending_status;
   HANDLE main_thread;
+  HANDLE console_input;
+  DWORD input_mode;
+  HANDLE console_output;
+  DWORD output_mode;
 };
-control_state signals{nullptr, 0, nullptr};
+control_state signals{nullptr, 0, nullptr, nullptr, 0, nullptr, 0};
+
+// A fault or an abort ends the program where it is: the console's modes go back and the
+// temporary file of a file being replaced goes, before Windows or the C library ends it as it
+// would have.
+void put_back_at_once() {
+  if (signals.console_input != nullptr) {
+    SetConsoleMode(signals.console_input, signals.input_mode);
+  }
+  if (signals.console_output != nullptr) {
+    SetConsoleMode(signals.console_output, signals.output_mode);
+  }
+  remove_unfinished_replacement();
+}
+
+LONG WINAPI on_fault(EXCEPTION_POINTERS*) {
+  put_back_at_once();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void on_abort(int signal_number) {
+  put_back_at_once();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
 
 // A system call that failed, told on the standard error stream with the system's error number.
 void tell_failure(const char* call) {
@@ -126,6 +157,10 @@ class windows_console final : public system_terminal {
   }
 
   void enter_console_modes() {
+    signals.input_mode = saved_input_mode_;
+    signals.output_mode = saved_output_mode_;
+    signals.console_input = console_input_ ? input_ : nullptr;
+    signals.console_output = console_output_ ? output_ : nullptr;
     if (console_input_) {
       DWORD mode = saved_input_mode_ | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS;
       mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
@@ -148,6 +183,8 @@ class windows_console final : public system_terminal {
   }
 
   void leave_console_modes() {
+    signals.console_input = nullptr;
+    signals.console_output = nullptr;
     if (console_input_ && !SetConsoleMode(input_, saved_input_mode_)) {
       tell_failure("SetConsoleMode");
     }
@@ -451,8 +488,14 @@ class control_handling {
     if (!installed_) {
       tell_failure("SetConsoleCtrlHandler");
     }
+    previous_filter_ = SetUnhandledExceptionFilter(on_fault);
+    previous_abort_ = signal(SIGABRT, on_abort);
   }
   ~control_handling() {
+    SetUnhandledExceptionFilter(previous_filter_);
+    if (previous_abort_ != SIG_ERR) {
+      signal(SIGABRT, previous_abort_);
+    }
     if (installed_) {
       SetConsoleCtrlHandler(on_control, FALSE);
     }
@@ -471,6 +514,8 @@ class control_handling {
 
  private:
   bool installed_ = false;
+  LPTOP_LEVEL_EXCEPTION_FILTER previous_filter_ = nullptr;
+  void (*previous_abort_)(int) = SIG_ERR;
 };
 
 }  // namespace
