@@ -13,7 +13,9 @@
 #include <functional>
 #include <vector>
 
-#include "console/files.h"
+#include "console/output/output_files.h"
+#include "console/output/report_output.h"
+#include "console/storage/files.h"
 #include "program_run.h"
 #include "support.h"
 

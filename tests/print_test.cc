@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "console/printer_cups.h"
+#include "console/output/printer_cups.h"
 #include "program_run.h"
 #include "support.h"
 #include "text/cp437.h"

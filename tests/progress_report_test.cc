@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/files.h"
+#include "console/output/report_collector.h"
 #include "log/log_book.h"
 #include "support.h"
 #include "text/ascii.h"

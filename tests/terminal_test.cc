@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/replace_file.h"
-#include "console/system_terminal.h"
+#include "console/storage/replace_file.h"
+#include "console/terminal/system_terminal.h"
 #include "program_run.h"
 #include "support.h"
 
@@ -426,7 +426,7 @@ TEST(Terminal, ARealFaultOrAnAbortEndsByItsSignalWithTheTerminalAndFilesPutBack)
         _exit(96);
       }
       faulting_program program(c.fault);
-      _exit(run_on_system_terminal(program));
+      _exit(run_on_system_terminal(program, remove_unfinished_replacement));
     }
     int status = 0;
     waitpid(child, &status, 0);

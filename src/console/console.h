@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "console/storage.h"
-#include "console/terminal.h"
+#include "console/storage/storage.h"
+#include "console/terminal/terminal.h"
 
 class console {
  public:

@@ -1,5 +1,8 @@
 #include "console/system_storage.h"
 
+#include "console/output/output_files.h"
+#include "console/storage/files.h"
+
 FILE* system_storage::open_data_file(const char* name) {
   screen_.flush_screen();
   return open_data_file_by_dos_name(name);

@@ -2,8 +2,8 @@
 // printer. The same on every system; the files it calls are the platform's.
 #pragma once
 
-#include "console/files.h"
-#include "console/storage.h"
+#include "console/output/report_output.h"
+#include "console/storage/storage.h"
 
 class system_storage final : public storage {
  public:
