@@ -269,8 +269,8 @@ TEST_F(LogMenu, AnAsciiFileIsWrittenInTheTerminalsCodesetAndOtherFilesInTheirOwn
        "Tunnus: OH2XYZ\nNimi: M\x84ki\nKunta: 206\n"},
       {"code page 437, UTF-8 terminal", true, "Tunnus: OH2XYZ\nKunta: 206 \x8E\x84\n",
        "Tunnus: OH2XYZ\nNimi: M\x84ki\nKunta: 206 \x8E\x84\n"},
-      {"none yet, UTF-8 terminal", true, nullptr,
-       "Tunnus: OH2LOG\r\nNimi: M\xC3\xA4ki\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 206\r\n"},
+      {"none yet, UTF-8 terminal: code page 437 as ever", true, nullptr,
+       "Tunnus: OH2LOG\r\nNimi: M\x84ki\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 206\r\n"},
   };
   for (const codeset_case& c : cases) {
     utf8_console utf8;

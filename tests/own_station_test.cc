@@ -135,7 +135,7 @@ struct written_case {
   std::string written;
 };
 
-TEST(OwnStationCodeset, AnAsciiFileAndANewOneAreWrittenInTheTerminalsCodeset) {
+TEST(OwnStationCodeset, AnAsciiFileIsWrittenInTheTerminalsCodesetANewOneInCodePage437) {
   const written_case cases[] = {
       {"ASCII, UTF-8 terminal", "Tunnus: OH2XYZ\n", own_encoding::utf8,
        "Tunnus: OH2XYZ\nNimi: M\xC3\xA4ki\n"},
@@ -145,8 +145,8 @@ TEST(OwnStationCodeset, AnAsciiFileAndANewOneAreWrittenInTheTerminalsCodeset) {
        "Nimi: M\x84ki\nOsoite: T\x94\x94l\x94\n"},
       {"UTF-8 stays so elsewhere", "Osoite: T\xC3\xB6\r\n", own_encoding::cp437,
        "Nimi: M\xC3\xA4ki\r\nOsoite: T\xC3\xB6\r\n"},
-      {"none yet, UTF-8 terminal", "", own_encoding::utf8,
-       "Tunnus: \r\nNimi: M\xC3\xA4ki\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: \r\n"},
+      {"none yet, UTF-8 terminal: the program's own file", "", own_encoding::utf8,
+       "Tunnus: \r\nNimi: M\x84ki\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: \r\n"},
       {"none yet, another terminal", "", own_encoding::cp437,
        "Tunnus: \r\nNimi: M\x84ki\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: \r\n"},
   };

@@ -263,18 +263,40 @@ void load_own_station(own_station& station, FILE* in) {
 }
 
 bool own_station_changed(const own_station& station, const own_station& changed) {
+  return own_changed_values(station, changed) != 0;
+}
+
+unsigned own_changed_values(const own_station& station, const own_station& changed) {
+  unsigned values = 0;
   for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
     if (value_changed(station, changed, keyword)) {
-      return true;
+      values |= 1u << keyword;
     }
   }
-  return false;
+  return values;
+}
+
+void take_own_values(own_station& target, const own_station& source, unsigned values) {
+  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+    if ((values & (1u << keyword)) == 0) {
+      continue;
+    }
+    if (keyword == OWN_MUNICIPALITY) {
+      target.municipality = source.municipality;
+    } else {
+      copy_bounded(target.texts[keyword], OWN_TEXT_CAPACITY, source.texts[keyword]);
+    }
+  }
 }
 
 size_t own_station_text(const own_station& station, const own_station& changed, char* out,
                         size_t capacity, own_encoding plain) {
   text_out text{out, capacity, 0};
-  own_encoding written = station.encoding == own_encoding::ascii ? plain : station.encoding;
+  // A file of ASCII alone tells nothing of its editor; one made new is the program's own, in
+  // code page 437 as all its files.
+  own_encoding written = station.file_length == 0                  ? own_encoding::cp437
+                         : station.encoding == own_encoding::ascii ? plain
+                                                                   : station.encoding;
   bool utf8 = written == own_encoding::utf8;
   if (station.file_length == 0) {
     for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {

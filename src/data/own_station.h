@@ -29,7 +29,7 @@ enum own_keyword_index {
 extern const char own_keywords[OWN_KEYWORD_COUNT + 1][KEYWORD_CAPACITY];
 
 // How the file was written, so that a value the program writes into it is written alike. A file
-// of ASCII alone (or none yet) tells nothing: it is written as the terminal's text is.
+// of ASCII alone tells nothing: it is written as the terminal's text is.
 enum class own_encoding : uint8_t { ascii, cp437, utf8 };
 
 // What the bytes of one line are: ASCII alone, UTF-8, code page 437 as DOS wrote it, or
@@ -83,11 +83,18 @@ line_codeset codeset_of_line(const char* bytes, size_t length, bool may_be_cut);
 // Whether changed gives any value other than station's.
 bool own_station_changed(const own_station& station, const own_station& changed);
 
+// Which values changed gives other than station's: the bit 1 << keyword of each.
+unsigned own_changed_values(const own_station& station, const own_station& changed);
+constexpr unsigned OWN_ALL_VALUES = (1u << OWN_KEYWORD_COUNT) - 1;
+
+// Gives target the values of source that the bits of values name (as own_changed_values).
+void take_own_values(own_station& target, const own_station& source, unsigned values);
+
 // The text of OMAT.TXT with the values of changed, for the file that station was read from:
 // its lines as they were but those of the values changed, which are written in the file's
 // encoding and line ends, and a line for each value given that the file lacks, after the
-// keyword before it. Without a file, all five lines with CR LF. A file of ASCII alone, and one
-// made new, is written in plain (the terminal's codeset: UTF-8 without a byte-order mark, or
+// keyword before it. Without a file, all five lines in code page 437 with CR LF. A file of
+// ASCII alone is written in plain (the terminal's codeset: UTF-8 without a byte-order mark, or
 // code page 437). Writes at most capacity bytes and returns how many.
 size_t own_station_text(const own_station& station, const own_station& changed, char* out,
                         size_t capacity, own_encoding plain = own_encoding::cp437);

@@ -205,15 +205,10 @@ bool changed_since_read(console& con, const program_data& data) {
 }
 
 // OMAT.TXT as another program has left it while the form was open: read again into data.own,
-// and changed made the station read with the values the user changed in the form, and those
-// alone. False, with the user told, when it cannot be written back so.
+// and the values of changed that the user did not change in the form made the file's. False,
+// with the user told, when it cannot be written back so.
 bool read_again_with_changes(console& con, program_data& data, own_station& changed) {
-  bool given[OWN_KEYWORD_COUNT];
-  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
-    given[keyword] = keyword == OWN_MUNICIPALITY
-                         ? changed.municipality != data.own.municipality
-                         : strcmp(changed.texts[keyword], data.own.texts[keyword]) != 0;
-  }
+  unsigned given = own_changed_values(data.own, changed);
   bool read = read_own_file(con, data);
   use_own_municipality(data);
   if (!read) {
@@ -226,16 +221,7 @@ bool read_again_with_changes(console& con, program_data& data, own_station& chan
     message_and_wait(con, "OMAT.TXT on liian pitk\x84: muuta sit\x84 tekstieditorilla!");
     return false;
   }
-  own_station typed = changed;
-  changed = data.own;
-  for (int keyword = 0; keyword < OWN_MUNICIPALITY; keyword++) {
-    if (given[keyword]) {
-      copy_bounded(changed.texts[keyword], OWN_TEXT_CAPACITY, typed.texts[keyword]);
-    }
-  }
-  if (given[OWN_MUNICIPALITY]) {
-    changed.municipality = typed.municipality;
-  }
+  take_own_values(changed, data.own, OWN_ALL_VALUES & ~given);
   return true;
 }
 
@@ -254,8 +240,8 @@ void save(console& con, program_data& data, own_station& changed) {
     return;
   }
   char text[OWN_TEXT_MAX];
-  // A file of ASCII alone, or a new one, is written as the terminal shows text: in UTF-8 where
-  // it is UTF-8, so that an editor beside the program reads the letters it is given.
+  // A file of ASCII alone was saved by an editor of the terminal's codeset, most likely: in
+  // UTF-8 where the terminal is UTF-8, the letters written into it stay readable there.
   own_encoding plain = con.is_utf8() ? own_encoding::utf8 : own_encoding::cp437;
   size_t length = own_station_text(data.own, changed, text, sizeof text, plain);
   save_result result = con.save_file(OWN_FILE, text, length);
