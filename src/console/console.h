@@ -20,6 +20,7 @@ class console {
   void start_tone(int hertz) { terminal_.start_tone(hertz); }
   void stop_tone() { terminal_.stop_tone(); }
   void delay(int milliseconds) { terminal_.delay(milliseconds); }
+  bool is_utf8() { return terminal_.is_utf8(); }
   int read_key() { return terminal_.read_key(); }
   void print(const char* format, ...) KUNNAT_PRINTF_FORMAT(2, 3);
   int read_edited_line(char* buffer, int max) { return terminal_.read_edited_line(buffer, max); }

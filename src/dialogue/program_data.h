@@ -2,6 +2,7 @@
 // the program's run.
 #pragma once
 
+#include "console/storage/storage.h"
 #include "data/certificates.h"
 #include "data/own_station.h"
 #include "data/register.h"
@@ -23,6 +24,8 @@ struct program_data {
   progress_tables progress;
   // The own station's data from OMAT.TXT, read when the program was started with logs.
   own_station own;
+  // What OMAT.TXT was when own was read (or written): a save checks that it still is.
+  file_stamp own_stamp;
   // The municipalities the user gave to contacts without one (MERKITYT.ADI).
   mark_set marks;
   // What the start-up found that the menu goes on saying.

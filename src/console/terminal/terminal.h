@@ -56,6 +56,10 @@ class terminal {
   // Text on the standard error stream, after everything written to the screen so far.
   virtual void write_error(const char* text) = 0;
 
+  // Whether the terminal's text is UTF-8: a file that the user edits beside the program is then
+  // best written so.
+  virtual bool is_utf8() { return false; }
+
   virtual void start_tone(int hertz) = 0;
   virtual void stop_tone() = 0;
   virtual void delay(int milliseconds) = 0;

@@ -218,6 +218,7 @@ class terminal_console final : public system_terminal {
  public:
   terminal_console() {
     const char* codeset = terminal_codeset();
+    utf8_ = is_utf8_name(codeset);
     build_glyph_table(codeset);
     if (is_iso_8859(codeset)) {
       use_codeset_for_keys(codeset);
@@ -304,6 +305,8 @@ class terminal_console final : public system_terminal {
       }
     }
   }
+
+  bool is_utf8() override { return utf8_; }
 
   void start_tone(int) override { queue(&BELL, 1, false); }
   void stop_tone() override {}
@@ -592,6 +595,7 @@ class terminal_console final : public system_terminal {
   char glyph_[256][GLYPH_MAX] = {};
   unsigned char glyph_length_[256] = {};
   bool dumb_ = false;
+  bool utf8_ = false;  // the codeset is UTF-8
   bool is_terminal_ = false;
   screen_buffer<char, OUTPUT_CAPACITY> output_{write_out, this};
   int queue_fd_ = OUTPUT_FD;  // where flush writes: the screen, or a terminal's report

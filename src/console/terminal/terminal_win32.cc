@@ -264,6 +264,8 @@ class windows_console final : public system_terminal {
     return !keys_.empty();
   }
 
+  bool is_utf8() override { return GetConsoleOutputCP() == CP_UTF8; }
+
   void start_tone(int) override { queue_text("\a", 1, text_origin::program); }
   void stop_tone() override {}
 
