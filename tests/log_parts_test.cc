@@ -21,20 +21,23 @@ const char REGISTER[] =
     "210H\x84meenlinna\r\n"
     "341Tampere\r\n";
 
+// A log's bytes, whose reads fail from fails_at on, where that is given.
 class string_bytes final : public log_bytes {
  public:
-  explicit string_bytes(const std::string& bytes) : bytes_(bytes) {}
+  explicit string_bytes(const std::string& bytes, size_t fails_at = std::string::npos)
+      : bytes_(bytes), end_(std::min(bytes.size(), fails_at)) {}
   size_t read_at(long long offset, unsigned char* into, size_t size) const override {
-    if (offset >= static_cast<long long>(bytes_.size())) {
+    if (offset >= static_cast<long long>(end_)) {
       return 0;
     }
-    size_t got = std::min(size, bytes_.size() - static_cast<size_t>(offset));
+    size_t got = std::min(size, end_ - static_cast<size_t>(offset));
     memcpy(into, bytes_.data() + offset, got);
     return got;
   }
 
  private:
   const std::string& bytes_;
+  size_t end_;
 };
 
 void describe_problems(std::string& text, const char* kind,
@@ -247,6 +250,38 @@ TEST(LogParts, PartsOfTheLogsEdgesAndOfTablesThatFillAreReadAsWhole) {
     std::string whole = read_whole(registry, each.log);
     for (int threads : {2, 5}) {
       EXPECT_EQ(read_in_parts(registry, each.log, threads, 1), whole);
+    }
+  }
+}
+
+// A log whose reads fail at a place gives, whole or in parts, the book of the records before
+// that place, and says so.
+TEST(LogParts, ALogWhoseReadsFailGivesTheRecordsBeforeThePlace) {
+  municipality_register registry = register_of(REGISTER);
+  std::string log;
+  std::vector<size_t> ends;  // where each record ends
+  for (int i = 0; i < 3000; i++) {
+    log += "<CALL:6>OH2A" + std::string(1, static_cast<char>('A' + i % 26)) +
+           std::string(1, static_cast<char>('A' + i / 26 % 26)) +
+           "<QSO_DATE:8>20240101<TIME_ON:4>" + (i % 2 == 0 ? "1200" : "1300") +
+           "<STATE:3>206<NOTES:" + std::to_string(i % 40) + ">" + repeat('n', i % 40) + "<EOR>\n";
+    ends.push_back(log.size());
+  }
+  for (size_t place : {size_t{70000}, size_t{100001}, ends[1999], log.size() - 3}) {
+    size_t last_end = *(std::upper_bound(ends.begin(), ends.end(), place) - 1);
+    std::string before = read_whole(registry, log.substr(0, last_end));
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE("at " + std::to_string(place) + ", " + std::to_string(threads) + " threads");
+      log_book book;
+      clear_log_book(book, NOW);
+      FILE* in = stream_of(log);
+      string_bytes bytes(log, place);
+      read_log(book, registry, in, "LOKI.ADI", {&bytes, threads, 1 << 12});
+      fclose(in);
+      EXPECT_EQ(described(book), before);
+      EXPECT_TRUE(book.files[0].read_failed);
+      EXPECT_EQ(book.files[0].failed_after,
+                static_cast<int>(std::upper_bound(ends.begin(), ends.end(), place) - ends.begin()));
     }
   }
 }

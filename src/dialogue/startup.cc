@@ -193,9 +193,17 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
       con.print("\r\n");
       continue;
     }
+    const log_file_summary& summary = book.files[book.file_count - 1];
     con.print("Luin %d %s tiedostosta %s, kunta tiedossa %d yhteydess\x84\r\n", records,
-              word_for(records, "yhteyden", "yhteytt\x84"), name,
-              book.files[book.file_count - 1].identified);
+              word_for(records, "yhteyden", "yhteytt\x84"), name, summary.identified);
+    if (summary.read_failed) {
+      char message[LOG_NAME_CAPACITY + 80];
+      snprintf(message, sizeof message,
+               "Lokitiedoston '%s' lukeminen keskeytyi virheeseen tietueen %d j\x84lkeen", name,
+               summary.failed_after);
+      message_and_wait(con, message);
+      con.print("\r\n");
+    }
     read_files[read] = identity;
     known[read] = identified;
     read++;

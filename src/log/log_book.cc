@@ -1076,11 +1076,12 @@ struct log_part {
   adif_reader* first_reader;  // the log's own reader, for the first part; else null
   std::unique_ptr<log_book> book;
   log_file_summary file;
-  bool ended;     // the log ended in it
-  bool gave_up;   // its reader gave up past the next part's place: it is read again
-  bool empty;     // no <EOR> begins in its share of the log: the part before reads its bytes
-  bool passed;    // not read: the records added had passed its start, or the log had ended
-  long long end;  // where its last record ended
+  bool ended;        // the log ended in it
+  bool gave_up;      // its reader gave up past the next part's place: it is read again
+  bool empty;        // no <EOR> begins in its share of the log: the part before reads its bytes
+  bool passed;       // not read: the records added had passed its start, or the log had ended
+  long long end;     // where its last record ended
+  bool read_failed;  // the log could not be read to its end: the records after it are not read
   int records_numbered;
   int broken_records;  // those the reader gave up
   bool read;           // all of the above is there to be taken (under part_progress's lock)
@@ -1168,6 +1169,7 @@ void read_part(log_part& part, const part_reading& how, std::unique_ptr<adif_rea
   part.gave_up = reader->gave_up;
   end_other_run(book, 0);
   part.end = adif_position(*reader);
+  part.read_failed = reader->read_failed;
   part.records_numbered = reader->record_number;
   part.broken_records = reader->broken_records;
 }
@@ -1286,6 +1288,12 @@ void add_part(const record_target& target, const log_part& part, int record_base
   target.file.identified += part.file.identified;
 }
 
+// Where the reading of a log stopped short of its end, after records_read records.
+void note_failed_read(log_file_summary& file, int records_read) {
+  file.read_failed = true;
+  file.failed_after = records_read;
+}
+
 // Reads all of the log's records into the book.
 void read_whole(const record_target& target, const municipality_register& registry,
                 adif_reader& reader) {
@@ -1294,6 +1302,9 @@ void read_whole(const record_target& target, const municipality_register& regist
   read_records(target, registry, book.lookup, reader, LLONG_MAX);
   end_other_run(book, first_key);
   book.broken_records += reader.broken_records;
+  if (reader.read_failed) {
+    note_failed_read(target.file, reader.record_number);
+  }
 }
 
 // Makes room in the book for what the whole log gives when a part of it gives so much.
@@ -1382,6 +1393,9 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       at = part.end;
       numbered += part.records_numbered;
       ended = part.ended;
+      if (part.read_failed) {
+        note_failed_read(target.file, numbered);
+      }
     } else {
       std::unique_ptr<adif_reader> own;
       if (k == 0) {
@@ -1397,6 +1411,9 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       book.broken_records += again.broken_records;
       at = adif_position(again);
       numbered = again.record_number;
+      if (again.read_failed) {
+        note_failed_read(target.file, numbered);
+      }
     }
     progress.reached.store(at, std::memory_order_relaxed);
     progress.log_ended.store(ended, std::memory_order_relaxed);
@@ -1453,6 +1470,10 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     read_in_parts(target, registry, reader, parts, static_cast<int>(pieces),
                   static_cast<int>(std::min<long long>(parts.threads, pieces)));
   } else {
+    // Through the bytes where it can be, as the parts are: a read that fails is told alike.
+    if (parts.bytes != nullptr && reader.file_size > 0) {
+      adif_read_through(reader, *parts.bytes);
+    }
     read_whole(target, registry, reader);
   }
   return file.records;

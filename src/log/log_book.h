@@ -131,6 +131,11 @@ struct log_file_summary {
   char name[LOG_NAME_CAPACITY];  // code page 437
   int records;
   int identified;
+  // The reading stopped short of the log's end (a read failed, or another program cut the
+  // file while it was read): the book holds only the records before, failed_after of them
+  // counting the broken ones.
+  bool read_failed;
+  int failed_after;
 };
 
 struct log_book {
