@@ -69,6 +69,7 @@ std::string described(const log_book& book) {
   line("unknown own", book.unknown_own);
   line("left out", book.left_out);
   line("duplicates", book.duplicates);
+  line("timeless duplicates", book.timeless_duplicates);
   line("confirmations from logs", book.confirmations_from_logs);
   describe_problems(text, "broken", book.broken);
   describe_problems(text, "invalid", book.invalid);
@@ -137,7 +138,10 @@ std::string varied_log(uint32_t seed, int records) {
     }
     record += field(next(2) == 0 ? "QSO_DATE" : "qso_date",
                     next(30) == 0 ? "20241399" : "202" + std::to_string(next(5)) + "0612");
-    record += field("TIME_ON", next(3) == 0 ? "1230" : "0" + std::to_string(next(10)) + "4500");
+    // Some loggers write no time: such records of two logs are one contact held twice.
+    if (next(6) != 0) {
+      record += field("TIME_ON", next(3) == 0 ? "1230" : "0" + std::to_string(next(10)) + "4500");
+    }
     record += field("BAND", next(2) == 0 ? "20m" : "40M");
     record += field("MODE", modes[next(5)]);
     record += field("STATE", states[next(6)]);
@@ -308,7 +312,8 @@ TEST(LogParts, ABookFinishedInPiecesIsTheBookFinishedByOneThread) {
       return described(book);
     };
     std::string alone = finished(1);
-    for (const char* kind : {"duplicates 0", "confirmations from logs 0"}) {
+    for (const char* kind :
+         {"\nduplicates 0", "timeless duplicates 0", "confirmations from logs 0"}) {
       ASSERT_EQ(alone.find(kind), std::string::npos) << kind;
     }
     for (int threads : {2, 3, 8}) {

@@ -185,6 +185,14 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
     int records = read_log(book, data.registry, log, name,
                            system_log_parts(bytes.readable() ? &bytes : nullptr));
     fclose(log);
+    if (records == LOG_OUT_OF_MEMORY) {
+      char message[LOG_NAME_CAPACITY + 64];
+      snprintf(message, sizeof message,
+               "Lokitiedoston '%s' lukeminen ei onnistunut: muisti ei riit\x84", name);
+      message_and_wait(con, message);
+      con.print("\r\n");
+      continue;
+    }
     if (records == LOG_IS_ADX) {
       char message[LOG_NAME_CAPACITY + 64];
       snprintf(message, sizeof message,
@@ -208,7 +216,11 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
     known[read] = identified;
     read++;
   }
-  finish_log_book(book);
+  if (!finish_log_book(book)) {
+    message_and_wait(con, "Lokien laskeminen ei onnistunut: muisti ei riit\x84");
+    con.print("\r\n");
+    return 0;
+  }
   tell_another_call(con, data, book);
   return read;
 }

@@ -151,6 +151,7 @@ struct log_book {
   int invalid_dates;  // records whose date is no date or lies in the future: not counted
   std::vector<named_problem> invalid;
   int duplicates;               // contacts held twice, counted once
+  int timeless_duplicates;      // of them, those without a time held by two logs
   int confirmations_from_logs;  // records that confirm a contact of another log
   int32_t last_date;
   // Dates after this one are in the future (the day the program runs and one for time zones).
@@ -205,8 +206,11 @@ struct log_parts {
 // parts of at least 128 kB.
 log_parts system_log_parts(const log_bytes* bytes);
 
+// The result of read_log for a log that memory did not suffice for: the book is as it was.
+constexpr int LOG_OUT_OF_MEMORY = -2;
+
 // Reads one ADI log into the book; name is how the user gave it. Returns the records read,
-// or LOG_IS_ADX. Read in parts or not, the book is the same.
+// LOG_IS_ADX or LOG_OUT_OF_MEMORY. Read in parts or not, the book is the same.
 int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
              const log_parts& parts = {nullptr, 1, 0});
 
@@ -229,7 +233,8 @@ int most_frequent_own_number(const log_book& book);
 // Once every log is read: the contacts held twice are counted once, and a confirmed contact
 // without municipality confirms the contacts with the same call, date and band. Worked out by
 // up to `threads` threads (0: as many as the book's size is worth); the book is the same.
-void finish_log_book(log_book& book, int threads = 0);
+// False where memory did not suffice: the book is then emptied of its logs.
+bool finish_log_book(log_book& book, int threads = 0);
 
 // Whether a contact in Finland still lacks a municipality: no contact of the logs or mark
 // gives it one, it is no copy of another and no confirmation of another log's contact.

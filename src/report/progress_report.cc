@@ -288,6 +288,10 @@ void print_summary(FILE* out, const log_book& book, const municipality_register&
   if (book.duplicates > 0) {
     fprintf(out, "Sama yhteys lokeissa useammin kuin kerran: %d (laskettu kerran)\r\n",
             book.duplicates);
+    // Without a time a contact is known to be held twice only by two logs.
+    if (book.timeless_duplicates > 0) {
+      fprintf(out, "  niist\x84 ilman kellonaikaa eri lokeissa %d\r\n", book.timeless_duplicates);
+    }
   }
   print_unplaced_calls(out, book);
   print_unknown_numbers(out, book, registry);
