@@ -157,15 +157,31 @@ def main():
         r["log"] = 0
     for r in extra_records:
         r["log"] = 1
-    # A contact held twice (call, date, time, band and mode alike) is one.
-    seen, distinct = set(), []
+    # A contact held twice (call, date, time, band and mode alike) is one: the copy that gives
+    # a municipality (here: one with STATE or QTH) in place of one that gives none, confirmed
+    # where either copy is.
+    def confirms(r):
+        return r.get("QSL_RCVD") in ("Y", "V") or r.get("LOTW_QSL_RCVD") in ("Y", "V")
+
+    def placed(r):
+        return "STATE" in r or "QTH" in r
+
+    seen, distinct = {}, []
     for r in records + extra_records:
         key = (r.get("CALL", "").upper(), r.get("QSO_DATE"), r.get("TIME_ON"), band_of(r),
                r.get("MODE", "").upper())
         if r.get("QSO_DATE") and r.get("TIME_ON"):
             if key in seen:
+                kept = distinct[seen[key]]
+                counted, copy = (r, kept) if placed(r) and not placed(kept) else (kept, r)
+                if confirms(copy) and not confirms(counted):
+                    counted = dict(counted)
+                    for name in ("QSL_RCVD", "LOTW_QSL_RCVD"):
+                        if name in copy:
+                            counted[name] = copy[name]
+                distinct[seen[key]] = counted
                 continue
-            seen.add(key)
+            seen[key] = len(distinct)
         distinct.append(r)
 
     contacts, unplaced = [], []

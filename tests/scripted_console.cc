@@ -1,5 +1,6 @@
 #include "scripted_console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -105,6 +106,46 @@ save_result memory_storage::save_file(const char* name, const char* bytes, size_
     versions_[name]++;
   }
   return save_answer;
+}
+
+FILE* memory_storage::open_log_file(const char* path) {
+  auto log = log_files.find(path);
+  if (log == log_files.end()) {
+    return nullptr;
+  }
+  FILE* stream = stream_of(log->second);
+  if (stream != nullptr) {
+    open_logs_[stream] = path;  // a stream closed and its pointer given again is named anew
+  }
+  return stream;
+}
+
+// Only looks things up: the readers of a log's parts call it side by side.
+long long memory_storage::read_log_at(FILE* stream, long long offset, unsigned char* into,
+                                      size_t size) {
+  auto log = open_logs_.find(stream);
+  if (log == open_logs_.end() || offset < 0) {
+    return -1;
+  }
+  const std::string& bytes = log_files.at(log->second);
+  long long end = static_cast<long long>(bytes.size());
+  auto cut = log_cut_at.find(log->second);
+  if (cut != log_cut_at.end()) {
+    end = std::min(end, cut->second);
+  }
+  auto fails = log_fails_at.find(log->second);
+  if (fails != log_fails_at.end() && offset + static_cast<long long>(size) > fails->second) {
+    if (offset >= fails->second) {
+      return -1;
+    }
+    size = static_cast<size_t>(fails->second - offset);  // the bytes before the bad place
+  }
+  if (offset >= end) {
+    return 0;
+  }
+  size_t got = std::min(size, static_cast<size_t>(end - offset));
+  memcpy(into, bytes.data() + offset, got);
+  return static_cast<long long>(got);
 }
 
 memory_storage::~memory_storage() {

@@ -107,7 +107,9 @@ void clear_record(adif_record& record) {
 }
 
 // Makes at least count bytes (at most WINDOW) after the next unread one available, unless
-// the file ends first; returns how many are. A read error ends the file as its end does.
+// the file ends first; returns how many are. A read that fails, or a file that ends before
+// the size it had when opened (another program cut it), ends the reading too, told in
+// read_failed: the rest of the log is not there to be read.
 size_t available(adif_reader& reader, size_t count) {
   while (reader.end - reader.begin < count && !reader.file_ended) {
     if (reader.begin > 0) {
@@ -132,6 +134,8 @@ size_t available(adif_reader& reader, size_t count) {
     }
     if (got == 0) {
       reader.file_ended = true;
+      bool short_of_size = room > 0 && reader.file_size >= 0;
+      reader.read_failed = short_of_size || (reader.bytes == nullptr && ferror(reader.in) != 0);
     }
     reader.end += got;
   }
@@ -673,6 +677,7 @@ void start_reading_at(adif_reader& reader, long long offset) {
   reader.end = 0;
   reader.buffer_offset = offset;
   reader.file_ended = false;
+  reader.read_failed = false;
   reader.broken_records = 0;
   reader.record_number = 0;
   reader.give_up_after = LLONG_MAX;
@@ -763,7 +768,8 @@ adif_item adif_read(adif_reader& reader, adif_record& record) {
     if (kind != tag_kind::end_of_record) {
       skip_to_next_tag(reader);
       if (peek(reader) < 0) {
-        if (reader.in_header || (!pending && !broken)) {
+        // A record that a failed read cut is not broken: it was not read.
+        if (reader.in_header || (!pending && !broken) || reader.read_failed) {
           return adif_item::end;
         }
         reader.record_number++;
