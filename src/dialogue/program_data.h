@@ -2,6 +2,7 @@
 // the program's run.
 #pragma once
 
+#include "console/storage.h"
 #include "data/certificates.h"
 #include "data/own_station.h"
 #include "data/register.h"
@@ -24,4 +25,7 @@ struct program_data {
   own_station own;
   // The municipalities the user gave to contacts without one (MERKITYT.ADI).
   mark_set marks;
+  // MERKITYT.ADI as it was read or last written, so that no save writes over another
+  // program's change of it.
+  file_stamp marks_stamp;
 };
