@@ -395,7 +395,8 @@ bool take_others_changes(console& con, program_data& data) {
   apply_marks(*data.logs, data.registry, data.marks);
   if (changed) {
     char text[2 * LINE_WIDTH];
-    snprintf(text, sizeof text, "MERKITYT.ADI oli muuttunut: luin sen uudelleen, %d merkint\x84\x84.",
+    snprintf(text, sizeof text,
+             "MERKITYT.ADI oli muuttunut: luin sen uudelleen, %d merkint\x84\x84.",
              static_cast<int>(data.marks.records.size()));
     message_and_wait(con, text);
   }
@@ -512,10 +513,17 @@ bool mark_one_by_one(console& con, program_data& data, const call_to_mark& entry
 bool mark_call(console& con, program_data& data, const call_to_mark& entry, int place, int calls) {
   const log_book& book = *data.logs;
   const char* call = text_of(book, book.unplaced[entry.first].call);
+  int lacking = 0;
+  for (size_t i = entry.first; i < entry.end; i++) {
+    lacking += lacks_municipality(book.unplaced[i]) ? 1 : 0;
+  }
+  // Given meanwhile by another program's change of MERKITYT.ADI, read again at a save.
+  if (lacking == 0) {
+    return true;
+  }
   con.clear_screen();
   con.print("Merkitse yhteyksien kunnat: tunnus %d/%d\r\n\r\n", place, calls);
-  con.print("%s, %d %s ilman kuntaa:\r\n", call, entry.count,
-            entry.count == 1 ? "yhteys" : "yhteytt\x84");
+  con.print("%s, %d %s ilman kuntaa:\r\n", call, lacking, lacking == 1 ? "yhteys" : "yhteytt\x84");
   int shown = 0;
   for (size_t i = entry.first; i < entry.end && shown < SHOWN_CONTACTS; i++) {
     if (lacks_municipality(book.unplaced[i])) {
@@ -523,8 +531,8 @@ bool mark_call(console& con, program_data& data, const call_to_mark& entry, int 
       shown++;
     }
   }
-  if (entry.count > shown) {
-    con.print("  ja %d muuta\r\n", entry.count - shown);
+  if (lacking > shown) {
+    con.print("  ja %d muuta\r\n", lacking - shown);
   }
   proposal found = propose(data, entry.first, entry.end);
   con.print("\r\n");

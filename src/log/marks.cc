@@ -203,8 +203,8 @@ bool read_whole(FILE* in, std::string& bytes) {
   char chunk[1 << 16];
   while (static_cast<long long>(bytes.size()) < wanted) {
     long long left = wanted - static_cast<long long>(bytes.size());
-    size_t room = left < static_cast<long long>(sizeof chunk) ? static_cast<size_t>(left)
-                                                              : sizeof chunk;
+    size_t room =
+        left < static_cast<long long>(sizeof chunk) ? static_cast<size_t>(left) : sizeof chunk;
     size_t got = fread(chunk, 1, room, in);
     if (got == 0) {
       break;
@@ -423,16 +423,14 @@ int marks_to_add(const mark_set& marks, const std::vector<contact_mark>& added) 
     if (i > 0 && compare_marks(wanted[i - 1], wanted[i]) == 0) {
       continue;
     }
-    count += std::binary_search(marks.marks.begin(), marks.marks.end(), wanted[i], mark_before)
-                 ? 0
-                 : 1;
+    count +=
+        std::binary_search(marks.marks.begin(), marks.marks.end(), wanted[i], mark_before) ? 0 : 1;
   }
   return count;
 }
 
 bool add_mark(mark_set& marks, const contact_mark& mark) {
-  auto [first, last] =
-      std::equal_range(marks.marks.begin(), marks.marks.end(), mark, mark_before);
+  auto [first, last] = std::equal_range(marks.marks.begin(), marks.marks.end(), mark, mark_before);
   if (first != last) {
     *first = mark;
     marks.marks.erase(first + 1, last);
