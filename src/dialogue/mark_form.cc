@@ -330,8 +330,8 @@ answer ask(console& con, const program_data& data, const proposal& found, bool w
   }
 }
 
-// What the program reads of MERKITYT.ADI, with the file's stamp as read.
-enum class marks_file { absent, read, unreadable };
+// What the program finds of MERKITYT.ADI, with the file's stamp as read.
+enum class marks_file { absent, unopenable, read, read_failed };
 
 marks_file read_marks_file(console& con, const program_data& data, mark_set& marks,
                            file_stamp& stamp) {
@@ -341,16 +341,17 @@ marks_file read_marks_file(console& con, const program_data& data, mark_set& mar
     stamp = con.stamp_of_data_file(MARKS_FILE);
     // A FIFO, a directory, a dangling link, a file that may not be read: kept as it is.
     marks.unreadable = con.output_exists(MARKS_FILE);
-    return marks.unreadable ? marks_file::unreadable : marks_file::absent;
+    return marks.unreadable ? marks_file::unopenable : marks_file::absent;
   }
   // The stream's own stamp: the file read, even if another program replaced it meanwhile.
   if (!con.stamp_of(file, stamp)) {
     stamp = con.stamp_of_data_file(MARKS_FILE);
   }
   read_marks(marks, data.registry, file, data.logs->latest_date);
-  marks.unreadable = marks.unreadable || ferror(file) != 0;
+  bool failed = ferror(file) != 0;
+  marks.unreadable = marks.unreadable || failed;
   fclose(file);
-  return marks.unreadable && !marks.too_long ? marks_file::unreadable : marks_file::read;
+  return failed ? marks_file::read_failed : marks_file::read;
 }
 
 // Why the marks cannot be written into the file, or null.
@@ -560,17 +561,21 @@ bool mark_call(console& con, program_data& data, const call_to_mark& entry, int 
 }  // namespace
 
 void load_marks_file(console& con, program_data& data) {
-  marks_file read = read_marks_file(con, data, data.marks, data.marks_stamp);
-  if (read == marks_file::absent) {
+  marks_file found = read_marks_file(con, data, data.marks, data.marks_stamp);
+  if (found == marks_file::absent) {
     return;
-  }
-  if (read == marks_file::unreadable) {
-    message_and_wait(con, "Tiedoston MERKITYT.ADI lukeminen ei onnistu!");
-    con.print("\r\n");
   }
   if (data.marks.too_long) {
     message_and_wait(con, "MERKITYT.ADI on liian pitk\x84 luettavaksi!");
     con.print("\r\n");
+    return;
+  }
+  if (found == marks_file::unopenable || found == marks_file::read_failed) {
+    message_and_wait(con, "Tiedoston MERKITYT.ADI lukeminen ei onnistu!");
+    con.print("\r\n");
+  }
+  if (found == marks_file::unopenable) {
+    return;
   }
   data.logs->broken_marks = data.marks.broken;
   apply_marks(*data.logs, data.registry, data.marks);

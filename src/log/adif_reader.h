@@ -75,9 +75,10 @@ struct adif_reader {
   long long file_size;      // -1 when not known
   bool file_ended;
   bool in_header;
-  bool header_ended;     // an <EOH> was read
-  long long header_end;  // the place right after the first <EOH>, once header_ended
-  bool is_adx;           // the file is ADIF's XML form, which this reader does not read
+  bool header_ended;  // an <EOH> was read
+  bool is_adx;        // the file is ADIF's XML form, which this reader does not read
+  // The place right after the first <EOH>, once header_ended: what a file's header is.
+  long long header_end;
   // Records given up: one with a broken field tag, a call or a date that is no text, one
   // that a second CALL or QSO_DATE shows to have lost its <EOR>, or one that the file ends in
   // before its <EOR>.
