@@ -28,6 +28,9 @@ struct program_data {
   file_stamp own_stamp;
   // The municipalities the user gave to contacts without one (MERKITYT.ADI).
   mark_set marks;
+  // MERKITYT.ADI as it was read or last written, so that no save writes over another
+  // program's change of it.
+  file_stamp marks_stamp;
   // What the start-up found that the menu goes on saying.
   start_notes start;
 };

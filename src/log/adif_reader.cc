@@ -683,6 +683,7 @@ void start_reading_at(adif_reader& reader, long long offset) {
   reader.give_up_after = LLONG_MAX;
   reader.gave_up = false;
   reader.header_ended = false;
+  reader.header_end = 0;
 }
 
 void start_at_beginning(adif_reader& reader) {
@@ -799,6 +800,9 @@ adif_item adif_read(adif_reader& reader, adif_record& record) {
         }
         break;
       case tag_kind::end_of_header:
+        if (!reader.header_ended) {
+          reader.header_end = adif_position(reader);
+        }
         reader.in_header = false;
         reader.header_ended = true;
         clear_record(record);

@@ -81,6 +81,8 @@ struct adif_reader {
   bool in_header;
   bool header_ended;  // an <EOH> was read
   bool is_adx;        // the file is ADIF's XML form, which this reader does not read
+  // The place right after the first <EOH>, once header_ended: what a file's header is.
+  long long header_end;
   // Records given up: one with a broken field tag, a call or a date that is no text, one
   // that a second CALL or QSO_DATE shows to have lost its <EOR>, or one that the file ends in
   // before its <EOR>.
