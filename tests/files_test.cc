@@ -382,7 +382,7 @@ TEST(OwnStationFile, ASecondWriterWhileOIsOpenKeepsItsLinesAndTheUsersChangeIsIn
     sample_directory dir;
     std::string file = dir.path() + "/OMAT.TXT";
     write_bytes(file, "Tunnus: OH2XYZ\r\nKunta: 206\r\n");
-    std::string output = own_station_with_second_writer(dir, "\rMatti\r\r\r\r", [&] {
+    std::string output = own_station_with_second_writer(dir, "\rMatti\r\r\r\r\r", [&] {
       const std::string edited = "Tunnus: OH2XYZ\r\n# toinen ohjelma\r\nKunta: 206\r\n";
       if (c.replaces) {
         write_bytes(file + ".tmp", edited);
@@ -402,7 +402,7 @@ TEST(OwnStationFile, AnAsciiFileOnAUtf8TerminalGetsItsLettersInUtf8) {
   sample_directory dir;
   std::string file = dir.path() + "/OMAT.TXT";
   write_bytes(file, "Tunnus: OH2XYZ\nKunta: 206\n");
-  own_station_with_second_writer(dir, "\rM\xC3\xA4ki\r\r\r\r", [] {});
+  own_station_with_second_writer(dir, "\rM\xC3\xA4ki\r\r\r\r\r", [] {});
   EXPECT_EQ(file_contents(file), "Tunnus: OH2XYZ\nNimi: M\xC3\xA4ki\nKunta: 206\n");
 }
 

@@ -47,6 +47,7 @@ TEST_F(LogMenu, TheFormShowsWhatTheLogTellsWhereOmatTxtIsSilent) {
             "Osoite            \r\n"
             "Postitoimipaikka  \r\n"
             "Kunta             206 Helsinki (lokista)\r\n"
+            "Lokit             \r\n"
             "\r\nYhteyksi\x84 2, joista Suomeen 2\r\n"
             "Omista OH-piireist\x84: OH2 1 yhteys, oma piiri ei tiedossa 1 yhteys\r\n"
             "\r\nMuutetaanko tietoja? K/E E\r\n");
@@ -57,7 +58,7 @@ TEST_F(LogMenu, EnterKeepsAValueAndABadMunicipalityIsAskedAgain) {
   // The key that acknowledges the refusal drops every key typed ahead of it.
   con.type("k\rMatti\r\r\r999\r ");
   con.pause();
-  form("49\r");
+  form("49\r\r");
   std::string screen = con.take_screen();
   EXPECT_NE(screen.find("Tunnus [OH2LOG]: \r\nNimi []: Matti\r\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Kunta [206 Helsinki]: 999\r\nKuntaluettelossa ei ole sen numeroista "
@@ -76,7 +77,7 @@ TEST_F(LogMenu, EnterKeepsTheFilesOwnNumberAndATypedControlIsNoControl) {
   data.own.municipality = 150;  // a former municipality, counted as Aura
   form(
       "k\rA\x07"
-      "B\r\r\r\r");
+      "B\r\r\r\r\r");
   std::string screen = con.take_screen();
   EXPECT_NE(screen.find("Kunta             150 Vanha\r\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Kunta [150 Vanha]: \r\n"), std::string::npos);
@@ -90,7 +91,7 @@ TEST_F(LogMenu, ACallMustLookLikeOneAndAMunicipalityBeANumber) {
   con.pause();
   con.type("oh2abc/p\r\r\r\rHelsinki\r ");
   con.pause();
-  form("206\r ");
+  form("206\r\r ");
   std::string screen = con.take_screen();
   EXPECT_NE(screen.find("Tunnus [OH2LOG]: oh2 x\r\nAnna tunnus kirjaimin ja numeroin, esimerkiksi "
                         "OH2XYZ\r\n" +
@@ -109,7 +110,7 @@ TEST_F(LogMenu, NothingChangedNothingWritten) {
   FILE* in = stream_of("Tunnus: OH2XYZ\r\nNimi: Matti\r\nKunta: 206\r\n");
   load_own_station(data.own, in);
   fclose(in);
-  form("k\r\r\r\r\r ");
+  form("k\r\r\r\r\r\r ");
   EXPECT_TRUE(con.saved.empty());
   EXPECT_NE(con.take_screen().find("Tiedot ennallaan: OMAT.TXT j\x84i ennalleen\r\n" + WAIT),
             std::string::npos);
@@ -126,7 +127,7 @@ TEST_F(LogMenu, EscOrTheEndOfInputGivesUpTheFormAndSavesNothing) {
 TEST_F(LogMenu, AFailedSaveLeavesTheDataAsTheyWere) {
   for (save_result answer : {save_result::failed, save_result::not_a_regular_file}) {
     con.save_answer = answer;
-    form("k\rMatti\r\r\r\r ");
+    form("k\rMatti\r\r\r\r\r ");
     EXPECT_STREQ(data.own.texts[OWN_NAME], "");
     EXPECT_EQ(data.book.station_group, OWN_DISTRICT_UNKNOWN);
   }
@@ -208,7 +209,7 @@ TEST_F(LogMenu, AFileChangedWhileTheFormIsOpenGetsTheUsersChangesAndKeepsTheOthe
       con.data_files["OMAT.TXT"] = c.at_start;
     }
     load_own_station_file(con, data);
-    con.type("k\rMatti\r\r\r\r ");
+    con.type("k\rMatti\r\r\r\r\r ");
     own_station_form(con, data);
     std::string screen = con.take_screen();
     EXPECT_NE(screen.find(c.told), std::string::npos) << c.what << "\n" << screen;
@@ -224,7 +225,7 @@ TEST_F(LogMenu, TheFormShowsTheFileAsAnotherProgramLeftItAndItsOwnSaveIsNoChange
   con.data_files["OMAT.TXT"] = "Tunnus: OH2XYZ\r\nNimi: Vanha\r\n";
   load_own_station_file(con, data);
   con.write_as_another_program("OMAT.TXT", "Tunnus: OH2XYZ\r\n# oma rivi\r\nNimi: Pekka\r\n");
-  form("k\r\rTie 1\r\r\r ");
+  form("k\r\rTie 1\r\r\r\r ");
   std::string screen = con.take_screen();
   EXPECT_NE(screen.find("Nimi              Pekka\r\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Nimi [Pekka]: \r\n"), std::string::npos) << screen;
@@ -233,7 +234,7 @@ TEST_F(LogMenu, TheFormShowsTheFileAsAnotherProgramLeftItAndItsOwnSaveIsNoChange
             "Tunnus: OH2XYZ\r\n# oma rivi\r\nNimi: Pekka\r\nOsoite: Tie 1\r\nKunta: 206\r\n");
 
   // Once the program has written it, the file is the one it knows: nothing is read again.
-  form("k\r\r\rPL 5\r\r ");
+  form("k\r\r\rPL 5\r\r\r ");
   screen = con.take_screen();
   EXPECT_EQ(screen.find("OMAT.TXT oli muuttunut"), std::string::npos) << screen;
   EXPECT_EQ(con.saved["OMAT.TXT"],
@@ -245,7 +246,7 @@ TEST_F(LogMenu, TheFormShowsTheFileAsAnotherProgramLeftItAndItsOwnSaveIsNoChange
   form("k");
   EXPECT_NE(con.take_screen().find("OMAT.TXT on liian pitk\x84"), std::string::npos);
   con.write_as_another_program("OMAT.TXT", "Nimi: Pekka\r\n");
-  form("k\r\r\r\r\r ");
+  form("k\r\r\r\r\r\r ");
   EXPECT_EQ(con.saved["OMAT.TXT"], "Tunnus: OH2LOG\r\nNimi: Pekka\r\nKunta: 206\r\n");
 }
 
@@ -280,7 +281,7 @@ TEST_F(LogMenu, AnAsciiFileIsWrittenInTheTerminalsCodesetAndOtherFilesInTheirOwn
       con.data_files["OMAT.TXT"] = c.file;
     }
     load_own_station_file(con, data);
-    con.type("k\rM\x84ki\r\r\r\r ");
+    con.type("k\rM\x84ki\r\r\r\r\r ");
     own_station_form(con, data);
     EXPECT_EQ(con.saved["OMAT.TXT"], c.saved) << c.what;
   }
@@ -377,6 +378,21 @@ TEST_F(LogMenu, NoByteOfOmatTxtActsOnThePrinterNorBreaksTheLines) {
   EXPECT_EQ(application.find_first_of("\x07\x1b"), std::string::npos);
   // The only form feed is the one that ends the application.
   EXPECT_EQ(application.find('\f'), application.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogMenu, TheFormShowsAndEditsTheLogsLineLikeItsOtherValues) {
+  con.data_files["OMAT.TXT"] = "Tunnus: OH2XYZ\r\nLokit: a.adi; b.adi\r\n";
+  load_own_station_file(con, data);
+  form("k\r\r\r\r\rc.adi\r ");
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("Lokit             a.adi; b.adi\r\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Lokit [a.adi; b.adi]: c.adi\r\n"), std::string::npos) << screen;
+  // Kunta, which the file lacked, goes after the keyword before it, as ever.
+  EXPECT_EQ(con.saved["OMAT.TXT"], "Tunnus: OH2XYZ\r\nKunta: 206\r\nLokit: c.adi\r\n");
 }
 
 }  // namespace

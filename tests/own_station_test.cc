@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support.h"
 #include "text/ascii.h"
@@ -158,6 +159,66 @@ TEST(OwnStationCodeset, AnAsciiFileIsWrittenInTheTerminalsCodesetANewOneInCodePa
     size_t length = own_station_text(station, changed, text, sizeof text, c.plain);
     EXPECT_EQ(std::string(text, length), c.written) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Lokit: the paths as the file's bytes, split at ';', blanks around each left out; the text the
+// form shows in code page 437.
+TEST(OwnStationLogs, TheLogsLineGivesItsPathsAsTheFileHasThem) {
+  struct logs_case {
+    const char* what;
+    std::string file;
+    const char* shown;
+    std::vector<std::string> paths;
+  };
+  const logs_case cases[] = {
+      {"two, in the platform's form",
+       "Tunnus: OH2XYZ\r\nLokit: C:\\Loki\\oh2xyz.adi; lotw.adi\r\n",
+       "C:\\Loki\\oh2xyz.adi; lotw.adi",
+       {"C:\\Loki\\oh2xyz.adi", "lotw.adi"}},
+      {"empty parts and blanks",
+       "Lokit:  a.adi ;; ; b c.adi ;\n",
+       "a.adi ;; ; b c.adi ;",
+       {"a.adi", "b c.adi"}},
+      {"a UTF-8 path is opened as UTF-8 and shown in code page 437",
+       "Lokit: /home/p\xC3\xA4ivi/loki.adi\n",
+       "/home/p\x84ivi/loki.adi",
+       {"/home/p\xC3\xA4ivi/loki.adi"}},
+      {"longer than the line editor gives",
+       "Lokit: " + std::string(100, 'a') + ".adi\n",
+       nullptr,
+       {std::string(100, 'a') + ".adi"}},
+      {"no such line", "Lokitiedostot: x.adi\nKunta: 206\n", "", {}},
+  };
+  for (const logs_case& c : cases) {
+    own_station station = loaded(c.file);
+    if (c.shown != nullptr) {
+      EXPECT_STREQ(station.logs, c.shown) << c.what;
+    }
+    char paths[OWN_LOGS_MAX][OWN_LOGS_CAPACITY];
+    int count = own_log_paths(station, paths, OWN_LOGS_MAX);
+    std::vector<std::string> got(paths, paths + count);
+    EXPECT_EQ(got, c.paths) << c.what;
+  }
+}
+
+TEST(OwnStationLogs, ANewFileHasALogsLineOnlyWhereLogsAreGiven) {
+  own_station none;
+  clear_own_station(none);
+  own_station changed = none;
+  copy_bounded(changed.texts[OWN_CALL], OWN_TEXT_CAPACITY, "OH2XYZ");
+  char text[OWN_TEXT_MAX];
+  size_t length = own_station_text(none, changed, text, sizeof text);
+  EXPECT_EQ(std::string(text, length),
+            "Tunnus: OH2XYZ\r\nNimi: \r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: \r\n");
+  copy_bounded(changed.logs, sizeof changed.logs, "a.adi; b.adi");
+  length = own_station_text(none, changed, text, sizeof text);
+  EXPECT_EQ(std::string(text, length),
+            "Tunnus: OH2XYZ\r\nNimi: \r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: \r\n"
+            "Lokit: a.adi; b.adi\r\n");
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST(Terminal, LettersTypedAreKeptInCodePage437WhateverTheTerminalsCodeset) {
     ASSERT_TRUE(run.wait_for(PROMPT)) << c.locale;
     run.send("o");
     ASSERT_TRUE(run.wait_for("K/E ")) << c.locale;
-    run.send("koh2abc\rPekka M" + c.a_umlaut + "kinen\r\rH" + c.a_umlaut + "meenlinna\t\r309\r");
+    run.send("koh2abc\rPekka M" + c.a_umlaut + "kinen\r\rH" + c.a_umlaut + "meenlinna\t\r309\r\r");
     ASSERT_TRUE(run.wait_for("Tiedot tallennettu tiedostoon OMAT.TXT")) << run.output;
     EXPECT_NE(run.output.find("Nimi []: Pekka M" + c.a_umlaut + "kinen\r\n"), std::string::npos)
         << run.output;

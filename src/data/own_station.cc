@@ -11,7 +11,7 @@
 namespace {
 
 // A line of the file as code page 437 text, cut where the values are cut.
-const int OWN_LINE_MAX = 2 * OWN_TEXT_CAPACITY;
+const int OWN_LINE_MAX = 2 * OWN_LOGS_CAPACITY;
 
 bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -45,6 +45,10 @@ int read_own_line(own_station& station, const char* bytes, int length, bool* utf
   int keyword = own_keyword_of(line);
   if (keyword == OWN_MUNICIPALITY) {
     station.municipality = own_municipality_number(line);
+  } else if (keyword == OWN_LOGS) {
+    copy_bounded(station.logs, sizeof station.logs, line);
+    own_keyword_of(raw);  // the keyword is ASCII in either codeset
+    copy_bounded(station.log_paths, sizeof station.log_paths, raw);
   } else if (keyword >= 0) {
     copy_bounded(station.texts[keyword], OWN_TEXT_CAPACITY, line);
     if (keyword == OWN_CALL) {
@@ -63,6 +67,8 @@ void value_of(const own_station& changed, int keyword, char* value, size_t capac
     if (changed.municipality >= 0) {
       snprintf(value, capacity, "%03d", changed.municipality);
     }
+  } else if (keyword == OWN_LOGS) {
+    copy_bounded(value, capacity, changed.logs);
   } else {
     copy_bounded(value, capacity, changed.texts[keyword]);
   }
@@ -71,6 +77,9 @@ void value_of(const own_station& changed, int keyword, char* value, size_t capac
 bool value_changed(const own_station& station, const own_station& changed, int keyword) {
   if (keyword == OWN_MUNICIPALITY) {
     return station.municipality != changed.municipality;
+  }
+  if (keyword == OWN_LOGS) {
+    return strcmp(station.logs, changed.logs) != 0;
   }
   return strcmp(station.texts[keyword], changed.texts[keyword]) != 0;
 }
@@ -91,7 +100,7 @@ void put(text_out& text, const char* bytes, size_t length) {
 // "Keyword: value" and the line end, in the encoding the file is written in.
 void put_line(text_out& text, const own_station& station, bool utf8, const own_station& changed,
               int keyword, bool with_end = true) {
-  char value[OWN_TEXT_CAPACITY];
+  char value[OWN_LOGS_CAPACITY];
   value_of(changed, keyword, value, sizeof value);
   put(text, own_keywords[keyword], strlen(own_keywords[keyword]));
   put(text, ": ", 2);
@@ -124,7 +133,7 @@ bool is_latin1_letter(unsigned char byte) {
 }  // namespace
 
 const char own_keywords[OWN_KEYWORD_COUNT + 1][KEYWORD_CAPACITY] = {
-    "Tunnus", "Nimi", "Osoite", "Postitoimipaikka", "Kunta", "",
+    "Tunnus", "Nimi", "Osoite", "Postitoimipaikka", "Kunta", "Lokit", "",
 };
 
 int own_keyword_of(char* line) {
@@ -283,6 +292,9 @@ void take_own_values(own_station& target, const own_station& source, unsigned va
     }
     if (keyword == OWN_MUNICIPALITY) {
       target.municipality = source.municipality;
+    } else if (keyword == OWN_LOGS) {
+      copy_bounded(target.logs, sizeof target.logs, source.logs);
+      copy_bounded(target.log_paths, sizeof target.log_paths, source.log_paths);
     } else {
       copy_bounded(target.texts[keyword], OWN_TEXT_CAPACITY, source.texts[keyword]);
     }
@@ -300,7 +312,9 @@ size_t own_station_text(const own_station& station, const own_station& changed, 
   bool utf8 = written == own_encoding::utf8;
   if (station.file_length == 0) {
     for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
-      put_line(text, station, utf8, changed, keyword);
+      if (keyword != OWN_LOGS || changed.logs[0] != 0) {
+        put_line(text, station, utf8, changed, keyword);
+      }
     }
     return text.used;
   }
@@ -310,7 +324,7 @@ size_t own_station_text(const own_station& station, const own_station& changed, 
   int first = memcmp(station.file, UTF8_BYTE_ORDER_MARK, 3) == 0 ? 3 : 0;
   for (int keyword = 0, after = first; keyword < OWN_KEYWORD_COUNT; keyword++) {
     const own_line& line = station.lines[keyword];
-    char value[OWN_TEXT_CAPACITY];
+    char value[OWN_LOGS_CAPACITY];
     value_of(changed, keyword, value, sizeof value);
     insert_at[keyword] = line.start < 0 && value[0] != 0 ? after : -1;
     after = line.start >= 0 ? line.end : after;
@@ -342,4 +356,22 @@ size_t own_station_text(const own_station& station, const own_station& changed, 
   }
   put(text, station.file + at, static_cast<size_t>(station.file_length - at));
   return text.used;
+}
+
+int own_log_paths(const own_station& station, char (*paths)[OWN_LOGS_CAPACITY], int most) {
+  int count = 0;
+  for (const char* at = station.log_paths; *at != 0 && count < most;) {
+    const char* end = strchr(at, ';');
+    size_t length = end == nullptr ? strlen(at) : static_cast<size_t>(end - at);
+    char path[OWN_LOGS_CAPACITY];
+    memcpy(path, at, length);
+    path[length] = 0;
+    trim_left(path);
+    trim_right(path);
+    if (path[0] != 0) {
+      copy_bounded(paths[count++], OWN_LOGS_CAPACITY, path);
+    }
+    at += length + (end == nullptr ? 0 : 1);
+  }
+  return count;
 }

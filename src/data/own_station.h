@@ -10,10 +10,15 @@
 #include "data/certificates.h"
 
 constexpr int OWN_TEXT_CAPACITY = 64;  // what the line editor can give, and its 0
+// The logs' line may be longer than the line editor gives: an editor wrote it.
+constexpr int OWN_LOGS_CAPACITY = 256;
 // What is kept of OMAT.TXT to write it back; a longer file is not rewritten.
 constexpr int OWN_FILE_MAX = 8192;
-// The most that a rewritten OMAT.TXT can hold: the file kept and five new lines.
-constexpr size_t OWN_TEXT_MAX = OWN_FILE_MAX + 5 * (20 + 3 * OWN_TEXT_CAPACITY + 2);
+// The most that a rewritten OMAT.TXT can hold: the file kept and a new line of each keyword.
+constexpr size_t OWN_TEXT_MAX =
+    OWN_FILE_MAX + 5 * (20 + 3 * OWN_TEXT_CAPACITY + 2) + (20 + 3 * OWN_LOGS_CAPACITY + 2);
+// The most logs that the logs' line names; the start-up tells those it leaves out.
+constexpr int OWN_LOGS_MAX = 32;
 constexpr int OWN_CALL_MAX = 15;
 
 enum own_keyword_index {
@@ -22,7 +27,8 @@ enum own_keyword_index {
   OWN_ADDRESS = 2,
   OWN_POST_OFFICE = 3,
   OWN_MUNICIPALITY = 4,
-  OWN_KEYWORD_COUNT = 5,
+  OWN_LOGS = 5,  // the station's logs, read when the program is started without any
+  OWN_KEYWORD_COUNT = 6,
 };
 
 // The keywords of OMAT.TXT, in the order the file and the form give them; ended by null.
@@ -48,6 +54,10 @@ struct own_station {
   // OWN_TEXT_CAPACITY - 1 bytes of a longer value; empty when not given.
   char texts[OWN_MUNICIPALITY][OWN_TEXT_CAPACITY];
   int municipality;  // the own municipality's number, -1 when not given
+  // Lokit: the logs as code page 437 text, as the form shows and edits them, and as the
+  // file's bytes (UTF-8 or code page 437, as written there): the paths that are opened.
+  char logs[OWN_LOGS_CAPACITY];
+  char log_paths[OWN_LOGS_CAPACITY];
   // The file as it was read.
   char file[OWN_FILE_MAX];
   int file_length;
@@ -93,11 +103,16 @@ void take_own_values(own_station& target, const own_station& source, unsigned va
 // The text of OMAT.TXT with the values of changed, for the file that station was read from:
 // its lines as they were but those of the values changed, which are written in the file's
 // encoding and line ends, and a line for each value given that the file lacks, after the
-// keyword before it. Without a file, all five lines in code page 437 with CR LF. A file of
+// keyword before it. Without a file, a line of each keyword (the logs' only where given) in
+// code page 437 with CR LF. A file of
 // ASCII alone is written in plain (the terminal's codeset: UTF-8 without a byte-order mark, or
 // code page 437). Writes at most capacity bytes and returns how many.
 size_t own_station_text(const own_station& station, const own_station& changed, char* out,
                         size_t capacity, own_encoding plain = own_encoding::cp437);
+
+// The paths of the logs that Lokit names, separated by ';', blanks around each left out: in
+// paths, at most OWN_LOGS_MAX of them. Returns how many.
+int own_log_paths(const own_station& station, char (*paths)[OWN_LOGS_CAPACITY], int most);
 
 // The number that a "Kunta" gives: one to three digits, spaces before them allowed and a space
 // and anything (the name) after them; -1 for anything else.

@@ -147,8 +147,8 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
     return;
   }
   // OMAT.TXT is the user's own text: a control byte of it would act on the printer.
-  char texts[OWN_KEYWORD_COUNT][OWN_TEXT_CAPACITY];
-  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+  char texts[OWN_MUNICIPALITY][OWN_TEXT_CAPACITY];
+  for (int keyword = 0; keyword < OWN_MUNICIPALITY; keyword++) {
     copy_bounded(texts[keyword], OWN_TEXT_CAPACITY, data.own.texts[keyword]);
     make_showable(texts[keyword]);
   }

@@ -33,6 +33,8 @@ void value_text(const program_data& data, int keyword, char* text, size_t capaci
   *from_log = false;
   if (keyword == OWN_CALL) {
     copy_bounded(text, capacity, own_call(data, from_log));
+  } else if (keyword == OWN_LOGS) {
+    copy_bounded(text, capacity, data.own.logs);
   } else if (keyword != OWN_MUNICIPALITY) {
     copy_bounded(text, capacity, data.own.texts[keyword]);
   } else {
@@ -107,7 +109,7 @@ void show_figures(console& con, const log_book& book) {
 // up (Esc, or the end of the input).
 bool ask_value(console& con, const program_data& data, int keyword, char* value) {
   bool from_log = false;
-  char shown[OWN_TEXT_CAPACITY + 32];
+  char shown[OWN_LOGS_CAPACITY + 32];
   value_text(data, keyword, shown, sizeof shown, &from_log);
   for (;;) {
     con.print("%s [%s]: ", own_keywords[keyword], shown);
@@ -121,6 +123,8 @@ bool ask_value(console& con, const program_data& data, int keyword, char* value)
       if (keyword == OWN_MUNICIPALITY) {
         // The number stays as it is, a former municipality's too.
         snprintf(value, OWN_TEXT_CAPACITY, "%d", own_municipality_number_given(data, &from_log));
+      } else if (keyword == OWN_LOGS) {
+        copy_bounded(value, OWN_LOGS_CAPACITY, data.own.logs);
       } else {
         copy_bounded(value, OWN_TEXT_CAPACITY,
                      keyword == OWN_CALL ? own_call(data, &from_log) : data.own.texts[keyword]);
@@ -139,7 +143,7 @@ bool ask_value(console& con, const program_data& data, int keyword, char* value)
     } else if (keyword != OWN_MUNICIPALITY) {
       // A control key typed into a value would act on the terminal wherever it is shown.
       make_showable(typed);
-      copy_bounded(value, OWN_TEXT_CAPACITY, typed);
+      copy_bounded(value, keyword == OWN_LOGS ? OWN_LOGS_CAPACITY : OWN_TEXT_CAPACITY, typed);
       return true;
     } else {
       int number = own_municipality_number(typed);
@@ -296,7 +300,7 @@ void own_station_form(console& con, program_data& data) {
   con.print("\r\nOman aseman tiedot\r\n\r\n");
   for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
     bool from_log = false;
-    char text[OWN_TEXT_CAPACITY + 32];
+    char text[OWN_LOGS_CAPACITY + 32];
     value_text(data, keyword, text, sizeof text, &from_log);
     con.print("%-*s%s%s\r\n", LABEL_WIDTH, own_keywords[keyword], text,
               from_log && text[0] != 0 ? FROM_LOG : "");
@@ -324,12 +328,14 @@ void own_station_form(console& con, program_data& data) {
   }
   own_station changed = data.own;
   for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
-    char value[OWN_TEXT_CAPACITY];
+    char value[OWN_LOGS_CAPACITY];
     if (!ask_value(con, data, keyword, value)) {
       return;
     }
     if (keyword == OWN_MUNICIPALITY) {
       changed.municipality = value[0] == '-' ? -1 : own_municipality_number(value);
+    } else if (keyword == OWN_LOGS) {
+      copy_bounded(changed.logs, sizeof changed.logs, value);
     } else {
       copy_bounded(changed.texts[keyword], OWN_TEXT_CAPACITY, value);
     }

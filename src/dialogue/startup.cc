@@ -302,8 +302,23 @@ int run_program(console& con, const program_arguments& arguments) {
     return EXIT_MISSING_REGISTER;
   }
   int named_logs = arguments.log_count - (arguments.options_end >= 0 ? 1 : 0);
+  // Started without logs (from an icon, say), the program reads those that OMAT.TXT names;
+  // logs named on the command line go instead of them.
+  program_arguments own_logs = arguments;
+  char paths[OWN_LOGS_MAX][OWN_LOGS_CAPACITY];
+  const char* names[OWN_LOGS_MAX];
+  if (count > 0 && named_logs == 0) {
+    load_own_station_file(con, data);
+    own_logs.log_count = own_log_paths(data.own, paths, OWN_LOGS_MAX);
+    own_logs.options_end = -1;
+    for (int i = 0; i < own_logs.log_count; i++) {
+      names[i] = paths[i];
+    }
+    own_logs.logs = names;
+    named_logs = own_logs.log_count;
+  }
   if (count > 0 && named_logs > 0) {
-    if (load_logs(con, arguments, data, data.book) > 0) {
+    if (load_logs(con, own_logs, data, data.book) > 0) {
       data.logs = &data.book;
       load_marks_file(con, data);
     }
