@@ -188,11 +188,11 @@ TEST_F(LogMenu, TheApplicationAsksForTheCertificateThenTheDestination) {
   std::string screen = con.take_screen();
   const std::string choice = "A\r\n\r\n  1  OHCA\r\n  2  Revontuli\r\n\r\nMille todisteelle? ";
   EXPECT_NE(screen.find(choice + BEEP + "\x1b\r\n<clear>"), std::string::npos) << screen;
-  EXPECT_NE(screen.find(choice + "1\r\n\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n"),
-            std::string::npos);
+  EXPECT_NE(screen.find(choice + "1\r\n<clear>"), std::string::npos) << "the viewer";
+  EXPECT_NE(screen.find("Anna tiedostolle nimi: HAKEMUS.TXT\r\n<clear>"), std::string::npos);
   ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2XYZ\r\n"), std::string::npos);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA\r\n"), std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2XYZ\n"), std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA\n"), std::string::npos);
   EXPECT_NE(screen.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
 }
@@ -202,10 +202,10 @@ TEST_F(LogMenu, NoByteOfOmatTxtActsOnThePrinterNorBreaksTheLines) {
   copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY,
                repeat('N', OWN_TEXT_CAPACITY - 1).c_str());
   copy_bounded(data.own.texts[OWN_ADDRESS], OWN_TEXT_CAPACITY, "Tie\f1\x1b[2J\a");
-  con.type("a1tHAKEMUS.TXT\rx");
+  con.type("a1kx");  // printed from the viewer
   main_menu(con, data);
-  ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
-  const std::string& application = con.outputs["HAKEMUS.TXT"];
+  ASSERT_EQ(con.outputs.count("prn"), 1u);
+  const std::string& application = con.outputs["prn"];
   EXPECT_NE(application.find("Osoite            Tie?1?[2J?\r\n"), std::string::npos);
   EXPECT_NE(application.find("Nimi              " + repeat('N', 61) + "\r\n"), std::string::npos);
   EXPECT_EQ(application.find_first_of("\x07\x1b"), std::string::npos);

@@ -82,11 +82,11 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   EXPECT_NE(run.output.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("  W  Workkimistiedot\r\n  X  Lopeta\r\n"), std::string::npos);
-  run.send("wtw.txt\r");
+  run.send("wtw.txt\rx");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
   std::string report = dir.file("w.txt");
-  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\r\n\r\nLoki loki.adi\r\n", 0), 0u) << report;
-  EXPECT_NE(report.find("Yhteyksi\x84 2, joista Suomeen 2; kunta tiedossa 1\r\n"),
+  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\n\nLoki loki.adi\n", 0), 0u) << report;
+  EXPECT_NE(report.find("Yhteyksi\xC3\xA4 2, joista Suomeen 2; kunta tiedossa 1\n"),
             std::string::npos);
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);

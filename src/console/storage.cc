@@ -34,6 +34,13 @@ long long storage::read_log_at(FILE* stream, long long offset, unsigned char* in
 
 namespace {
 
+// Notepad and the editors of Windows want CR LF; those of POSIX systems LF.
+#if defined(_WIN32)
+const char TEXT_LINE_END[] = "\r\n";
+#else
+const char TEXT_LINE_END[] = "\n";
+#endif
+
 save_result save_result_of(replace_result result) {
   switch (result) {
     case replace_result::replaced:
@@ -63,6 +70,26 @@ save_result storage::check_save(const char* name) {
   save_result result = save_result_of(replacement.begin(path, link_rule::refuse, steps));
   replacement.abandon();
   return result;
+}
+
+FILE* storage::open_memory_report() {
+  if (memory_report_ == nullptr) {
+    memory_report_.reset(make_report_collector());
+  }
+  return start_collecting(*memory_report_);
+}
+
+const char* storage::close_memory_report(FILE*, size_t* length) {
+  *length = 0;
+  return memory_report_ == nullptr ? nullptr : finish_collecting(*memory_report_, length);
+}
+
+const char* storage::text_line_end() const {
+  return TEXT_LINE_END;
+}
+
+void storage::collector_end::operator()(report_collector* collector) const {
+  end_report_collector(collector);
 }
 
 bool storage::is_device(const char* name) const {
