@@ -191,8 +191,11 @@ TEST_F(LogMenu, TheApplicationAsksForTheCertificateThenTheDestination) {
   EXPECT_NE(screen.find(choice + "1\r\n<clear>"), std::string::npos) << "the viewer";
   EXPECT_NE(screen.find("Anna tiedostolle nimi: HAKEMUS.TXT\r\n<clear>"), std::string::npos);
   ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2XYZ\n"), std::string::npos);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA\n"), std::string::npos);
+  const std::string line_end = static_cast<console&>(con).text_line_end();
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2XYZ" + line_end),
+            std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA" + line_end),
+            std::string::npos);
   EXPECT_NE(screen.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
 }
@@ -211,6 +214,32 @@ TEST_F(LogMenu, NoByteOfOmatTxtActsOnThePrinterNorBreaksTheLines) {
   EXPECT_EQ(application.find_first_of("\x07\x1b"), std::string::npos);
   // The only form feed is the one that ends the application.
   EXPECT_EQ(application.find('\f'), application.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A memory that takes no report, as when a report would exceed the size a report may have.
+class full_memory_console : public scripted_console {
+ public:
+  FILE* open_memory_report() override { return nullptr; }
+};
+
+TEST_F(LogMenu, WIsShownInTheViewerOnlyWhenItWasMadeWhole) {
+  con.type("w");
+  main_menu(con, data);
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("\r\nWorkkimistiedot: rivit 1-"), std::string::npos) << screen;
+  EXPECT_TRUE(con.opened.empty()) << "nothing is opened to show it";
+
+  full_memory_console full;
+  full.type("w ");
+  main_menu(full, data);
+  EXPECT_NE(full.screen.find("W\r\n\r\nRaportin tekeminen ei onnistunut!\r\n" + WAIT),
+            std::string::npos)
+      << full.screen;
+  EXPECT_EQ(full.screen.find("rivit"), std::string::npos);
 }
 
 }  // namespace

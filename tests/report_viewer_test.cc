@@ -188,7 +188,11 @@ TEST(ReportViewer, KPrintsTheBytesAsTheyStand) {
   EXPECT_EQ(rows_of(last_screen(missing.screen))[22], "Workkimistiedot: rivit 1-2/2");
 }
 
-// The system's line ends of another system.
+// The line ends of text files on POSIX and on Windows, whichever the tests run on.
+class lf_console : public scripted_console {
+ public:
+  const char* text_line_end() const override { return "\n"; }
+};
 class crlf_console : public scripted_console {
  public:
   const char* text_line_end() const override { return "\r\n"; }
@@ -197,7 +201,7 @@ class crlf_console : public scripted_console {
 TEST(ReportViewer, TWritesUtf8WithTheSystemsLineEnds) {
   const std::string report = "M\x84\xC9\xCD\r\nB\r\n\fC\r\n\f";
   {
-    scripted_console con;
+    lf_console con;
     con.type("tW.TXT\rx");
     view_report(con, "Workkimistiedot", report.data(), report.size());
     EXPECT_EQ(con.outputs["W.TXT"], "M\xC3\xA4\xE2\x95\x94\xE2\x95\x90\nB\n\fC\n\f");
@@ -230,7 +234,7 @@ TEST(ReportViewer, TAsksAsTheDestinationDialogDoes) {
        "Tiedosto 'OLD.TXT' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E E\r\n<clear>",
        "R: rivit 1-1/1", "old"},
       {"an existing file, written over", "tOLD.TXT\rk", "K/E K\r\n<clear>",
-       "R: rivit 1-1/1  Raportti on tiedostossa OLD.TXT", "A\n"},
+       "R: rivit 1-1/1  Raportti on tiedostossa OLD.TXT", "A\r\n"},
       {"a name refused", "tA*B\r ", "En kelpuuta tiedoston nime\x84!\r\n" + WAIT + "<clear>",
        "R: rivit 1-1/1", "old"},
       {"given up with Esc", "tOLD\x1b", "Anna tiedostolle nimi: OLD<clear>", "R: rivit 1-1/1",
@@ -244,7 +248,7 @@ TEST(ReportViewer, TAsksAsTheDestinationDialogDoes) {
        "old"},
   };
   for (const name_case& c : cases) {
-    scripted_console con;
+    crlf_console con;
     con.outputs["OLD.TXT"] = "old";
     con.failing["FULL.TXT"] = true;
     con.unopenable["LOCKED.TXT"] = true;
