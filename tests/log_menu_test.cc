@@ -355,11 +355,14 @@ TEST_F(LogMenu, TheApplicationAsksForTheCertificateThenTheDestination) {
   std::string screen = con.take_screen();
   const std::string choice = "A\r\n\r\n  1  OHCA\r\n  2  Revontuli\r\n\r\nMille todisteelle? ";
   EXPECT_NE(screen.find(choice + BEEP + "\x1b\r\n<clear>"), std::string::npos) << screen;
-  EXPECT_NE(screen.find(choice + "1\r\n\r\nKirjoittimelle vai Tiedostoksi? K/T T\r\n"),
-            std::string::npos);
+  EXPECT_NE(screen.find(choice + "1\r\n<clear>"), std::string::npos) << "the viewer";
+  EXPECT_NE(screen.find("Anna tiedostolle nimi: HAKEMUS.TXT\r\n<clear>"), std::string::npos);
   ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2XYZ\r\n"), std::string::npos);
-  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA\r\n"), std::string::npos);
+  const std::string line_end = static_cast<console&>(con).text_line_end();
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Tunnus            OH2XYZ" + line_end),
+            std::string::npos);
+  EXPECT_NE(con.outputs["HAKEMUS.TXT"].find("Todiste           OHCA" + line_end),
+            std::string::npos);
   EXPECT_NE(screen.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(screen.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
 }
@@ -369,10 +372,10 @@ TEST_F(LogMenu, NoByteOfOmatTxtActsOnThePrinterNorBreaksTheLines) {
   copy_bounded(data.own.texts[OWN_NAME], OWN_TEXT_CAPACITY,
                repeat('N', OWN_TEXT_CAPACITY - 1).c_str());
   copy_bounded(data.own.texts[OWN_ADDRESS], OWN_TEXT_CAPACITY, "Tie\f1\x1b[2J\a");
-  con.type("a1tHAKEMUS.TXT\rx");
+  con.type("a1kx");  // printed from the viewer
   main_menu(con, data);
-  ASSERT_EQ(con.outputs.count("HAKEMUS.TXT"), 1u);
-  const std::string& application = con.outputs["HAKEMUS.TXT"];
+  ASSERT_EQ(con.outputs.count("prn"), 1u);
+  const std::string& application = con.outputs["prn"];
   EXPECT_NE(application.find("Osoite            Tie?1?[2J?\r\n"), std::string::npos);
   EXPECT_NE(application.find("Nimi              " + repeat('N', 61) + "\r\n"), std::string::npos);
   EXPECT_EQ(application.find_first_of("\x07\x1b"), std::string::npos);
@@ -393,6 +396,28 @@ TEST_F(LogMenu, TheFormShowsAndEditsTheLogsLineLikeItsOtherValues) {
   EXPECT_NE(screen.find("Lokit [a.adi; b.adi]: c.adi\r\n"), std::string::npos) << screen;
   // Kunta, which the file lacked, goes after the keyword before it, as ever.
   EXPECT_EQ(con.saved["OMAT.TXT"], "Tunnus: OH2XYZ\r\nKunta: 206\r\nLokit: c.adi\r\n");
+}
+
+// A memory that takes no report, as when a report would exceed the size a report may have.
+class full_memory_console : public scripted_console {
+ public:
+  FILE* open_memory_report() override { return nullptr; }
+};
+
+TEST_F(LogMenu, WIsShownInTheViewerOnlyWhenItWasMadeWhole) {
+  con.type("w");
+  main_menu(con, data);
+  std::string screen = con.take_screen();
+  EXPECT_NE(screen.find("\r\nWorkkimistiedot: rivit 1-"), std::string::npos) << screen;
+  EXPECT_TRUE(con.opened.empty()) << "nothing is opened to show it";
+
+  full_memory_console full;
+  full.type("w ");
+  main_menu(full, data);
+  EXPECT_NE(full.screen.find("W\r\n\r\nRaportin tekeminen ei onnistunut!\r\n" + WAIT),
+            std::string::npos)
+      << full.screen;
+  EXPECT_EQ(full.screen.find("rivit"), std::string::npos);
 }
 
 }  // namespace

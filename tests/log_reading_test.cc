@@ -69,13 +69,16 @@ TEST(LogReading, AReadThatStopsShortOfTheEndIsToldAndSoIsWhatTheCountsAreOf) {
                               count + " j\x84lkeen\r\n" + WAIT + "\r\n"),
               std::string::npos)
         << con.screen.substr(0, 400);
+    // Written from the viewer: UTF-8 with the system's line ends.
     std::string report = con.outputs["w.txt"];
-    EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\r\n\r\nLoki LOKI.ADI\r\nLokin LOKI.ADI luku keskeytyi: "
-                           "luvut ovat vain sen " +
-                               count + " ensimm\x84isest\x84 tietueesta\r\nYhteyksi\x84 " + count +
-                               ", joista Suomeen " + count + "; kunta tiedossa " + count + "\r\n",
-                           0),
-              0u)
+    std::string end = con.text_line_end();
+    EXPECT_EQ(
+        report.rfind("WORKKIMISTIEDOT" + end + end + "Loki LOKI.ADI" + end +
+                         "Lokin LOKI.ADI luku keskeytyi: luvut ovat vain sen " + count +
+                         " ensimm\xC3\xA4isest\xC3\xA4 tietueesta" + end + "Yhteyksi\xC3\xA4 " +
+                         count + ", joista Suomeen " + count + "; kunta tiedossa " + count + end,
+                     0),
+        0u)
         << report.substr(0, 300);
   }
 }

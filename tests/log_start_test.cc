@@ -82,11 +82,11 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   EXPECT_NE(run.output.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("  W  Workkimistiedot\r\n  X  Lopeta\r\n"), std::string::npos);
-  run.send("wtw.txt\r");
+  run.send("wtw.txt\rx");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
   std::string report = dir.file("w.txt");
-  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\r\n\r\nLoki loki.adi\r\n", 0), 0u) << report;
-  EXPECT_NE(report.find("Yhteyksi\x84 2, joista Suomeen 2; kunta tiedossa 1\r\n"),
+  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\n\nLoki loki.adi\n", 0), 0u) << report;
+  EXPECT_NE(report.find("Yhteyksi\xC3\xA4 2, joista Suomeen 2; kunta tiedossa 1\n"),
             std::string::npos);
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
@@ -297,21 +297,21 @@ TEST(LogStart, TheLogsThatOmatTxtNamesAreReadWhenTheCommandLineNamesNone) {
        {"a.adi", "ali/b.adi"},
        {},
        nullptr,
-       "Yhteyksi\x84 2, joista Suomeen 2; kunta tiedossa 2\r\n"},
+       "Yhteyksi\xC3\xA4 2, joista Suomeen 2; kunta tiedossa 2\n"},
       {"one of them missing",
        "Lokit: puuttuu.adi ; a.adi\r\n",
        {},
        {"a.adi"},
        {},
        "Lokitiedoston 'puuttuu.adi' lukeminen ei onnistu: tiedostoa ei ole!",
-       "Yhteyksi\x84 1, joista Suomeen 1; kunta tiedossa 1\r\n"},
+       "Yhteyksi\xC3\xA4 1, joista Suomeen 1; kunta tiedossa 1\n"},
       {"the command line's go first",
        "Lokit: a.adi\r\n",
        {"ali/b.adi"},
        {"ali/b.adi"},
        {"a.adi"},
        nullptr,
-       "Yhteyksi\x84 1, joista Suomeen 1; kunta tiedossa 1\r\n"},
+       "Yhteyksi\xC3\xA4 1, joista Suomeen 1; kunta tiedossa 1\n"},
   };
   for (const named_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,7 +334,7 @@ TEST(LogStart, TheLogsThatOmatTxtNamesAreReadWhenTheCommandLineNamesNone) {
     for (const std::string& log : c.not_read) {
       EXPECT_EQ(run.output.find("tiedostosta " + log + ","), std::string::npos) << log;
     }
-    run.send("wtw.txt\r");
+    run.send("wtw.txt\rx");
     ASSERT_TRUE(run.wait_for(PROMPT, 2)) << run.output;
     EXPECT_NE(dir.file("w.txt").find(c.counts), std::string::npos) << dir.file("w.txt");
     run.send("x");

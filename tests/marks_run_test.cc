@@ -33,10 +33,10 @@ const std::string LOG =
     "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0800<BAND:2>2m<MODE:2>FM<EOR>\r\n"
     "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0900<BAND:2>2m<MODE:2>FM<EOR>\r\n";
 
-// Writes W into the file name and returns it.
+// Writes W into the file name from the viewer and returns it (UTF-8).
 std::string progress_report(program_run& run, const sample_directory& dir, const char* name,
                             int prompts) {
-  run.send(std::string("wt") + name + "\r");
+  run.send(std::string("wt") + name + "\rx");
   EXPECT_TRUE(run.wait_for(PROMPT, prompts)) << run.output;
   return dir.file(name);
 }
@@ -67,7 +67,7 @@ TEST(MarksRun, GivenInTheProgramTheyCountAtOnceAndAgainAtTheNextStart) {
     run.send(" ");
     ASSERT_TRUE(run.wait_for(PROMPT, 2));
     std::string report = progress_report(run, dir, "W.TXT", 3);
-    EXPECT_NE(report.find("Yhteyksi\x84 4, joista Suomeen 4; kunta tiedossa 4\r\n"),
+    EXPECT_NE(report.find("Yhteyksi\xC3\xA4 4, joista Suomeen 4; kunta tiedossa 4\n"),
               std::string::npos)
         << report;
     EXPECT_EQ(report.find("ilman kuntaa"), std::string::npos) << report;
@@ -94,7 +94,7 @@ TEST(MarksRun, GivenInTheProgramTheyCountAtOnceAndAgainAtTheNextStart) {
               std::string::npos)
         << run.output;
     std::string report = progress_report(run, dir, "W2.TXT", 2);
-    EXPECT_NE(report.find("Yhteyksi\x84 4, joista Suomeen 4; kunta tiedossa 4\r\n"),
+    EXPECT_NE(report.find("Yhteyksi\xC3\xA4 4, joista Suomeen 4; kunta tiedossa 4\n"),
               std::string::npos)
         << report;
     run.send("m");

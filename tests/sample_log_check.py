@@ -230,7 +230,7 @@ def main():
             if other_log:
                 confirmations += 1
 
-    # The program's report, written through its menu.
+    # The program's report, written from its viewer (UTF-8) through the menu.
     work = tempfile.mkdtemp()
     try:
         for name in ("OHCS.TXT", "OHCAS.TXT", "LOKI.ADI"):
@@ -239,7 +239,7 @@ def main():
             f.write(extra.encode("utf-8"))
         subprocess.run([binary, "LOKI.ADI", "LOTW.ADI"], cwd=work, input=b"wtW.TXT\rx",
                        timeout=30, stdout=subprocess.DEVNULL, check=True)
-        report = open(os.path.join(work, "W.TXT"), "rb").read().decode("cp437")
+        report = open(os.path.join(work, "W.TXT"), "rb").read().decode("utf-8")
     finally:
         shutil.rmtree(work)
 

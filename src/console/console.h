@@ -45,6 +45,11 @@ class console {
     return storage_.open_output(name, title);
   }
   int close_output(FILE* stream) { return storage_.close_output(stream); }
+  FILE* open_memory_report() { return storage_.open_memory_report(); }
+  const char* close_memory_report(FILE* stream, size_t* length) {
+    return storage_.close_memory_report(stream, length);
+  }
+  const char* text_line_end() const { return storage_.text_line_end(); }
   bool is_device(const char* name) const { return storage_.is_device(name); }
   bool is_screen(const char* name) const { return storage_.is_screen(name); }
 

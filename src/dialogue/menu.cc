@@ -7,6 +7,7 @@
 #include "dialogue/feedback.h"
 #include "dialogue/mark_form.h"
 #include "dialogue/own_station_form.h"
+#include "dialogue/report_viewer.h"
 #include "dialogue/start_notes.h"
 #include "report/application.h"
 #include "report/former_list.h"
@@ -18,7 +19,15 @@
 
 namespace {
 
-enum class menu_action { not_programmed, report, application, own_station, marks, quit };
+enum class menu_action {
+  not_programmed,
+  report,
+  viewed_report,
+  application,
+  own_station,
+  marks,
+  quit
+};
 enum class report_kind { none, former, list, tables, progress };
 
 void print_report(FILE* out, report_kind kind, program_data& data) {
@@ -79,7 +88,7 @@ constexpr menu_entry MENU[] = {
     {'T', TABLES, TABLES},
     {'W',
      {"Workkimistiedot (ohjelmoimatta)", menu_action::not_programmed, report_kind::none},
-     {"Workkimistiedot", menu_action::report, report_kind::progress}},
+     {"Workkimistiedot", menu_action::viewed_report, report_kind::progress}},
     {'X', QUIT, QUIT},
 };
 const int MENU_SIZE = sizeof MENU / sizeof MENU[0];
@@ -103,6 +112,24 @@ void write_report(console& con, const char* title, report_writer print) {
   } else if (on_screen) {
     message_and_wait(con, "");  // the report stays readable until a key clears the screen
   }
+}
+
+// Makes one report into memory and shows it in the viewer, from which it is printed or written
+// to a file; a report that could not be made whole is not shown in part.
+template <typename report_writer>
+void view_made_report(console& con, const char* title, report_writer print) {
+  FILE* report_out = con.open_memory_report();
+  const char* bytes = nullptr;
+  size_t length = 0;
+  if (report_out != nullptr) {
+    print(report_out);
+    bytes = con.close_memory_report(report_out, &length);
+  }
+  if (bytes == nullptr) {
+    message_and_wait(con, "\r\nRaportin tekeminen ei onnistunut!");
+    return;
+  }
+  view_report(con, title, bytes, length);
 }
 
 // The certificates numbered on the screen, one key choosing one; -1 when the user gives up.
@@ -158,7 +185,7 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
   who.address = texts[OWN_ADDRESS];
   who.post_office = texts[OWN_POST_OFFICE];
   who.municipality_slot = own_municipality_slot(data, nullptr);
-  write_report(con, entry.text, [&](FILE* out) {
+  view_made_report(con, entry.text, [&](FILE* out) {
     print_application(out, *data.logs, data.registry, record, who, data.progress);
   });
 }
@@ -206,6 +233,10 @@ int main_menu(console& con, program_data& data) {
         case menu_action::report:
           write_report(con, choice.text,
                        [&](FILE* out) { print_report(out, choice.report, data); });
+          break;
+        case menu_action::viewed_report:
+          view_made_report(con, choice.text,
+                           [&](FILE* out) { print_report(out, choice.report, data); });
           break;
         case menu_action::application:
           write_application(con, choice, data);

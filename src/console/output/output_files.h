@@ -22,3 +22,7 @@ FILE* open_other_output(const char* path);
 
 // Whether an open output is a terminal, which shows a report as the screen does.
 bool is_terminal_output(FILE* stream);
+
+// The line end of the text files that today's editors of this system read: LF, or on Windows,
+// for Notepad, CR LF.
+const char* text_file_line_end();

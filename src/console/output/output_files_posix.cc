@@ -58,3 +58,7 @@ FILE* open_other_output(const char* path) {
 bool is_terminal_output(FILE* stream) {
   return isatty(fileno(stream)) == 1;
 }
+
+const char* text_file_line_end() {
+  return "\n";
+}

@@ -35,3 +35,7 @@ FILE* open_other_output(const char* path) {
 bool is_terminal_output(FILE*) {
   return false;
 }
+
+const char* text_file_line_end() {
+  return "\r\n";
+}

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+
+// A report collected in memory (files.h).
+struct report_collector;
 
 // How a file that the program keeps for the user (OMAT.TXT) was saved.
 enum class save_result {
@@ -79,8 +83,24 @@ class storage {
   // place (the file, the device, the printer or the screen) whole. 0 on success, as fclose.
   virtual int close_output(FILE* stream) = 0;
 
+  // A stream that collects a report in memory, to be shown before it goes anywhere; null when
+  // one is already open or none can be made. Nothing is written to any file.
+  virtual FILE* open_memory_report();
+  // Closes that stream; the bytes collected, kept until the next open_memory_report, or null
+  // when a write failed or the report exceeded the size a report may have.
+  virtual const char* close_memory_report(FILE* stream, size_t* length);
+  // How a line of a text file ends on this system, for the files that today's editors read.
+  virtual const char* text_line_end() const;
+
   // Whether an output name stands for a DOS device (aux, con, prn, ...) rather than a file.
   bool is_device(const char* name) const;
   // Whether an output name is the screen (con, in any case, with or without ':').
   bool is_screen(const char* name) const;
+
+ private:
+  struct collector_end {
+    void operator()(report_collector* collector) const;
+  };
+  // Made at the first report collected in memory.
+  std::unique_ptr<report_collector, collector_end> memory_report_;
 };
