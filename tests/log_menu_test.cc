@@ -3,7 +3,7 @@
 
 #include "dialogue/menu.h"
 #include "dialogue/own_station_form.h"
-#include "dialogue/program_data.h"
+#include "program_data.h"
 #include "scripted_console.h"
 #include "support.h"
 #include "text/ascii.h"
@@ -25,7 +25,7 @@ class LogMenu : public ::testing::Test {
     read_log(data.book, data.registry, in, "LOKI.ADI");
     fclose(in);
     finish_log_book(data.book);
-    data.logs = &data.book;
+    data.logs_read = true;
     clear_own_station(data.own);
   }
   void form(const std::string& keys) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dialogue/mark_form.h"
-#include "dialogue/program_data.h"
 #include "log/marks.h"
+#include "program_data.h"
 #include "report/progress_report.h"
 #include "scripted_console.h"
 #include "support.h"
@@ -43,7 +43,7 @@ class Marks : public ::testing::Test {
       fclose(in);
     }
     finish_log_book(data.book);
-    data.logs = &data.book;
+    data.logs_read = true;
     if (marks_file != nullptr) {
       con.data_files["MERKITYT.ADI"] = *marks_file;
     }

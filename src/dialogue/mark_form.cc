@@ -113,7 +113,7 @@ struct proposal {
 
 // The municipality that the logs give the call in its other contacts, the most frequent.
 bool propose_from_logs(const program_data& data, const char* call, proposal& found) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   std::vector<int> counts(MAX_MUNICIPALITIES, 0);
   int best = -1;
   for (const log_contact& contact : book.contacts) {
@@ -209,7 +209,7 @@ bool propose_from_qth(const program_data& data, const char* qth, proposal& found
 // What is proposed for the contacts first to end of the book's contacts without
 // municipality: what the logs give the call, what was given to it before, what a QTH names.
 proposal propose(const program_data& data, size_t first, size_t end) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   const char* call = text_of(book, book.unplaced[first].call);
   proposal found{};
   if (propose_from_logs(data, call, found) || propose_from_marks(data, call, found)) {
@@ -347,7 +347,7 @@ marks_file read_marks_file(console& con, const program_data& data, mark_set& mar
   if (!con.stamp_of(file, stamp)) {
     stamp = con.stamp_of_data_file(MARKS_FILE);
   }
-  read_marks(marks, data.registry, file, data.logs->latest_date);
+  read_marks(marks, data.registry, file, data.book.latest_date);
   bool failed = ferror(file) != 0;
   marks.unreadable = marks.unreadable || failed;
   fclose(file);
@@ -392,8 +392,8 @@ bool take_others_changes(console& con, program_data& data) {
   keep_given_marks(fresh, data.marks);
   data.marks = std::move(fresh);
   data.marks_stamp = stamp;
-  data.logs->broken_marks = data.marks.broken;
-  apply_marks(*data.logs, data.registry, data.marks);
+  data.book.broken_marks = data.marks.broken;
+  apply_marks(data.book, data.registry, data.marks);
   if (changed) {
     char text[2 * LINE_WIDTH];
     snprintf(text, sizeof text,
@@ -435,7 +435,7 @@ void save_marks(console& con, program_data& data) {
 // get it too. False when the answer was not taken.
 bool give(console& con, program_data& data, const std::vector<size_t>& contacts,
           const std::vector<size_t>& alike, int number) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   std::vector<contact_mark> added;
   for (const std::vector<size_t>* list : {&contacts, &alike}) {
     for (size_t i : *list) {
@@ -471,7 +471,7 @@ bool give(console& con, program_data& data, const std::vector<size_t>& contacts,
 
 // The contacts of one call, answered one at a time. False when the user ended M.
 bool mark_one_by_one(console& con, program_data& data, const call_to_mark& entry) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   const char* call = text_of(book, book.unplaced[entry.first].call);
   // The contacts answered here: their marks count once the call is done, as its other
   // contacts of the same day and band would be covered by them.
@@ -512,7 +512,7 @@ bool mark_one_by_one(console& con, program_data& data, const call_to_mark& entry
 
 // One call's screen. False when the user ended M.
 bool mark_call(console& con, program_data& data, const call_to_mark& entry, int place, int calls) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   const char* call = text_of(book, book.unplaced[entry.first].call);
   int lacking = 0;
   for (size_t i = entry.first; i < entry.end; i++) {
@@ -577,8 +577,8 @@ void load_marks_file(console& con, program_data& data) {
   if (found == marks_file::unopenable) {
     return;
   }
-  data.logs->broken_marks = data.marks.broken;
-  apply_marks(*data.logs, data.registry, data.marks);
+  data.book.broken_marks = data.marks.broken;
+  apply_marks(data.book, data.registry, data.marks);
   con.print("Luin %d merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n",
             static_cast<int>(data.marks.marks.size()));
   if (data.marks.left_out > 0) {
@@ -593,7 +593,7 @@ void load_marks_file(console& con, program_data& data) {
 }
 
 void mark_form(console& con, program_data& data) {
-  std::vector<call_to_mark> calls = calls_to_mark(*data.logs);
+  std::vector<call_to_mark> calls = calls_to_mark(data.book);
   if (calls.empty()) {
     message_and_wait(con, "\r\nYhteyksi\x84 ilman kuntaa ei ole.");
     return;
@@ -602,7 +602,7 @@ void mark_form(console& con, program_data& data) {
   for (size_t i = 0; i < calls.size() && going; i++) {
     going = mark_call(con, data, calls[i], static_cast<int>(i) + 1, static_cast<int>(calls.size()));
     // What was answered counts at once, in W and A.
-    apply_marks(*data.logs, data.registry, data.marks);
+    apply_marks(data.book, data.registry, data.marks);
   }
   if (going) {
     message_and_wait(con, "\r\nKaikki tunnukset k\x84yty l\x84pi.");

@@ -42,7 +42,7 @@ void print_report(FILE* out, report_kind kind, program_data& data) {
       print_requirements(out, data.requirements);
       break;
     case report_kind::progress:
-      print_progress_report(out, *data.logs, data.registry, data.requirements, data.progress);
+      print_progress_report(out, data.book, data.registry, data.requirements, data.progress);
       break;
     case report_kind::none:
       break;
@@ -163,7 +163,7 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
     return;
   }
   const certificate& record = data.requirements.certificates[chosen];
-  count_certificate(*data.logs, data.registry, record, data.progress);
+  count_certificate(data.book, data.registry, record, data.progress);
   if (shown_progress(data.progress).reached < 0) {
     char name[MAX_CERTIFICATE_NAME + 1];
     copy_bounded(name, sizeof name, record.name);
@@ -186,12 +186,12 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
   who.post_office = texts[OWN_POST_OFFICE];
   who.municipality_slot = own_municipality_slot(data, nullptr);
   view_made_report(con, entry.text, [&](FILE* out) {
-    print_application(out, *data.logs, data.registry, record, who, data.progress);
+    print_application(out, data.book, data.registry, record, who, data.progress);
   });
 }
 
 const menu_choice& choice_of(const menu_entry& entry, const program_data& data) {
-  return data.logs != nullptr ? entry.with_logs : entry.plain;
+  return data.logs_read ? entry.with_logs : entry.plain;
 }
 
 }  // namespace
@@ -211,10 +211,10 @@ int main_menu(console& con, program_data& data) {
         con.print(" %2c  %s\r\n", entry.key, choice_of(entry, data).text);
       }
     }
-    if (data.logs != nullptr) {
+    if (data.logs_read) {
       // What the logs hold, where the start-up's lines, cleared with the screen, said it.
-      con.print("\r\n  Lokit: %d %s, kunta tiedossa %d\r\n", data.logs->records,
-                data.logs->records == 1 ? "yhteys" : "yhteytt\x84", data.logs->identified);
+      con.print("\r\n  Lokit: %d %s, kunta tiedossa %d\r\n", data.book.records,
+                data.book.records == 1 ? "yhteys" : "yhteytt\x84", data.book.identified);
       show_start_notes(con, data);
     }
     con.print("\r\n    Valinta: ");

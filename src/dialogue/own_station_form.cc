@@ -23,8 +23,7 @@ int own_municipality_number_given(const program_data& data, bool* from_log) {
   if (from_log != nullptr) {
     *from_log = logged;
   }
-  return logged && data.logs != nullptr ? most_frequent_own_number(*data.logs)
-                                        : data.own.municipality;
+  return logged && data.logs_read ? most_frequent_own_number(data.book) : data.own.municipality;
 }
 
 // The value of one keyword as the form shows it.
@@ -183,7 +182,7 @@ file_stamp stamp_of_file_read(console& con, FILE* file) {
 // The own municipality of data.own is that of every contact whose log names none.
 void use_own_municipality(program_data& data) {
   int own = data.own.municipality;
-  set_station_municipality(*data.logs, data.registry,
+  set_station_municipality(data.book, data.registry,
                            own < 0 ? -1 : current_slot_of_number(data.registry, own));
 }
 
@@ -281,8 +280,8 @@ int own_municipality_slot(const program_data& data, bool* from_log) {
 const char* own_call(const program_data& data, bool* from_log) {
   const char* call = data.own.texts[OWN_CALL];
   bool logged = call[0] == 0;
-  if (logged && data.logs != nullptr) {
-    const char* frequent = most_frequent_station_call(*data.logs);
+  if (logged && data.logs_read) {
+    const char* frequent = most_frequent_station_call(data.book);
     call = frequent != nullptr ? frequent : "";
   }
   if (from_log != nullptr) {
@@ -310,7 +309,7 @@ void own_station_form(console& con, program_data& data) {
     con.print("Rivi %d ei ole UTF-8:aa eik\x84 koodisivua 437: tallenna OMAT.TXT UTF-8:na\r\n",
               data.own.unreadable_line);
   }
-  show_figures(con, *data.logs);
+  show_figures(con, data.book);
   con.print("\r\nMuutetaanko tietoja? K/E ");
   if (read_answer(con, "KE", extended_key::is_no_answer) != 'K') {
     return;

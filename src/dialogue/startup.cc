@@ -319,7 +319,7 @@ int run_program(console& con, const program_arguments& arguments) {
   }
   if (count > 0 && named_logs > 0) {
     if (load_logs(con, own_logs, data, data.book) > 0) {
-      data.logs = &data.book;
+      data.logs_read = true;
       load_marks_file(con, data);
     }
   }

@@ -16,10 +16,10 @@ struct program_data {
   municipality_register registry;
   certificate_set requirements;
   report_page_state page;
-  // The station's logs, when the program was started with at least one that could be read;
-  // null otherwise, and the menu is the one the program has always had.
-  log_book* logs;
-  log_book book;  // what logs points to
+  // Whether the program was started with at least one log that could be read: without one,
+  // book is empty and the menu is the one the program has always had.
+  bool logs_read;
+  log_book book;
   // The working tables of a certificate's counting, for the reports on the logs.
   progress_tables progress;
   // The own station's data from OMAT.TXT, read when the program was started with logs.
