@@ -120,6 +120,39 @@ FILE* memory_storage::open_log_file(const char* path) {
   return stream;
 }
 
+bool memory_storage::identify(FILE* stream, file_identity& identity) {
+  auto log = open_logs_.find(stream);
+  if (log == open_logs_.end()) {
+    return false;
+  }
+  identity = file_identity{1, std::hash<std::string>{}(log->second)};
+  return true;
+}
+
+FILE* memory_storage::open_memory_report() {
+  if (memory_full || memory_report_ != nullptr) {
+    return nullptr;
+  }
+  memory_report_ = tmpfile();
+  return memory_report_;
+}
+
+const char* memory_storage::close_memory_report(FILE* stream, size_t* length) {
+  *length = 0;
+  if (stream == nullptr || stream != memory_report_) {
+    return nullptr;
+  }
+  memory_report_ = nullptr;
+  bool written = ferror(stream) == 0;
+  memory_bytes_ = contents_of(stream);
+  fclose(stream);
+  if (!written) {
+    return nullptr;
+  }
+  *length = memory_bytes_.size();
+  return memory_bytes_.data();
+}
+
 // Only looks things up: the readers of a log's parts call it side by side.
 long long memory_storage::read_log_at(FILE* stream, long long offset, unsigned char* into,
                                       size_t size) {
@@ -151,6 +184,9 @@ long long memory_storage::read_log_at(FILE* stream, long long offset, unsigned c
 memory_storage::~memory_storage() {
   for (auto& output : open_outputs_) {
     fclose(output.first);
+  }
+  if (memory_report_ != nullptr) {
+    fclose(memory_report_);
   }
 }
 

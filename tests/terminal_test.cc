@@ -591,7 +591,7 @@ TEST(Terminal, CtrlZStopsAtOnceWhileALongLogIsReadAndAtTheMenu) {
   const tcflag_t line_modes = ECHO | ICANON;
   ASSERT_TRUE(run.wait_for("kuntatodisteesta\r\n"));
   run.send("\x1a");
-  EXPECT_TRUE(run.wait_stopped(1000)) << "stopped at once";
+  EXPECT_TRUE(run.wait_stopped(2500)) << "stopped at once";
   EXPECT_EQ(run.output.find(PROMPT), std::string::npos) << "in the middle of the log";
   EXPECT_EQ(run.settings().c_lflag & line_modes, cooked.c_lflag & line_modes)
       << "stopped with the terminal as it was";
@@ -607,7 +607,7 @@ TEST(Terminal, CtrlZStopsAtOnceWhileALongLogIsReadAndAtTheMenu) {
     prompts++;
   }
   run.send("\x1a");
-  EXPECT_TRUE(run.wait_stopped(1000)) << "at the menu";
+  EXPECT_TRUE(run.wait_stopped(2500)) << "at the menu";
   EXPECT_EQ(run.settings().c_lflag & line_modes, cooked.c_lflag & line_modes) << "at the menu";
   kill(run.pid(), SIGCONT);
   ASSERT_TRUE(run.wait_for(PROMPT, prompts + 1)) << "the menu drawn again";

@@ -8,7 +8,6 @@
 #include <memory>
 
 // A report collected in memory (files.h).
-struct report_collector;
 
 // How a file that the program keeps for the user (OMAT.TXT) was saved.
 enum class save_result {
@@ -52,28 +51,29 @@ class storage {
   virtual FILE* open_data_file(const char* name) = 0;
   // A file named by a path as the user gave it (a log), for binary reading, when it is a
   // regular file; otherwise null. Nothing is created.
-  virtual FILE* open_log_file(const char* path);
+  virtual FILE* open_log_file(const char* path) = 0;
   // Why open_log_file gave null for this path, asked at once after.
-  virtual open_problem log_file_problem(const char* path);
+  virtual open_problem log_file_problem(const char* path) = 0;
   // The identity of a stream that open_log_file gave; false when the system tells none.
-  virtual bool identify(FILE* stream, file_identity& identity);
+  virtual bool identify(FILE* stream, file_identity& identity) = 0;
   // The stamp of a stream that open_data_file gave: taken from the stream itself, so that a
   // file replaced by name after the open is not mistaken for the one read. False when the
   // system tells none.
-  virtual bool stamp_of(FILE* stream, file_stamp& stamp);
+  virtual bool stamp_of(FILE* stream, file_stamp& stamp) = 0;
   // The stamp of the file of the current directory with this name as it is now (matched
   // without regard to case); exists is false when there is none.
-  virtual file_stamp stamp_of_data_file(const char* name);
+  virtual file_stamp stamp_of_data_file(const char* name) = 0;
   // Reads up to size bytes at offset of a stream that open_log_file gave, leaving its own
   // place as it is; several threads may read so at once. The bytes read, 0 at the end, -1 on
   // an error or for a stream that cannot be read so.
-  virtual long long read_log_at(FILE* stream, long long offset, unsigned char* into, size_t size);
+  virtual long long read_log_at(FILE* stream, long long offset, unsigned char* into,
+                                size_t size) = 0;
   // Replaces the file of the current directory with this name (matched without regard to
   // case) by bytes, so that either the old file or the whole new one is there afterwards.
-  virtual save_result save_file(const char* name, const char* bytes, size_t length);
+  virtual save_result save_file(const char* name, const char* bytes, size_t length) = 0;
   // What save_file would give for this name, found out before the user types anything: the
   // temporary file of a replacement is made and removed again, the file left as it is.
-  virtual save_result check_save(const char* name);
+  virtual save_result check_save(const char* name) = 0;
   // Whether an output name names an existing file (devices exist too).
   virtual bool output_exists(const char* name) = 0;
   // A stream for a report to an output file or device, or null when the name cannot be
@@ -85,22 +85,15 @@ class storage {
 
   // A stream that collects a report in memory, to be shown before it goes anywhere; null when
   // one is already open or none can be made. Nothing is written to any file.
-  virtual FILE* open_memory_report();
+  virtual FILE* open_memory_report() = 0;
   // Closes that stream; the bytes collected, kept until the next open_memory_report, or null
   // when a write failed or the report exceeded the size a report may have.
-  virtual const char* close_memory_report(FILE* stream, size_t* length);
+  virtual const char* close_memory_report(FILE* stream, size_t* length) = 0;
   // How a line of a text file ends on this system, for the files that today's editors read.
-  virtual const char* text_line_end() const;
+  virtual const char* text_line_end() const = 0;
 
   // Whether an output name stands for a DOS device (aux, con, prn, ...) rather than a file.
   bool is_device(const char* name) const;
   // Whether an output name is the screen (con, in any case, with or without ':').
   bool is_screen(const char* name) const;
-
- private:
-  struct collector_end {
-    void operator()(report_collector* collector) const;
-  };
-  // Made at the first report collected in memory.
-  std::unique_ptr<report_collector, collector_end> memory_report_;
 };
