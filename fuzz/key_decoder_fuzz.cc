@@ -17,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 4;
   size -= 4;
 
-  // Plain bytes must come out one key each: no escape, no 8-bit byte, no CR LF pair.
+  // Plain bytes must come out one key each: no escape, no 8-bit byte, no CR LF pair, and no
+  // NUL (Ctrl-@), which gives no key.
   bool plain = true;
   for (size_t i = 0; i < size; i++) {
-    if (data[i] == 0x1B || data[i] >= 0x80 || data[i] == '\r' || data[i] == '\n') {
+    if (data[i] == 0x1B || data[i] >= 0x80 || data[i] == '\r' || data[i] == '\n' ||
+        data[i] == 0) {
       plain = false;
     }
   }
