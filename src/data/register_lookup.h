@@ -13,11 +13,23 @@ constexpr int MUNICIPALITY_NUMBERS = 1000;  // what a log's three digits can giv
 // The current municipality's slot that a municipality number counts as, or -1.
 int current_slot_of_number(const municipality_register& registry, int number);
 
+// The current slot that the entry in slot counts as: itself, or where the former one leads;
+// -1 for none.
+int current_slot_of_entry(const municipality_register& registry, int slot);
+
 // The slot of the municipality whose name is name (ASCII letters and å, ä, ö folded): the
 // current one where a current and a former entry share it, none where several current ones do;
-// a municipality's name in Swedish or Finnish names it where the register has the other.
+// a municipality's name in Swedish or Finnish names it where the register has the other, and a
+// former municipality that the register has no entry for (FORMER_NAMES) names the one it went
+// into. A name that names none so names what every known name that is the same without the
+// letters' marks names (Brando is Brändö), where they agree. A QTH is read by this rule.
 // Returns the current municipality's slot it counts as, or -1.
 int current_slot_of_name(const municipality_register& registry, const char* name);
+
+// The register's entry that a name names by the rule of current_slot_of_name, marks and all:
+// the current one, else the first former one of that name; for a name in the other language
+// or of a former municipality without an entry, the entry of the name it leads to. -1 for none.
+int entry_of_name(const municipality_register& registry, const char* name);
 
 // Whether number, which the register does not know, is Statistics Finland's code of a
 // municipality that the register has under a number of its own: the log was numbered by them.
@@ -29,9 +41,18 @@ char fold_name_letter(char c);
 // Whether two names are one with their letters folded so.
 bool same_name(const char* a, const char* b);
 
-// A name of the register as the QTH rule compares it: ASCII letters and å, ä, ö folded.
+// A letter without its mark, as ASCII keyboards and loggers write names (ä, å as A, ö as O, é
+// as E), in upper case; a hyphen as a space.
+char bare_name_letter(char c);
+
+bool same_bare_name(const char* a, const char* b);
+
+// Room for the longest name of the register and of the tables of names, with its 0.
+constexpr int KNOWN_NAME_CAPACITY = 24;
+
+// A name as the QTH rule compares it: ASCII letters and å, ä, ö folded, or without marks.
 struct folded_name {
-  char text[MAX_NAME_LENGTH + 1];
+  char text[KNOWN_NAME_CAPACITY];
   int16_t slot;  // the current slot the name counts as, or -1
 };
 
@@ -40,7 +61,8 @@ struct folded_name {
 struct register_lookup {
   bool ready;
   int16_t number_slot[MUNICIPALITY_NUMBERS];
-  std::vector<folded_name> names;  // sorted by text, each once
+  std::vector<folded_name> names;       // sorted by text, each once
+  std::vector<folded_name> bare_names;  // the same without marks
 };
 
 void look_up_register(const municipality_register& registry, register_lookup& lookup);
