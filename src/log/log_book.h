@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/register.h"
+#include "data/register_lookup.h"
 #include "log/adif_reader.h"
 
 constexpr int MAX_LOG_FILES = 16;
@@ -21,7 +22,6 @@ constexpr int MAX_UNPLACED_CONTACTS = 524288;
 constexpr int MAX_LISTED_UNPLACED = 65536;
 // What is kept of the records that could not be counted, to name them in the report.
 constexpr int MAX_NAMED_PROBLEMS = 1000;
-constexpr int MUNICIPALITY_NUMBERS = 1000;  // what a log's three digits can give
 constexpr int LOG_CALL_CAPACITY = ADIF_CALL_CAPACITY;
 constexpr int LOG_MODE_CAPACITY = 12;
 constexpr int LOG_NAME_CAPACITY = 64;
@@ -111,20 +111,6 @@ struct station_call {
 struct own_value {
   char value[LOG_VALUE_CAPACITY];
   int count;
-};
-
-// A name of the register as the QTH rule compares it: ASCII letters and å, ä, ö folded.
-struct folded_name {
-  char text[MAX_NAME_LENGTH + 1];
-  int16_t slot;  // the current slot the name counts as, or -1
-};
-
-// The current slot of every municipality number and name, worked out from the register at the
-// first log and kept for the others: every log is read against the same register.
-struct register_lookup {
-  bool ready;
-  int16_t number_slot[MUNICIPALITY_NUMBERS];
-  std::vector<folded_name> names;  // sorted by text, each once
 };
 
 struct log_file_summary {
@@ -262,22 +248,9 @@ void format_log_date(int32_t date, char* text, size_t capacity);
 // The YYYYMMDD date of a moment, in universal time.
 int32_t date_of(time_t moment);
 
-// The current municipality's slot that a municipality number counts as, or -1.
-int current_slot_of_number(const municipality_register& registry, int number);
-
-// The slot of the municipality whose name is name (ASCII letters and å, ä, ö folded): the
-// current one where a current and a former entry share it, none where several current ones do;
-// a municipality's name in Swedish or Finnish names it where the register has the other.
-// Returns the current municipality's slot it counts as, or -1.
-int current_slot_of_name(const municipality_register& registry, const char* name);
-
 // An ADIF date's YYYYMMDD value, 0 for none, -1 for no date or one after latest; an ADIF time
 // in minutes after midnight, or NO_TIME; a record's band (BAND, else FREQ), as the logs are
 // read.
 int32_t adif_date_value(const char* text, int32_t latest);
 int16_t adif_time_value(const char* text);
 int adif_band_of(const adif_record& record);
-
-// Whether number, which the register does not know, is Statistics Finland's code of a
-// municipality that the register has under a number of its own: the log was numbered by them.
-bool is_statistics_finland_code(const municipality_register& registry, int number);
