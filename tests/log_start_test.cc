@@ -85,7 +85,8 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   run.send("wtw.txt\r");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
   std::string report = dir.file("w.txt");
-  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\r\n\r\nLoki loki.adi\r\n", 0), 0u) << report;
+  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\r\n\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("\r\n\r\nLoki loki.adi\r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("Yhteyksi\x84 2, joista Suomeen 2; kunta tiedossa 1\r\n"),
             std::string::npos);
   run.send("x");

@@ -78,17 +78,24 @@ TEST(ProgressReport, ADozenContactsByHand) {
   finish_log_book(book);
   EXPECT_EQ(book.files[0].identified, 6);
 
+  // The summary first: OHCA lacks Eura and Turku of OH1, Turku worked; the aurora
+  // certificate reached.
   std::string expected =
       "WORKKIMISTIEDOT\r\n\r\n"
+      "OHCA: ei viel\x84 saavutettu; puuttuu 2 kuntaa, kuittaamatta 1\r\n"
+      "Revontuli: saavutettu\r\n\r\n"
       "Loki LOKI.ADI\r\n"
       "Yhteyksi\x84 11, joista Suomeen 10; kunta tiedossa 6\r\n"
       "Viimeisin yhteys 16.1.2024\r\n"
       "\r\nYhteyksi\x84 Suomeen ilman kuntaa 2; tunnukset ja yhteyksien m\x84\x84r\x84t:\r\n" +
       MARGIN + cell("OH5XX (2)", 23) +
       "\r\n"
-      "\r\nYhteyksi\x84 kuntanumeroon, jota kuntaluettelo ei tunne nykyisen\x84 kuntana, 1:\r\n" +
-      MARGIN + "999 (1): OH6YY 12.1.2024\r\n" + "\r\nVirheellisi\x84 tietueita 2\r\n" + MARGIN +
-      "LOKI.ADI, tietue 11: OH1AF\r\n" + MARGIN + "LOKI.ADI, tietue 13: OH1AH\r\n";
+      "Anna kunnat valinnalla M tai lokiohjelmassa (STATE).\r\n"
+      "\r\n1 yhteys kuntanumeroon, jolle kuntaluettelossa ei ole nykyist\x84 kuntaa:\r\n" +
+      MARGIN + "999 (1): OH6YY 12.1.2024\r\n" +
+      "N\x84it\x84 yhteyksi\x84 ei lasketa: korjaa numerot lokiohjelmassa.\r\n"
+      "\r\nVirheellisi\x84 tietueita 2\r\n" +
+      MARGIN + "LOKI.ADI, tietue 11: OH1AF\r\n" + MARGIN + "LOKI.ADI, tietue 13: OH1AH\r\n";
   // The municipality certificate: from OH2 Aura, Espoo and Helsinki (by its LoTW
   // confirmation) confirmed, Turku worked by its former number; Eura only from OH1, and once
   // through a repeater, which does not count.
@@ -102,9 +109,10 @@ TEST(ProgressReport, ADozenContactsByHand) {
   }
   expected += row("Yht.", "  3", "  4", "  3", "  0") + table_bottom() +
               "Ei viel\x84 saavutettu\r\n"
-              "\r\nTodisteeseen puuttuu:\r\n" +
+              "\r\nTodisteesta puuttuu:\r\n" +
               MARGIN + "OH1: viel\x84 2 kuntaa\r\n" +
-              "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole):\r\n\r\n" + MARGIN +
+              "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole; ajat UTC):\r\n\r\n" +
+              MARGIN +
               "OH1\r\n\r\n" + MARGIN + cell("189 Turku", 23) + "  OH1AB 6.1.2024 40m SSB\r\n" +
               "\r\nWorkkimatta:\r\n\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) +
               "  \r\n\f";
@@ -142,6 +150,7 @@ TEST(ProgressReport, NamesWhatTheLogsHoldThatCannotBeCounted) {
   finish_log_book(book);
   const std::string expected =
       "WORKKIMISTIEDOT\r\n\r\n"
+      "OHCA: saavutettu\r\n\r\n"
       "Loki LOKI.ADI\r\n"
       "Loki LOTW.ADI\r\n"
       "Yhteyksi\x84 4, joista Suomeen 4; kunta tiedossa 2\r\n"
@@ -150,12 +159,18 @@ TEST(ProgressReport, NamesWhatTheLogsHoldThatCannotBeCounted) {
       "Sama yhteys lokeissa useammin kuin kerran: 1 (laskettu kerran)\r\n"
       "\r\nYhteyksi\x84 Suomeen ilman kuntaa 1; tunnukset ja yhteyksien m\x84\x84r\x84t:\r\n" +
       MARGIN + "OH2ABC (1) QTH Espoo, KP20a\r\n" +
-      "\r\nYhteyksi\x84 kuntanumeroon, jota kuntaluettelo ei tunne nykyisen\x84 kuntana, 1:\r\n" +
+      "Anna kunnat valinnalla M tai lokiohjelmassa (STATE).\r\n"
+      "\r\n1 yhteys kuntanumeroon, jolle kuntaluettelossa ei ole nykyist\x84 kuntaa:\r\n" +
       MARGIN + "091 (1): OH2AB 6.1.2024\r\n" +
-      "Kuntaluettelon numerot ovat ADIF-standardin\r\n"
-      "\r\nOma kunta tuntematon 1 yhteydess\x84: HKI (1)\r\n"
-      "\r\nYhteyksi\x84, joiden p\x84iv\x84ys ei kelpaa 1:\r\n" +
-      MARGIN + cell("OH2AE 20990108", 23) + "\r\n" + "\r\nVirheellisi\x84 tietueita 0\r\n" +
+      "Numerot n\x84ytt\x84v\x84t Tilastokeskuksen kuntanumeroilta; kuntaluettelon numerot ovat\r\n"
+      "ADIF-standardin: korjaa ne lokiohjelmassa ADIF-numeroiksi.\r\n"
+      "\r\nOma kunta ei tiedossa 1 yhteydess\x84: HKI (1)\r\n"
+      "Niit\x84 ei lasketa mihink\x84\x84n piiriin: korjaa MY_STATE lokiohjelmassa\r\n"
+      "kuntanumeroksi.\r\n"
+      "\r\n1 yhteys, jonka p\x84iv\x84ys ei kelpaa:\r\n" +
+      MARGIN + cell("OH2AE 20990108", 23) + "\r\n" +
+      "Niit\x84 ei lasketa: korjaa p\x84iv\x84ys lokiohjelmassa (QSO_DATE, VVVVKKPP).\r\n"
+      "\r\nVirheellisi\x84 tietueita 0\r\n" +
       "\r\nTodiste OHCA\r\nOma OH-piiri OH2\r\n\r\n";
   progress_tables tables;
   std::string report =
@@ -188,7 +203,8 @@ struct hunt_case {
 TEST(ProgressReport, TheHuntListForTheNextClass) {
   municipality_register registry =
       register_of("101Aura\r\n102Eura\r\n103Halikko\r\n201Askola\r\n202Espoo\r\n203Hanko\r\n");
-  const std::string chase = "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole):\r\n";
+  const std::string chase =
+      "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole; ajat UTC):\r\n";
   const std::string unworked = "\r\nWorkkimatta:\r\n";
   const std::string both_confirmed = hunt_contact("OH1AA", "20240101", "101", true) +
                                      hunt_contact("OH2AA", "20240101", "201", true);
@@ -201,17 +217,18 @@ TEST(ProgressReport, TheHuntListForTheNextClass) {
            hunt_contact("OH1ED", "20240302", "102", false, "<TIME_ON:4>0100") +
            hunt_contact("OH2EE", "", "202", false) +
            hunt_contact("OH2XX", "20240101", "202", false, "<PROP_MODE:3>RPT"),
-       "\r\nTodisteeseen puuttuu:\r\n" + MARGIN + "OH1: viel\x84 1 kunta\r\n" + MARGIN +
+       "\r\nTodisteesta puuttuu:\r\n" + MARGIN + "OH1: viel\x84 1 kunta\r\n" + MARGIN +
            "Lis\x84ksi viel\x84 1 kunta mist\x84 tahansa piirist\x84\r\n" + chase + "\r\n" +
            MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) +
-           "  OH1EB 2.3.2024 20m CW, OH1ED 2.3.2024 20m CW,\r\n" + repeat(' ', 30) +
+           "  OH1EB 2.3.2024 20m CW,\r\n" + repeat(' ', 30) + "OH1ED 2.3.2024 01.00 20m CW,\r\n" +
+           repeat(' ', 30) +
            "OH1EC 3.3.2024 20m CW +1\r\n" + "\r\n" + MARGIN + "OH2\r\n\r\n" + MARGIN +
            cell("202 Espoo", 23) + "  OH2EE ? 20m CW\r\n" + unworked + "\r\n" + MARGIN +
            "OH1\r\n\r\n" + MARGIN + cell("103 Halikko", 23) + "  \r\n" + "\r\n" + MARGIN +
            "OH2\r\n\r\n" + MARGIN + cell("203 Hanko", 23) + "  \r\n"},
       {"only the total short", "Todiste OHCA\r\nOH1 1\r\nYht. 5\r\n",
        both_confirmed + hunt_contact("OH2EE", "20240102", "202", false),
-       "\r\nTodisteeseen puuttuu:\r\n" + MARGIN +
+       "\r\nTodisteesta puuttuu:\r\n" + MARGIN +
            "Viel\x84 3 kuntaa mist\x84 tahansa piirist\x84\r\n" + chase + "\r\n" + MARGIN +
            "OH2\r\n\r\n" + MARGIN + cell("202 Espoo", 23) + "  OH2EE 2.1.2024 20m CW\r\n" +
            unworked + "\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) + "  " +
@@ -229,7 +246,7 @@ TEST(ProgressReport, TheHuntListForTheNextClass) {
        hunt_contact("OH1AA", "20240101", "102", true, "<PROP_MODE:3>AUR") +
            hunt_contact("OH2EE", "20240102", "202", false, "<PROP_MODE:3>AUR") +
            hunt_contact("OH2EF", "20240102", "203", false),
-       "\r\nTodisteeseen puuttuu:\r\n" + MARGIN +
+       "\r\nTodisteesta puuttuu:\r\n" + MARGIN +
            "Viel\x84 2 kuntaa mist\x84 tahansa piirist\x84\r\n" + chase + "\r\n" + MARGIN +
            "OH2\r\n\r\n" + MARGIN + cell("202 Espoo", 23) + "  OH2EE 2.1.2024 20m CW\r\n" +
            unworked + "\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("101 Aura", 23) + "  " +

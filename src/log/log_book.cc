@@ -25,8 +25,10 @@ namespace {
 
 constexpr int DXCC_FINLAND = 224;
 constexpr int DXCC_ALAND = 5;
-// What a copy of a contact passes on to the contact it is counted as.
-constexpr uint16_t CONFIRMATION_FLAGS = CONTACT_CONFIRMED | CONTACT_LOTW;
+// What a copy of a contact passes on to the contact it is counted as: its confirmations, and
+// what it tells of the station's own.
+constexpr uint16_t CONFIRMATION_FLAGS = CONTACT_CONFIRMED | CONTACT_LOTW | CONTACT_CARD_SENT |
+                                        CONTACT_LOTW_SENT | CONTACT_SENT_TOLD;
 
 // The value of a text of one to `most` (at most 9) ASCII digits, or -1.
 int digits_value(const char* text, size_t most) {
@@ -133,6 +135,18 @@ uint16_t flags_of(const adif_record& record, int32_t latest) {
   }
   if (confirms(record.lotw_qsl_rcvd, record.lotw_rcvd_date, latest)) {
     flags |= CONTACT_CONFIRMED | CONTACT_LOTW;
+  }
+  // Of the statuses Y alone is sent: R and Q are a card still to send, N and I none. Without
+  // one, a valid date of sending tells it went.
+  if (record.qsl_sent[0] != 0 || record.qsl_sent_date[0] != 0 || record.lotw_qsl_sent[0] != 0) {
+    flags |= CONTACT_SENT_TOLD;
+  }
+  if (record.qsl_sent[0] != 0 ? equal_ignoring_ascii_case(record.qsl_sent, "Y")
+                              : date_value(record.qsl_sent_date, latest) > 0) {
+    flags |= CONTACT_CARD_SENT;
+  }
+  if (equal_ignoring_ascii_case(record.lotw_qsl_sent, "Y")) {
+    flags |= CONTACT_LOTW_SENT;
   }
   return flags;
 }
@@ -349,7 +363,7 @@ uint8_t mode_of_record(log_book& book, log_reading& reading, const adif_record& 
 }
 
 void add_contact(log_book& book, const adif_record& record, const record_facts& facts, int slot,
-                 own_place own) {
+                 int former_slot, own_place own) {
   if (book.contacts.size() >= MAX_LOG_CONTACTS) {
     book.left_out++;
     return;
@@ -365,6 +379,7 @@ void add_contact(log_book& book, const adif_record& record, const record_facts& 
   contact.own_group = static_cast<int8_t>(own.group);
   contact.flags = facts.flags;
   contact.file = facts.file;
+  contact.former_slot = static_cast<int16_t>(former_slot);
 }
 
 // keep_text for a text that is most often the one kept last, at last (0 for none).
@@ -615,6 +630,14 @@ void format_log_date(int32_t date, char* text, size_t capacity) {
   snprintf(text, capacity, "%d.%d.%d", date % 100, date / 100 % 100, date / 10000);
 }
 
+void format_log_time(int16_t time, char* text, size_t capacity) {
+  if (time == NO_TIME) {
+    snprintf(text, capacity, "%s", "");
+    return;
+  }
+  snprintf(text, capacity, "%02d.%02d", time / 60, time % 60);
+}
+
 int32_t date_of(time_t moment) {
   // The civil date of a day count since 1970-01-01 (the proleptic Gregorian calendar).
   long long days = static_cast<long long>(moment) / 86400;
@@ -803,40 +826,63 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
                             return strcmp(a.text, b.text) == 0;
                           }),
               names.end());
+  // A name that only one former entry of the register holds is the one a card gives.
+  auto held_alone = [&entries, &before](const folded_name& name) {
+    auto first = std::lower_bound(entries.begin(), entries.end(), name, before);
+    return first != entries.end() && strcmp(first->text, name.text) == 0 &&
+           (first + 1 == entries.end() || strcmp((first + 1)->text, name.text) != 0) ? first->slot
+                                                                                     : -1;
+  };
+  for (folded_name& name : names) {
+    int slot = held_alone(name);
+    name.former_slot = static_cast<int16_t>(
+        name.slot >= 0 && slot >= registry.first_former_slot() ? slot : 0);
+  }
 }
 
-// current_slot_of_name through the register's lookup.
-int slot_of_name(const register_lookup& lookup, const char* name) {
+// The lookup's entry of a name, or null.
+const folded_name* entry_of_name(const register_lookup& lookup, const char* name) {
   folded_name wanted{};
   if (!fold_name(name, wanted.text, sizeof wanted.text)) {
-    return -1;
+    return nullptr;
   }
   auto found = std::lower_bound(
       lookup.names.begin(), lookup.names.end(), wanted,
       [](const folded_name& a, const folded_name& b) { return strcmp(a.text, b.text) < 0; });
-  return found != lookup.names.end() && strcmp(found->text, wanted.text) == 0 ? found->slot : -1;
+  return found != lookup.names.end() && strcmp(found->text, wanted.text) == 0 ? &*found : nullptr;
 }
 
-// Where a contact in Finland is: the current slot its STATE or its QTH names, or -1. A number
-// the register does not know is told in unknown_number.
-int place_of(const adif_record& record, const register_lookup& lookup, int& unknown_number) {
+// Where a contact in Finland is: the current slot its STATE or its QTH names, or -1, and the
+// former municipality's slot where it names one (else 0), as the card gives it. A number the
+// register does not know is told in unknown_number.
+int place_of(const adif_record& record, const municipality_register& registry,
+             const register_lookup& lookup, int& unknown_number, int& former_slot) {
   unknown_number = -1;
+  former_slot = 0;
   int number = digits_value(record.state, 3);
   if (number >= 0) {
-    if (lookup.number_slot[number] < 0) {
+    int slot = lookup.number_slot[number];
+    if (slot < 0) {
       unknown_number = number;
+    } else if (registry.municipalities[slot].number != number) {
+      int named = find_entry(registry, number);
+      former_slot = named >= registry.current_count ? named : 0;
     }
-    return lookup.number_slot[number];
+    return slot;
   }
-  int slot = -1;
+  const folded_name* found = nullptr;
   if (record.qth[0] != 0) {
-    slot = slot_of_name(lookup, record.qth);
+    found = entry_of_name(lookup, record.qth);
   }
   // Some loggers write a QTH beyond ASCII only as QTH_INTL.
-  if (slot < 0 && record.qth_intl[0] != 0) {
-    slot = slot_of_name(lookup, record.qth_intl);
+  if ((found == nullptr || found->slot < 0) && record.qth_intl[0] != 0) {
+    found = entry_of_name(lookup, record.qth_intl);
   }
-  return slot;
+  if (found == nullptr || found->slot < 0) {
+    return -1;
+  }
+  former_slot = found->former_slot;
+  return found->slot;
 }
 
 void note_other_record(log_book& book, const adif_record& record, const record_facts& facts,
@@ -899,7 +945,8 @@ void count_item(const record_target& target, const municipality_register& regist
   }
   book.in_finland++;
   int unknown_number = -1;
-  int slot = place_of(record, lookup, unknown_number);
+  int former_slot = 0;
+  int slot = place_of(record, registry, lookup, unknown_number, former_slot);
   facts.mode = mode_of_record(book, reading, record);
   if (unknown_number >= 0) {
     book.unknown_numbers[unknown_number]++;
@@ -919,7 +966,7 @@ void count_item(const record_target& target, const municipality_register& regist
   if (own.slot == OWN_SLOT_UNKNOWN && own.group == OWN_DISTRICT_UNKNOWN) {
     note_unknown_own(book, record.my_state);
   }
-  add_contact(book, record, facts, slot, own);
+  add_contact(book, record, facts, slot, former_slot, own);
 }
 
 // Counts the records the reader gives until one ends at or after until; true when the log
