@@ -134,8 +134,7 @@ TEST_F(Application, AMunicipalityCertificateDistrictByDistrict) {
     std::string oh = "OH" + std::to_string(district);
     expected += "\r\n" + oh + "\r\n" + oh + ": 0 kuntaa, vaaditaan 0\r\n";
   }
-  expected +=
-      "\r\nYht.: 4 kuntaa, vaaditaan 3\r\n" + signatures("QSL-kortit ja LoTW-vahvistukset");
+  expected += "\r\nYht.: 4 kuntaa, vaaditaan 3\r\n" + signatures("QSL-kortit ja LoTW-vahvistukset");
   EXPECT_EQ(application(0), expected);
 }
 
@@ -152,8 +151,8 @@ TEST_F(Application, AnAuroraCertificateInOneList) {
       labelled("Yhteydet pidetty", "kunnasta 206 Helsinki") + heading(false) + "\r\n" +
       contact("207 Espoo", "OH2AB", "9.1.2024", "?", "70cm", "CW AUR", "LoTW") +
       contact("206 Helsinki", "OH2ZZ", "8.1.2024", "?", "2m", "SSB AUR", "QSL") +
-      "    (oma kunta)\r\n" +
-      "\r\nYht.: 2 kuntaa, vaaditaan 2 (OH2)\r\n" + signatures("QSL-kortit ja LoTW-vahvistukset");
+      "    (oma kunta)\r\n" + "\r\nYht.: 2 kuntaa, vaaditaan 2 (OH2)\r\n" +
+      signatures("QSL-kortit ja LoTW-vahvistukset");
   EXPECT_EQ(application(1), expected);
 }
 
@@ -181,13 +180,92 @@ TEST_F(Application, EachContactSaysHowItIsConfirmed) {
   for (const confirmation_case& c : cases) {
     read(c.log, c.lotw);
     std::string text = application(0);
-    EXPECT_NE(
-        text.find(contact("207 Espoo", "OH2AB", "9.1.2024", "12.00", "20m", "CW", c.column)),
+    EXPECT_NE(text.find(contact("207 Espoo", "OH2AB", "9.1.2024", "12.00", "20m", "CW", c.column)),
               std::string::npos)
         << c.what << "\n"
         << text;
     EXPECT_NE(text.find(std::string("ja ett\x84 niiden ") + c.checked + " ovat"), std::string::npos)
         << c.what;
+  }
+}
+
+struct made_from_case {
+  const char* what;
+  std::string log;
+  int own;  // the applicant's own municipality (OMAT.TXT), -1 for none
+  std::string lines;
+};
+
+TEST_F(Application, SaysWhichOwnMunicipalitiesTheContactsWereMadeFrom) {
+  // A contact to Aura made from `from` (a MY_STATE), or from the station's own municipality.
+  auto to_aura = [](const char* call, const std::string& from) {
+    return "<CALL:5>" + std::string(call) + "<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW<STATE:3>" +
+           (call[4] == 'A' ? "101" : "102") + "<QSL_RCVD:1>Y" +
+           (from.empty() ? "" : "<MY_STATE:3>" + from) + "<EOR>";
+  };
+  const std::string from = padded("Yhteydet pidetty", 18);
+  const made_from_case cases[] = {
+      {"the applicant's own", to_aura("OH1AA", "206"), 206, from + "kunnasta 206 Helsinki\r\n"},
+      {"another one than the applicant's", to_aura("OH1AA", "206"), 189,
+       from + "kunnasta 206 Helsinki\r\n" + padded("", 18) +
+           "(ei hakijan omasta kunnasta 189 Turku)\r\n"},
+      {"two, the applicant's among them", to_aura("OH1AA", "207") + to_aura("OH1AB", "206"), 206,
+       from + "kunnista 206 Helsinki, 207 Espoo\r\n"},
+      {"the applicant's not known", to_aura("OH1AA", "207"), -1, from + "kunnasta 207 Espoo\r\n"},
+  };
+  for (const made_from_case& c : cases) {
+    read(c.log);
+    who.municipality_slot = c.own >= 0 ? current_slot_of_number(registry, c.own) : -1;
+    std::string text = application(0);
+    std::string district = labelled("Oma OH-piiri", "OH2");
+    EXPECT_NE(text.find(district + c.lines + "\r\n" + padded("Kunta", 24)), std::string::npos)
+        << c.what << "\n"
+        << text;
+  }
+}
+
+struct contact_line_case {
+  const char* what;
+  std::string fields;
+  std::string lines;
+};
+
+TEST(ApplicationLines, TheTimeAndTheMunicipalityAsTheCardGivesThem) {
+  municipality_register registry =
+      register_of("189Turku\r\n150>189Vanha\r\n160>150Vanhin\r\n170>189Turku\r\n");
+  certificate_set set = certificates_of("Todiste OHCA\r\n", registry);
+  auto line = [](const std::string& municipality, const std::string& time) {
+    return contact(municipality, "OH1AA", "5.1.2024", time, "20m", "CW", "QSL");
+  };
+  const contact_line_case cases[] = {
+      {"the current municipality, no time", "<STATE:3>189", line("189 Turku", "?")},
+      {"a time", "<STATE:3>189<TIME_ON:4>1405", line("189 Turku", "14.05")},
+      {"a time with seconds", "<STATE:3>189<TIME_ON:6>000059", line("189 Turku", "00.00")},
+      {"a former number", "<STATE:3>150", "150 Vanha > 189 Turku\r\n" + line("", "?")},
+      {"a former one of a former one", "<STATE:3>160<TIME_ON:4>2359",
+       "160 Vanhin > 189 Turku\r\n" + line("", "23.59")},
+      {"a former name as the QTH", "<QTH:5>vanha", "150 Vanha > 189 Turku\r\n" + line("", "?")},
+      {"a name that the current one has too", "<QTH:5>Turku", line("189 Turku", "?")},
+  };
+  for (const contact_line_case& c : cases) {
+    log_book book;
+    clear_log_book(book, 1735732800);
+    FILE* in = stream_of(
+        "<CALL:5>OH1AA<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW<QSL_RCVD:1>Y"
+        "<MY_STATE:3>189" +
+        c.fields + "<EOR>");
+    read_log(book, registry, in, "LOKI.ADI");
+    fclose(in);
+    finish_log_book(book);
+    progress_tables tables{};
+    applicant who{"OH1ABC", "Nimi", "Osoite", "Toimipaikka", 0};
+    std::string text = written_by([&](FILE* out) {
+      print_application(out, book, registry, set.certificates[0], who, tables);
+    });
+    EXPECT_NE(text.find("\r\nOH1\r\n" + c.lines + "OH1: 1 kunta, vaaditaan 0\r\n"),
+              std::string::npos)
+        << c.what << "\n"
+        << text;
   }
 }
 

@@ -112,10 +112,9 @@ TEST(ProgressReport, ADozenContactsByHand) {
               "\r\nTodisteesta puuttuu:\r\n" +
               MARGIN + "OH1: viel\x84 2 kuntaa\r\n" +
               "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole; ajat UTC):\r\n\r\n" +
-              MARGIN +
-              "OH1\r\n\r\n" + MARGIN + cell("189 Turku", 23) + "  OH1AB 6.1.2024 40m SSB\r\n" +
-              "\r\nWorkkimatta:\r\n\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) +
-              "  \r\n\f";
+              MARGIN + "OH1\r\n\r\n" + MARGIN + cell("189 Turku", 23) +
+              "  OH1AB 6.1.2024 40m SSB\r\n" + "\r\nWorkkimatta:\r\n\r\n" + MARGIN + "OH1\r\n\r\n" +
+              MARGIN + cell("102 Eura", 23) + "  \r\n\f";
   // The aurora certificate: the two aurora contacts on 2 m and 70 cm from OH2, Helsinki's
   // the one allowed from the own municipality itself.
   expected += "\r\nTodiste Revontuli\r\nOma OH-piiri OH2\r\n" + table_top() +
@@ -219,9 +218,8 @@ TEST(ProgressReport, TheHuntListForTheNextClass) {
            hunt_contact("OH2XX", "20240101", "202", false, "<PROP_MODE:3>RPT"),
        "\r\nTodisteesta puuttuu:\r\n" + MARGIN + "OH1: viel\x84 1 kunta\r\n" + MARGIN +
            "Lis\x84ksi viel\x84 1 kunta mist\x84 tahansa piirist\x84\r\n" + chase + "\r\n" +
-           MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) +
-           "  OH1EB 2.3.2024 20m CW,\r\n" + repeat(' ', 30) + "OH1ED 2.3.2024 01.00 20m CW,\r\n" +
-           repeat(' ', 30) +
+           MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) + "  OH1EB 2.3.2024 20m CW,\r\n" +
+           repeat(' ', 30) + "OH1ED 2.3.2024 01.00 20m CW,\r\n" + repeat(' ', 30) +
            "OH1EC 3.3.2024 20m CW +1\r\n" + "\r\n" + MARGIN + "OH2\r\n\r\n" + MARGIN +
            cell("202 Espoo", 23) + "  OH2EE ? 20m CW\r\n" + unworked + "\r\n" + MARGIN +
            "OH1\r\n\r\n" + MARGIN + cell("103 Halikko", 23) + "  \r\n" + "\r\n" + MARGIN +
@@ -323,9 +321,9 @@ TEST(ProgressReport, OpensWithALineForEachCertificate) {
     std::string report = report_of(registry, c.certificate, c.log);
     const std::string heading = "WORKKIMISTIEDOT\r\n\r\n";
     ASSERT_EQ(report.rfind(heading, 0), 0u) << c.what;
-    EXPECT_EQ(report.substr(heading.size(), report.find("\r\n\r\n", heading.size()) + 2 -
-                                                heading.size()),
-              c.summary)
+    EXPECT_EQ(
+        report.substr(heading.size(), report.find("\r\n\r\n", heading.size()) + 2 - heading.size()),
+        c.summary)
         << c.what;
   }
 }
@@ -335,11 +333,12 @@ TEST(ProgressReport, SaysWhatToDoWhereTheOwnDistrictIsNotKnown) {
   std::string report =
       report_of(registry, "Todiste OHCA\r\nOH1: 1\r\n",
                 "<CALL:5>OH1AA<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>101<QSL_RCVD:1>Y<EOR>");
-  EXPECT_NE(report.find("\r\nTodiste OHCA\r\n"
-                        "Oma OH-piiri ei tiedossa, joten luokkaa ei voi laskea: anna oma kunta oman\r\n"
-                        "aseman tiedoissa (O) tai lokiohjelmassa kuntanumerona (MY_STATE).\r\n" +
-                        border('\xC9', '\xD1', '\xBB').substr(0, 6)),
-            std::string::npos)
+  EXPECT_NE(
+      report.find("\r\nTodiste OHCA\r\n"
+                  "Oma OH-piiri ei tiedossa, joten luokkaa ei voi laskea: anna oma kunta oman\r\n"
+                  "aseman tiedoissa (O) tai lokiohjelmassa kuntanumerona (MY_STATE).\r\n" +
+                  border('\xC9', '\xD1', '\xBB').substr(0, 6)),
+      std::string::npos)
       << report;
 }
 
@@ -365,7 +364,8 @@ struct unworked_case {
 };
 
 TEST(ProgressReport, CountsTheMunicipalitiesToWorkWhereAnyOfManyWouldDo) {
-  const std::string any = "\r\n" + MARGIN + "Mik\x84 tahansa kunta k\x84y; workkimatta piireitt\x84in:\r\n\r\n";
+  const std::string any =
+      "\r\n" + MARGIN + "Mik\x84 tahansa kunta k\x84y; workkimatta piireitt\x84in:\r\n\r\n";
   // Made from Aura, by aurora: Kunta102 confirmed.
   const std::string aurora = hunt_contact("OH1AA", "20240101", "102", true, "<PROP_MODE:3>AUR");
   const unworked_case cases[] = {
@@ -377,8 +377,8 @@ TEST(ProgressReport, CountsTheMunicipalitiesToWorkWhereAnyOfManyWouldDo) {
        ""},
       {"five more needed, 26 to work: their count", 27, 0, "Todiste Revontuli\r\nOH1 6\r\n", aurora,
        any + MARGIN + cell("OH1: 26 kuntaa", 23) + "\r\n"},
-      {"a district short is named, the others counted", 3, 25, "Todiste OHCA\r\nOH1 2\r\nYht. 3\r\n",
-       hunt_contact("OH1AA", "20240101", "101", true),
+      {"a district short is named, the others counted", 3, 25,
+       "Todiste OHCA\r\nOH1 2\r\nYht. 3\r\n", hunt_contact("OH1AA", "20240101", "101", true),
        "\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Kunta102", 23) + "  " +
            cell("103 Kunta103", 23) + "  \r\n\r\n" + MARGIN +
            "Muista piireist\x84 k\x84y mik\x84 tahansa kunta; niiss\x84 workkimatta:\r\n\r\n" +
@@ -430,21 +430,23 @@ TEST(ProgressReport, EachContactToConfirmWithItsTimeAndTheCardSentOrNot) {
       {"not to LoTW", eura("<LOTW_QSL_SENT:1>N"), "OH1EB 2.3.2024 20m CW (l\x84het\x84 kortti)"},
       {"both", eura("<QSL_SENT:1>y<LOTW_QSL_SENT:1>Y"),
        "OH1EB 2.3.2024 20m CW (kortti ja LoTW l\x84hetetty)"},
-      {"two of one day told apart by their times", eura("<TIME_ON:4>1210<QSL_SENT:1>N") +
-       eura("<TIME_ON:4>1200<QSL_SENT:1>Y"),
+      {"two of one day told apart by their times",
+       eura("<TIME_ON:4>1210<QSL_SENT:1>N") + eura("<TIME_ON:4>1200<QSL_SENT:1>Y"),
        "OH1EB 2.3.2024 12.00 20m CW (kortti l\x84hetetty)," + indent +
            "OH1EB 2.3.2024 12.10 20m CW (l\x84het\x84 kortti)"},
-      {"a copy of the contact tells the card went", eura("<TIME_ON:4>1200") +
-       eura("<TIME_ON:4>1200<QSL_SENT:1>Y"),
+      {"a copy of the contact tells the card went",
+       eura("<TIME_ON:4>1200") + eura("<TIME_ON:4>1200<QSL_SENT:1>Y"),
        "OH1EB 2.3.2024 12.00 20m CW (kortti l\x84hetetty)"},
   };
   for (const chase_case& c : cases) {
-    std::string hunt = hunt_list_of(report_of(registry, "Todiste OHCA\r\nOH1 2\r\n",
-                                              hunt_contact("OH1AA", "20240101", "101", true) + c.log));
-    EXPECT_EQ(hunt, "\r\nTodisteesta puuttuu:\r\n" + MARGIN + "OH1: viel\x84 1 kunta\r\n" +
-                        "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole; ajat UTC):\r\n" +
-                        "\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) + "  " +
-                        c.contacts + "\r\n")
+    std::string hunt =
+        hunt_list_of(report_of(registry, "Todiste OHCA\r\nOH1 2\r\n",
+                               hunt_contact("OH1AA", "20240101", "101", true) + c.log));
+    EXPECT_EQ(hunt,
+              "\r\nTodisteesta puuttuu:\r\n" + MARGIN + "OH1: viel\x84 1 kunta\r\n" +
+                  "\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole; ajat UTC):\r\n" +
+                  "\r\n" + MARGIN + "OH1\r\n\r\n" + MARGIN + cell("102 Eura", 23) + "  " +
+                  c.contacts + "\r\n")
         << c.what;
   }
 }

@@ -27,8 +27,8 @@ constexpr int DXCC_FINLAND = 224;
 constexpr int DXCC_ALAND = 5;
 // What a copy of a contact passes on to the contact it is counted as: its confirmations, and
 // what it tells of the station's own.
-constexpr uint16_t CONFIRMATION_FLAGS = CONTACT_CONFIRMED | CONTACT_LOTW | CONTACT_CARD_SENT |
-                                        CONTACT_LOTW_SENT | CONTACT_SENT_TOLD;
+constexpr uint16_t CONFIRMATION_FLAGS =
+    CONTACT_CONFIRMED | CONTACT_LOTW | CONTACT_CARD_SENT | CONTACT_LOTW_SENT | CONTACT_SENT_TOLD;
 
 // The value of a text of one to `most` (at most 9) ASCII digits, or -1.
 int digits_value(const char* text, size_t most) {
@@ -829,14 +829,14 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
   // A name that only one former entry of the register holds is the one a card gives.
   auto held_alone = [&entries, &before](const folded_name& name) {
     auto first = std::lower_bound(entries.begin(), entries.end(), name, before);
-    return first != entries.end() && strcmp(first->text, name.text) == 0 &&
-           (first + 1 == entries.end() || strcmp((first + 1)->text, name.text) != 0) ? first->slot
-                                                                                     : -1;
+    bool found = first != entries.end() && strcmp(first->text, name.text) == 0;
+    bool alone = found && (first + 1 == entries.end() || strcmp((first + 1)->text, name.text) != 0);
+    return alone ? static_cast<int>(first->slot) : -1;
   };
   for (folded_name& name : names) {
     int slot = held_alone(name);
-    name.former_slot = static_cast<int16_t>(
-        name.slot >= 0 && slot >= registry.first_former_slot() ? slot : 0);
+    name.former_slot =
+        static_cast<int16_t>(name.slot >= 0 && slot >= registry.first_former_slot() ? slot : 0);
   }
 }
 

@@ -36,8 +36,8 @@ const int CONFIRMATION_WIDTH = 5;
 
 void column_heading(FILE* out, const application_pages& pages) {
   fprintf(out, "%-*s %-*s %-*s %-*s %-*s %-*s %s%s", MUNICIPALITY_WIDTH, "Kunta", CALL_WIDTH,
-          "Tunnus", DATE_WIDTH, "P\x84iv\x84ys", TIME_WIDTH, "UTC", BAND_WIDTH, "Bandi",
-          MODE_WIDTH, cert_keywords[KEYWORD_MODE], pages.own_column ? "Vahv. " : "Vahv.",
+          "Tunnus", DATE_WIDTH, "P\x84iv\x84ys", TIME_WIDTH, "UTC", BAND_WIDTH, "Bandi", MODE_WIDTH,
+          cert_keywords[KEYWORD_MODE], pages.own_column ? "Vahv. " : "Vahv.",
           pages.own_column ? "Oma" : "");
 }
 
@@ -381,8 +381,7 @@ void print_application(FILE* out, const log_book& book, const municipality_regis
       fprintf(out, "OH%d", district);
       pages.district = district;
       end_line(out, pages);
-      int count =
-          print_confirmed(out, pages, registry, book, record, progress, columns, district);
+      int count = print_confirmed(out, pages, registry, book, record, progress, columns, district);
       char label[8];
       snprintf(label, sizeof label, "OH%d", district);
       print_count(out, pages, label, count, record, progress, district, "");

@@ -183,9 +183,10 @@ void print_unknown_numbers(FILE* out, const log_book& book, const municipality_r
   }
   if (statistical) {
     // The log was numbered by Statistics Finland's codes, which are no numbers of the register.
-    fputs("Numerot n\x84ytt\x84v\x84t Tilastokeskuksen kuntanumeroilta; kuntaluettelon numerot "
-          "ovat\r\nADIF-standardin: korjaa ne lokiohjelmassa ADIF-numeroiksi.\r\n",
-          out);
+    fputs(
+        "Numerot n\x84ytt\x84v\x84t Tilastokeskuksen kuntanumeroilta; kuntaluettelon numerot "
+        "ovat\r\nADIF-standardin: korjaa ne lokiohjelmassa ADIF-numeroiksi.\r\n",
+        out);
   } else {
     fputs("N\x84it\x84 yhteyksi\x84 ei lasketa: korjaa numerot lokiohjelmassa.\r\n", out);
   }
@@ -207,8 +208,7 @@ void print_unknown_own(FILE* out, const log_book& book) {
   }
   fputs("\r\n", out);
   item_line line{
-      out, fprintf(out, "Oma kunta ei tiedossa %d yhteydess\x84:", book.unknown_own + unstated),
-      0};
+      out, fprintf(out, "Oma kunta ei tiedossa %d yhteydess\x84:", book.unknown_own + unstated), 0};
   if (unstated > 0) {
     char text[64];
     snprintf(text, sizeof text, "ei MY_STATE-kentt\x84\x84 eik\x84 kuntaa OMAT.TXT:ss\x84 (%d)",
@@ -233,10 +233,11 @@ void print_unknown_own(FILE* out, const log_book& book) {
   }
   fputs("\r\n", out);
   // A value the register lacks is mended in the logger; a missing one there or once in O.
-  fputs(unstated > 0 ? "Niit\x84 ei lasketa mihink\x84\x84n piiriin: anna oma kunta oman aseman "
-                       "tiedoissa (O)\r\ntai lokiohjelmassa (MY_STATE).\r\n"
-                     : "Niit\x84 ei lasketa mihink\x84\x84n piiriin: korjaa MY_STATE lokiohjelmassa\r\n"
-                       "kuntanumeroksi.\r\n",
+  fputs(unstated > 0
+            ? "Niit\x84 ei lasketa mihink\x84\x84n piiriin: anna oma kunta oman aseman "
+              "tiedoissa (O)\r\ntai lokiohjelmassa (MY_STATE).\r\n"
+            : "Niit\x84 ei lasketa mihink\x84\x84n piiriin: korjaa MY_STATE lokiohjelmassa\r\n"
+              "kuntanumeroksi.\r\n",
         out);
 }
 
@@ -601,10 +602,10 @@ int to_confirm(const municipality_register& registry, const certificate_progress
                const shortfall& what) {
   int count = 0;
   for (int slot = 0; slot < registry.current_count; slot++) {
-    count += progress.status[slot] == WORKED &&
-                     hunted(what, district_of(registry.municipalities[slot]))
-                 ? 1
-                 : 0;
+    count +=
+        progress.status[slot] == WORKED && hunted(what, district_of(registry.municipalities[slot]))
+            ? 1
+            : 0;
   }
   return count;
 }
@@ -799,9 +800,10 @@ void print_certificate(FILE* out, const log_book& book, const municipality_regis
   fprintf(out, "\r\nTodiste %s\r\n", record.name);
   if (progress.own_group == OWN_DISTRICT_UNKNOWN) {
     // All contacts of a certificate must be made from one district, which is not known here.
-    fputs("Oma OH-piiri ei tiedossa, joten luokkaa ei voi laskea: anna oma kunta oman\r\n"
-          "aseman tiedoissa (O) tai lokiohjelmassa kuntanumerona (MY_STATE).\r\n",
-          out);
+    fputs(
+        "Oma OH-piiri ei tiedossa, joten luokkaa ei voi laskea: anna oma kunta oman\r\n"
+        "aseman tiedoissa (O) tai lokiohjelmassa kuntanumerona (MY_STATE).\r\n",
+        out);
   } else {
     fprintf(out, "Oma OH-piiri OH%d\r\n", progress.own_group);
   }
