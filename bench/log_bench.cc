@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/files.h"
-#include "console/processors.h"
+#include "console/process.h"
+#include "console/storage/files.h"
 #include "data/certificates.h"
 #include "data/register.h"
 #include "log/log_book.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "check.h"
-#include "console/devices.h"
-#include "console/files.h"
+#include "console/output/devices.h"
+#include "console/storage/files.h"
 #include "dialogue/destination.h"
 
 namespace {

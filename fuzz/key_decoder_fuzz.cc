@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "check.h"
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) {

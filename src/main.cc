@@ -1,5 +1,4 @@
-#include "console/files.h"
-#include "console/processors.h"
+#include "console/process.h"
 #include "console/system_console.h"
 #include "dialogue/startup.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "support.h"
@@ -235,6 +237,35 @@ TEST(AdifReader, TellsAnAdxFileByItsXmlDeclaration) {
     EXPECT_EQ(reader.is_adx, adx) << log;
     fclose(in);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A stream that cannot be read (a file open for appending only): its first read fails, which
+// is no end of the log.
+TEST(AdifReader, AStreamWhoseReadFailsIsNotTakenForTheLogsEnd) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("kunnat_unreadable_" + std::to_string(std::random_device()()));
+  FILE* out = fopen(path.string().c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fputs("<CALL:6>OH2ABC<EOR>", out);
+  fclose(out);
+  adif_reader reader;
+  adif_record record;
+  for (const char* mode : {"ab", "rb"}) {
+    FILE* in = fopen(path.string().c_str(), mode);
+    ASSERT_NE(in, nullptr);
+    adif_start(reader, in);
+    bool readable = mode[0] == 'r';
+    EXPECT_EQ(adif_next(reader, record), readable) << mode;
+    EXPECT_FALSE(adif_next(reader, record));
+    EXPECT_EQ(reader.read_failed, !readable) << mode;
+    EXPECT_EQ(reader.broken_records, 0);
+    fclose(in);
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ inline std::string described(const log_book& book) {
   line("unknown own", book.unknown_own);
   line("left out", book.left_out);
   line("duplicates", book.duplicates);
+  line("timeless duplicates", book.timeless_duplicates);
   line("confirmations from logs", book.confirmations_from_logs);
   describe_problems(text, "broken", book.broken);
   describe_problems(text, "invalid", book.invalid);
@@ -82,21 +83,24 @@ inline std::string described(const log_book& book) {
   return text;
 }
 
-// A log's bytes in memory, read at any place as a file's are.
+// A log's bytes in memory, read at any place as a file's are; reads fail from fails_at on,
+// where that is given.
 class string_bytes final : public log_bytes {
  public:
-  explicit string_bytes(const std::string& bytes) : bytes_(bytes) {}
+  explicit string_bytes(const std::string& bytes, size_t fails_at = std::string::npos)
+      : bytes_(bytes), end_(std::min(bytes.size(), fails_at)) {}
   size_t read_at(long long offset, unsigned char* into, size_t size) const override {
-    if (offset >= static_cast<long long>(bytes_.size())) {
+    if (offset >= static_cast<long long>(end_)) {
       return 0;
     }
-    size_t got = std::min(size, bytes_.size() - static_cast<size_t>(offset));
+    size_t got = std::min(size, end_ - static_cast<size_t>(offset));
     memcpy(into, bytes_.data() + offset, got);
     return got;
   }
 
  private:
   const std::string& bytes_;
+  size_t end_;
 };
 
 }  // namespace book_description

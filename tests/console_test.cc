@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
-#include "console/replace_file.h"
+#include "console/terminal/key_decoder.h"
+#include "console/storage/replace_file.h"
 #include "console/system_storage.h"
 #include "dialogue/destination.h"
 #include "scripted_console.h"

@@ -3,7 +3,7 @@
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
 #include "dialogue/menu.h"
-#include "dialogue/program_data.h"
+#include "program_data.h"
 #include "scripted_console.h"
 #include "support.h"
 

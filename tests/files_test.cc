@@ -1,6 +1,7 @@
 // Output files and devices on this system: what is opened, what is asked about, and that
 // nothing is created or waited for that the user did not ask for.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,7 +14,10 @@
 #include <functional>
 #include <vector>
 
-#include "console/files.h"
+#include "console/output/output_files.h"
+#include "console/output/report_output.h"
+#include "console/storage/file_identity.h"
+#include "console/storage/files.h"
 #include "program_run.h"
 #include "support.h"
 
@@ -282,6 +286,124 @@ TEST_F(OutputFiles, ANameMeansTheEntryThatDiffersOnlyInCase) {
       }
     }
   }
+}
+
+// The stamp of a file as it was read, against the same name now.
+TEST_F(OutputFiles, AStampTellsEveryChangeOfTheFileOfAName) {
+  struct change_case {
+    const char* what;
+    std::function<void(const std::string&)> change;  // null: nothing changes
+    bool same;
+  };
+  const change_case cases[] = {
+      {"nothing changed", nullptr, true},
+      {"written in place, another size",
+       [](const std::string& file) { std::ofstream(file, std::ios::binary) << "Nimi: Pekka\r\n"; },
+       false},
+      {"written in place, the same size, a later time",
+       [](const std::string& file) {
+         std::ofstream(file, std::ios::binary) << "Nimi: Mikko";
+         const timespec later[2] = {{0, UTIME_OMIT}, {4000000000LL, 0}};
+         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+       },
+       false},
+      {"replaced by a new file of the same bytes and time, as an editor saves",
+       [](const std::string& file) {
+         struct stat before;
+         ASSERT_EQ(stat(file.c_str(), &before), 0);
+         std::ofstream(file + ".new", std::ios::binary) << "Nimi: Matti";
+         const timespec same[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, (file + ".new").c_str(), same, 0), 0);
+         ASSERT_EQ(rename((file + ".new").c_str(), file.c_str()), 0);
+       },
+       false},
+      {"removed", [](const std::string& file) { ASSERT_EQ(unlink(file.c_str()), 0); }, false},
+      {"a link to it in its place",
+       [](const std::string& file) {
+         ASSERT_EQ(rename(file.c_str(), (file + ".old").c_str()), 0);
+         ASSERT_EQ(symlink((file + ".old").c_str(), file.c_str()), 0);
+       },
+       false},
+  };
+  for (const change_case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::string file = path("OMAT.TXT");
+    std::ofstream(file, std::ios::binary) << "Nimi: Matti";
+    FILE* stream = fopen(file.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    file_stamp read{};
+    ASSERT_TRUE(stamp_open_file(stream, read)) << c.what;
+    fclose(stream);
+    EXPECT_TRUE(read.exists);
+    EXPECT_EQ(read.size, 11);
+    EXPECT_EQ(stamp_of_path(file.c_str()), read) << c.what << ": the name before the change";
+    if (c.change) {
+      c.change(file);
+    }
+    EXPECT_EQ(stamp_of_path(file.c_str()) == read, c.same) << c.what;
+  }
+  EXPECT_FALSE(stamp_of_path(path("missing").c_str()).exists);
+  EXPECT_EQ(stamp_of_path(path("missing").c_str()), file_stamp{}) << "as when none was read";
+}
+
+void write_bytes(const std::string& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// O with the sample data and a one-contact log; between the first value asked and the
+// rest, another program changes OMAT.TXT.
+std::string own_station_with_second_writer(const sample_directory& dir, const std::string& typed,
+                                           const std::function<void()>& second_writer) {
+  write_bytes(dir.path() + "/loki.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>");
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+  EXPECT_TRUE(run.wait_for("Valinta: "));
+  run.send("ok");
+  EXPECT_TRUE(run.wait_for("Tunnus ["));
+  second_writer();
+  for (char key : typed) {
+    run.send(std::string(1, key));
+    usleep(20 * 1000);
+  }
+  EXPECT_TRUE(run.wait_for("N\xC3\xA4pp\xC3\xA4\xC3\xA4 jotain ...")) << run.output;
+  run.send(" ");
+  EXPECT_TRUE(run.wait_for("Valinta: ", 2));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  return run.output;
+}
+
+TEST(OwnStationFile, ASecondWriterWhileOIsOpenKeepsItsLinesAndTheUsersChangeIsIn) {
+  struct writer_case {
+    const char* what;
+    bool replaces;  // as an editor that writes a new file and renames it; else in place
+  };
+  for (const writer_case& c : {writer_case{"replaced", true}, writer_case{"in place", false}}) {
+    sample_directory dir;
+    std::string file = dir.path() + "/OMAT.TXT";
+    write_bytes(file, "Tunnus: OH2XYZ\r\nKunta: 206\r\n");
+    std::string output = own_station_with_second_writer(dir, "\rMatti\r\r\r\r\r", [&] {
+      const std::string edited = "Tunnus: OH2XYZ\r\n# toinen ohjelma\r\nKunta: 206\r\n";
+      if (c.replaces) {
+        write_bytes(file + ".tmp", edited);
+        ASSERT_EQ(rename((file + ".tmp").c_str(), file.c_str()), 0);
+      } else {
+        write_bytes(file, edited);
+      }
+    });
+    EXPECT_NE(output.find("OMAT.TXT oli muuttunut"), std::string::npos) << c.what << output;
+    EXPECT_EQ(file_contents(file),
+              "Tunnus: OH2XYZ\r\nNimi: Matti\r\n# toinen ohjelma\r\nKunta: 206\r\n")
+        << c.what;
+  }
+}
+
+TEST(OwnStationFile, AnAsciiFileOnAUtf8TerminalGetsItsLettersInUtf8) {
+  sample_directory dir;
+  std::string file = dir.path() + "/OMAT.TXT";
+  write_bytes(file, "Tunnus: OH2XYZ\nKunta: 206\n");
+  own_station_with_second_writer(dir, "\rM\xC3\xA4ki\r\r\r\r\r", [] {});
+  EXPECT_EQ(file_contents(file), "Tunnus: OH2XYZ\nNimi: M\xC3\xA4ki\nKunta: 206\n");
 }
 
 }  // namespace

@@ -527,6 +527,72 @@ TEST_F(LogCounting, CountsEachContactOnceAndNothingThatIsNoContact) {
   }
 }
 
+// Two exports of one logger that writes no time hold the older contacts twice: across logs a
+// record without a time is a copy of one of the same call, date, band and mode; within one
+// log it may be another contact. A time on one and none on the other tells nothing: two.
+TEST_F(LogCounting, ContactsWithoutATimeHeldByTwoLogsCountOnce) {
+  const std::string PLACED = "<CALL:5>OH1AA<QSO_DATE:8>20240101<BAND:3>20m<MODE:3>SSB<STATE:3>101";
+  const std::string UNPLACED = "<CALL:5>OH1AB<QSO_DATE:8>20240101<BAND:3>20m<MODE:2>CW";
+  const std::string ABROAD = "<CALL:5>DL1AA<QSO_DATE:8>20240101<BAND:3>20m<MODE:2>CW";
+  const std::string TIMED = "<TIME_ON:4>1200";
+  struct timeless_case {
+    const char* what;
+    std::vector<std::string> logs;
+    int records;
+    int identified;
+    int timeless_copies;
+    int confirmed;
+  } cases[] = {
+      {"the same records in two logs",
+       {PLACED + "<EOR>" + UNPLACED + "<EOR>" + ABROAD + "<EOR>",
+        PLACED + "<QSL_RCVD:1>Y<EOR>" + UNPLACED + "<EOR>" + ABROAD + "<EOR>"},
+       3,
+       1,
+       3,
+       1},
+      {"twice in one log",
+       {PLACED + "<EOR>" + PLACED + "<EOR>" + ABROAD + "<EOR>" + ABROAD + "<EOR>"},
+       4,
+       2,
+       0,
+       0},
+      {"twice in one log, twice and once more in the next",
+       {PLACED + "<EOR>" + PLACED + "<EOR>",
+        PLACED + "<EOR>" + PLACED + "<EOR>" + PLACED + "<QSL_RCVD:1>Y<EOR>",
+        ABROAD + "<EOR>" + ABROAD + "<EOR>", ABROAD + "<EOR>"},
+       5,
+       3,
+       3,
+       1},
+      {"with a municipality in the later log, without in the earlier",
+       {"<CALL:5>OH1AA<QSO_DATE:8>20240101<BAND:3>20m<MODE:3>SSB<QSL_RCVD:1>Y<EOR>",
+        PLACED + "<EOR>"},
+       1,
+       1,
+       1,
+       1},
+      {"a time in one log and none in the other",
+       {PLACED + TIMED + "<EOR>", PLACED + "<EOR>"},
+       2,
+       2,
+       0,
+       0},
+      {"another mode in the other log", {PLACED + "<EOR>", PLACED + "<MODE:2>FM<EOR>"}, 2, 2, 0, 0},
+  };
+  for (const timeless_case& c : cases) {
+    clear_log_book(book, NOW);
+    for (const std::string& log : c.logs) {
+      read(log);
+    }
+    certificate_progress progress = count("Todiste OHCA\r\n");
+    EXPECT_EQ(book.records, c.records) << c.what;
+    EXPECT_EQ(book.identified, c.identified) << c.what;
+    EXPECT_EQ(book.timeless_duplicates, c.timeless_copies) << c.what;
+    EXPECT_EQ(book.duplicates, c.timeless_copies) << c.what;
+    EXPECT_EQ(progress.confirmed[DISTRICT_TOTAL], c.confirmed) << c.what;
+  }
+}
+
 TEST_F(LogCounting, NamesWhatItCannotCount) {
   read(
       "<CALL:5>OH1AA<STATE:3>101<EOR>"

@@ -48,7 +48,10 @@ std::string varied_log(uint32_t seed, int records) {
     }
     record += field(next(2) == 0 ? "QSO_DATE" : "qso_date",
                     next(30) == 0 ? "20241399" : "202" + std::to_string(next(5)) + "0612");
-    record += field("TIME_ON", next(3) == 0 ? "1230" : "0" + std::to_string(next(10)) + "4500");
+    // Some loggers write no time: such records of two logs are one contact held twice.
+    if (next(6) != 0) {
+      record += field("TIME_ON", next(3) == 0 ? "1230" : "0" + std::to_string(next(10)) + "4500");
+    }
     record += field("BAND", next(2) == 0 ? "20m" : "40M");
     record += field("MODE", modes[next(5)]);
     record += field("STATE", states[next(6)]);
@@ -169,6 +172,38 @@ TEST(LogParts, PartsOfTheLogsEdgesAndOfTablesThatFillAreReadAsWhole) {
   }
 }
 
+// A log whose reads fail at a place gives, whole or in parts, the book of the records before
+// that place, and says so.
+TEST(LogParts, ALogWhoseReadsFailGivesTheRecordsBeforeThePlace) {
+  municipality_register registry = register_of(REGISTER);
+  std::string log;
+  std::vector<size_t> ends;  // where each record ends
+  for (int i = 0; i < 3000; i++) {
+    log += "<CALL:6>OH2A" + std::string(1, static_cast<char>('A' + i % 26)) +
+           std::string(1, static_cast<char>('A' + i / 26 % 26)) +
+           "<QSO_DATE:8>20240101<TIME_ON:4>" + (i % 2 == 0 ? "1200" : "1300") +
+           "<STATE:3>206<NOTES:" + std::to_string(i % 40) + ">" + repeat('n', i % 40) + "<EOR>\n";
+    ends.push_back(log.size());
+  }
+  for (size_t place : {size_t{70000}, size_t{100001}, ends[1999], log.size() - 3}) {
+    size_t last_end = *(std::upper_bound(ends.begin(), ends.end(), place) - 1);
+    std::string before = read_whole(registry, log.substr(0, last_end));
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE("at " + std::to_string(place) + ", " + std::to_string(threads) + " threads");
+      log_book book;
+      clear_log_book(book, NOW);
+      FILE* in = stream_of(log);
+      string_bytes bytes(log, place);
+      read_log(book, registry, in, "LOKI.ADI", {&bytes, threads, 1 << 12});
+      fclose(in);
+      EXPECT_EQ(described(book), before);
+      EXPECT_TRUE(book.files[0].read_failed);
+      EXPECT_EQ(book.files[0].failed_after,
+                static_cast<int>(std::upper_bound(ends.begin(), ends.end(), place) - ends.begin()));
+    }
+  }
+}
+
 // Read with their parts or whole, the logs' books are finished in pieces of their calls side
 // by side: each piece must hold every contact that a contact is a copy, a match or a
 // confirmation of, and the contacts without municipality must come out in one order.
@@ -191,7 +226,8 @@ TEST(LogParts, ABookFinishedInPiecesIsTheBookFinishedByOneThread) {
       return described(book);
     };
     std::string alone = finished(1);
-    for (const char* kind : {"duplicates 0", "confirmations from logs 0"}) {
+    for (const char* kind :
+         {"\nduplicates 0", "timeless duplicates 0", "confirmations from logs 0"}) {
       ASSERT_EQ(alone.find(kind), std::string::npos) << kind;
     }
     for (int threads : {2, 3, 8}) {

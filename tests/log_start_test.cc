@@ -82,12 +82,12 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   EXPECT_NE(run.output.find("  A  Awardianomus\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("  W  Workkimistiedot\r\n  X  Lopeta\r\n"), std::string::npos);
-  run.send("wtw.txt\r");
+  run.send("wtw.txt\rx");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
   std::string report = dir.file("w.txt");
-  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\r\n\r\n", 0), 0u) << report;
-  EXPECT_NE(report.find("\r\n\r\nLoki loki.adi\r\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("Yhteyksi\x84 2, joista Suomeen 2; kunta tiedossa 1\r\n"),
+  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\n\n", 0), 0u) << report;
+  EXPECT_NE(report.find("\n\nLoki loki.adi\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Yhteyksi\xC3\xA4 2, joista Suomeen 2; kunta tiedossa 1\n"),
             std::string::npos);
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
@@ -256,7 +256,7 @@ std::string own_station_run(const sample_directory& dir, const std::string& answ
 TEST(LogStart, OmatTxtIsReplacedWholeWhateverTheCaseOfItsName) {
   sample_directory dir;
   write_file(dir.path() + "/omat.txt", "Tunnus: OH2XYZ\r\nKunta: 206\r\n");
-  std::string output = own_station_run(dir, "\rMatti\r\r\r341\r");
+  std::string output = own_station_run(dir, "\rMatti\r\r\r341\r\r");
   EXPECT_NE(output.find("Tiedot tallennettu tiedostoon OMAT.TXT"), std::string::npos) << output;
   EXPECT_EQ(file_contents(dir.path() + "/omat.txt"),
             "Tunnus: OH2XYZ\r\nNimi: Matti\r\nKunta: 341\r\n");
@@ -273,6 +273,74 @@ TEST(LogStart, OmatTxtIsNeverWrittenThroughALink) {
   struct stat status;
   ASSERT_EQ(lstat((dir.path() + "/OMAT.TXT").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+}  // namespace
+
+namespace {
+
+// OMAT.TXT's Lokit: started without logs, the program reads those; logs on the command line go
+// instead of them.
+TEST(LogStart, TheLogsThatOmatTxtNamesAreReadWhenTheCommandLineNamesNone) {
+  struct named_case {
+    const char* what;
+    const char* logs_line;
+    std::vector<std::string> arguments;
+    std::vector<std::string> read;
+    std::vector<std::string> not_read;
+    const char* told;  // a message waited for, or null
+    const char* counts;
+  };
+  const named_case cases[] = {
+      {"two logs named",
+       "Lokit: a.adi; ali/b.adi\r\n",
+       {},
+       {"a.adi", "ali/b.adi"},
+       {},
+       nullptr,
+       "Yhteyksi\xC3\xA4 2, joista Suomeen 2; kunta tiedossa 2\n"},
+      {"one of them missing",
+       "Lokit: puuttuu.adi ; a.adi\r\n",
+       {},
+       {"a.adi"},
+       {},
+       "Lokitiedoston 'puuttuu.adi' lukeminen ei onnistu: tiedostoa ei ole!",
+       "Yhteyksi\xC3\xA4 1, joista Suomeen 1; kunta tiedossa 1\n"},
+      {"the command line's go first",
+       "Lokit: a.adi\r\n",
+       {"ali/b.adi"},
+       {"ali/b.adi"},
+       {"a.adi"},
+       nullptr,
+       "Yhteyksi\xC3\xA4 1, joista Suomeen 1; kunta tiedossa 1\n"},
+  };
+  for (const named_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sample_directory dir;
+    mkdir((dir.path() + "/ali").c_str(), 0700);
+    write_file(dir.path() + "/a.adi",
+               "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<EOR>");
+    write_file(dir.path() + "/ali/b.adi",
+               "<CALL:6>OH5ABC<QSO_DATE:8>20240102<BAND:3>20m<STATE:3>206<EOR>");
+    write_file(dir.path() + "/OMAT.TXT", std::string("Tunnus: OH2XYZ\r\n") + c.logs_line);
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, c.arguments);
+    if (c.told != nullptr) {
+      ASSERT_TRUE(run.wait_for(c.told)) << run.output;
+      run.send(" ");
+    }
+    ASSERT_TRUE(run.wait_for(PROMPT)) << run.output;
+    for (const std::string& log : c.read) {
+      EXPECT_NE(run.output.find("tiedostosta " + log + ", kunta"), std::string::npos) << log;
+    }
+    for (const std::string& log : c.not_read) {
+      EXPECT_EQ(run.output.find("tiedostosta " + log + ","), std::string::npos) << log;
+    }
+    run.send("wtw.txt\rx");
+    ASSERT_TRUE(run.wait_for(PROMPT, 2)) << run.output;
+    EXPECT_NE(dir.file("w.txt").find(c.counts), std::string::npos) << dir.file("w.txt");
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ const std::string LOG =
     "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0800<BAND:2>2m<MODE:2>FM<EOR>\r\n"
     "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<TIME_ON:4>0900<BAND:2>2m<MODE:2>FM<EOR>\r\n";
 
-// Writes W into the file name and returns it.
+// Writes W into the file name from the viewer and returns it (UTF-8).
 std::string progress_report(program_run& run, const sample_directory& dir, const char* name,
                             int prompts) {
-  run.send(std::string("wt") + name + "\r");
+  run.send(std::string("wt") + name + "\rx");
   EXPECT_TRUE(run.wait_for(PROMPT, prompts)) << run.output;
   return dir.file(name);
 }
@@ -67,7 +67,7 @@ TEST(MarksRun, GivenInTheProgramTheyCountAtOnceAndAgainAtTheNextStart) {
     run.send(" ");
     ASSERT_TRUE(run.wait_for(PROMPT, 2));
     std::string report = progress_report(run, dir, "W.TXT", 3);
-    EXPECT_NE(report.find("Yhteyksi\x84 4, joista Suomeen 4; kunta tiedossa 4\r\n"),
+    EXPECT_NE(report.find("Yhteyksi\xC3\xA4 4, joista Suomeen 4; kunta tiedossa 4\n"),
               std::string::npos)
         << report;
     EXPECT_EQ(report.find("ilman kuntaa"), std::string::npos) << report;
@@ -94,7 +94,7 @@ TEST(MarksRun, GivenInTheProgramTheyCountAtOnceAndAgainAtTheNextStart) {
               std::string::npos)
         << run.output;
     std::string report = progress_report(run, dir, "W2.TXT", 2);
-    EXPECT_NE(report.find("Yhteyksi\x84 4, joista Suomeen 4; kunta tiedossa 4\r\n"),
+    EXPECT_NE(report.find("Yhteyksi\xC3\xA4 4, joista Suomeen 4; kunta tiedossa 4\n"),
               std::string::npos)
         << report;
     run.send("m");
@@ -187,6 +187,41 @@ TEST(MarksRun, ASignalDuringTheSaveLeavesTheOldFileWhole) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_NE(entry.path().filename().string()[0], '.') << "no temporary file left";
   }
+}
+
+TEST(MarksRun, ARecordThatAnotherWriterAddsBetweenTwoAnswersIsKept) {
+  sample_directory dir;
+  write_file(dir.path() + "/loki.adi", LOG);
+  const std::string theirs =
+      "<call:6>OH9ZZZ<qso_date:8>20200101<time_on:6>101530<band:3>20m<state:3>206"
+      "<comment:5>kes\xC3\xA4<eor>\n";
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  run.send("m");
+  ASSERT_TRUE(run.wait_for(QUESTION));
+  run.send("\r");  // OH2ABC: the proposal, Espoo
+  ASSERT_TRUE(run.wait_for("tunnus 2/2"));
+  ASSERT_TRUE(run.wait_for(QUESTION, 2));
+  std::string first = dir.file("MERKITYT.ADI");
+  ASSERT_NE(first.find("<STATE:3>204 <EOR>\r\n"), std::string::npos) << first;
+  // A logger appends to the file while the program waits for the next answer.
+  std::ofstream(dir.path() + "/MERKITYT.ADI", std::ios::binary | std::ios::app) << theirs;
+  run.send("341\r");
+  ASSERT_TRUE(
+      run.wait_for("MERKITYT.ADI oli muuttunut: luin sen uudelleen, 3 merkint\xC3\xA4\xC3\xA4."))
+      << run.output;
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for("Kaikki tunnukset k\xC3\xA4yty l\xC3\xA4pi.")) << run.output;
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(dir.file("MERKITYT.ADI"),
+            first + theirs +
+                "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <TIME_ON:4>0800 <BAND:2>2m <MODE:2>FM "
+                "<DXCC:3>224 <STATE:3>341 <EOR>\r\n"
+                "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <TIME_ON:4>0900 <BAND:2>2m <MODE:2>FM "
+                "<DXCC:3>224 <STATE:3>341 <EOR>\r\n");
 }
 
 }  // namespace

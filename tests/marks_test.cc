@@ -2,12 +2,13 @@
 // the answers, MERKITYT.ADI's reading and writing, and the Swedish names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dialogue/mark_form.h"
-#include "dialogue/program_data.h"
 #include "log/marks.h"
+#include "program_data.h"
 #include "report/progress_report.h"
 #include "scripted_console.h"
 #include "support.h"
@@ -42,7 +43,7 @@ class Marks : public ::testing::Test {
       fclose(in);
     }
     finish_log_book(data.book);
-    data.logs = &data.book;
+    data.logs_read = true;
     if (marks_file != nullptr) {
       con.data_files["MERKITYT.ADI"] = *marks_file;
     }
@@ -246,6 +247,14 @@ TEST_F(Marks, TheFileGivesItsNumbersToTheSameContactsWithoutMunicipality) {
        0,
        0},
       {"another band", record(contact), record(mark + "<BAND:3>40m"), {}, 1, 0},
+      {"another mode", record(contact), record(mark + "<MODE:2>FM"), {}, 1, 0},
+      {"the same mode", record(contact), record(mark + "<MODE:3>ssb"), {206}, 0, 0},
+      {"no mode in the log",
+       record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m"),
+       record(mark + "<MODE:2>FM"),
+       {206},
+       0,
+       0},
       {"another day",
        record("<CALL:6>OH2ABC<QSO_DATE:8>20240106<BAND:3>20m"),
        record(mark),
@@ -403,6 +412,230 @@ TEST_F(Marks, AFileOfTheUsersOwnUnderTheNameIsNoMarksFile) {
     read_marks(marks, data.registry, in, 20991231);
     fclose(in);
     EXPECT_EQ(marks.unreadable, kept) << file;
+  }
+}
+
+// The record that answering 206 to OH5NEW's contact adds to the file.
+const std::string NEW_RECORD =
+    "<CALL:6>OH5NEW <QSO_DATE:8>20240105 <BAND:3>20m <MODE:2>CW <DXCC:3>224 <STATE:3>206 "
+    "<EOR>\r\n";
+
+TEST_F(Marks, EachRecordReadIsWrittenBackAsItWas) {
+  struct kept_case {
+    const char* what;
+    std::string file;
+    int read;               // as the start counts them
+    const char* separator;  // written between the file and the record added
+  } cases[] = {
+      {"another program's header and fields beyond the match",
+       "Exported by Logger 2.1\r\n<ADIF_VER:5>3.1.4 <PROGRAMID:6>Logger\r\n<EOH>\r\n"
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:6>123059 <FREQ:6>14.025 <MODE:2>CW "
+       "<NAME:5>Pekka <COMMENT:9>portable! <STATE:3>204 <EOR>\r\n",
+       1, ""},
+      {"a call beyond ASCII, line ends of one byte",
+       "<CALL:7>OH2\xc3\x84"
+       "BC<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206<EOR>\n"
+       "<call:6>oh2abc<qso_date:8>20240105<band:3>20M<state:3>204<eor>\n",
+       2, ""},
+      {"two records apart by their modes alone",
+       record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:4>1230<BAND:2>2m<MODE:2>FM"
+              "<STATE:3>204") +
+           record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:4>1230<BAND:2>2m<MODE:3>SSB"
+                  "<STATE:3>341"),
+       2, ""},
+      {"one contact twice, and blanks between the records",
+       "<EOH>\r\n\r\n" + record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<STATE:3>204") + "  " +
+           record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<STATE:3>341") + "\r\n",
+       2, ""},
+      {"no line end after the last record", "<CALL:6>OH2ABC<QSO_DATE:8>20240105<STATE:3>204<EOR>",
+       1, "\r\n"},
+      {"a header alone", "Made by hand\n<EOH>", 0, "\r\n"},
+  };
+  const std::string log = record("<CALL:6>OH5NEW<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW");
+  for (const kept_case& c : cases) {
+    con.saved.clear();
+    con.take_screen();
+    load({log}, &c.file);
+    EXPECT_EQ(con.take_screen(),
+              "Luin " + std::to_string(c.read) + " merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n")
+        << c.what;
+    con.type("206\r");
+    mark_form(con, data);
+    EXPECT_EQ(con.saved["MERKITYT.ADI"], c.file + c.separator + NEW_RECORD) << c.what;
+  }
+}
+
+TEST_F(Marks, TheModeTellsTwoContactsOfAMinuteApartAndTheFileSaysWhenNothingDoes) {
+  const std::string rover = "<CALL:7>OH3XY/P<QSO_DATE:8>20240601<BAND:2>2m";
+  const std::string question = "Esc = lopeta): ";
+  struct alike_case {
+    const char* what;
+    std::string log;
+    std::string keys;        // after Y
+    std::string file;        // the records written, after the header
+    std::vector<int> again;  // the municipalities the file gives at the next start
+    std::string shown;       // on the screen after the first answer
+  } cases[] = {
+      {"one minute, two modes",
+       record(rover + "<TIME_ON:4>0800<MODE:2>FM") + record(rover + "<TIME_ON:4>0800<MODE:3>SSB"),
+       "204\r341\r",
+       "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <TIME_ON:4>0800 <BAND:2>2m <MODE:2>FM <DXCC:3>224 "
+       "<STATE:3>204 <EOR>\r\n"
+       "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <TIME_ON:4>0800 <BAND:2>2m <MODE:3>SSB "
+       "<DXCC:3>224 <STATE:3>341 <EOR>\r\n",
+       {204, 341},
+       "  = 204 Espoo\r\n\r\nOH3XY/P:\r\n  1.6.2024 08:00 2m SSB\r\n"},
+      {"no time, two modes",
+       record(rover + "<MODE:2>FM") + record(rover + "<MODE:3>SSB"),
+       "204\r341\r",
+       "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <BAND:2>2m <MODE:2>FM <DXCC:3>224 <STATE:3>204 "
+       "<EOR>\r\n"
+       "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <BAND:2>2m <MODE:3>SSB <DXCC:3>224 <STATE:3>341 "
+       "<EOR>\r\n",
+       {204, 341},
+       "  = 204 Espoo\r\n\r\nOH3XY/P:\r\n  1.6.2024 --:-- 2m SSB\r\n"},
+      {"no time and a time, one mode",
+       record(rover + "<TIME_ON:4>0800<MODE:2>FM") + record(rover + "<MODE:2>FM"),
+       "204\r",
+       "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <BAND:2>2m <MODE:2>FM <DXCC:3>224 <STATE:3>204 "
+       "<EOR>\r\n"
+       "<CALL:7>OH3XY/P <QSO_DATE:8>20240601 <TIME_ON:4>0800 <BAND:2>2m <MODE:2>FM <DXCC:3>224 "
+       "<STATE:3>204 <EOR>\r\n",
+       {204, 204},
+       "  = 204 Espoo\r\n  My\x94s t\x84m\x84 yhteys sai sen, koska MERKITYT.ADI ei erota "
+       "niit\x84:\r\n  1.6.2024 08:00 2m FM\r\n\r\nKaikki tunnukset k\x84yty l\x84pi."},
+  };
+  for (const alike_case& c : cases) {
+    con.saved.clear();
+    con.data_files.clear();
+    load({c.log});
+    ASSERT_EQ(data.book.unplaced.size(), 2u) << c.what << ": no copy of the other";
+    con.take_screen();
+    con.type("y\r");
+    con.pause();
+    for (char key : c.keys) {
+      con.type(std::string(1, key));
+      if (key == '\r') {
+        con.pause();
+      }
+    }
+    con.type(" ");
+    mark_form(con, data);
+    std::string screen = con.take_screen();
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << c.what << screen;
+    const std::string& saved = con.saved["MERKITYT.ADI"];
+    size_t header_end = saved.find("<EOH>\r\n");
+    ASSERT_NE(header_end, std::string::npos) << c.what;
+    EXPECT_EQ(saved.substr(header_end + 7), c.file) << c.what;
+    load({c.log}, &saved);
+    EXPECT_EQ(placed_numbers(), c.again) << c.what;
+  }
+}
+
+TEST_F(Marks, MoreMarksThanTheProgramKeepsAreToldAtStartAndRefusedBeforeTheAnswerIsShown) {
+  const std::string mark = record("<CALL:5>OH9ZZ<QSO_DATE:8>20200101<BAND:3>20m<STATE:3>206");
+  const std::string log = record("<CALL:6>OH5NEW<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW");
+  for (int records : {MAX_MARKS, MAX_MARKS + 2}) {
+    con.saved.clear();
+    con.take_screen();
+    const std::string file = repeat(mark, records);
+    load({log}, &file);
+    std::string start = con.take_screen();
+    EXPECT_EQ(start.find("Luin 524288 merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n"), 0u)
+        << start.substr(0, 200);
+    EXPECT_EQ(start.find("MERKITYT.ADI:ss\x84 on 2 merkint\x84\x84 enemm\x84n kuin ohjelma "
+                         "pit\x84\x84: ne j\x84\x84v\x84t pois.\r\n" +
+                         WAIT) != std::string::npos,
+              records > MAX_MARKS)
+        << start.substr(0, 200);
+    con.type("206\r");
+    con.pause();
+    con.type(" ");
+    con.pause();
+    con.type("\x1b");
+    mark_form(con, data);
+    std::string screen = con.take_screen();
+    EXPECT_NE(screen.find("Esc = lopeta): 206\r\nMerkint\x94j\x84 on jo liikaa!\r\n" + WAIT),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("  = 206"), std::string::npos) << screen;
+    EXPECT_TRUE(con.saved.empty());
+  }
+}
+
+TEST_F(Marks, AFileChangedByAnotherProgramIsReadAgainBeforeASave) {
+  const std::string first = record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>204");
+  const std::string log = record("<CALL:6>OH5NEW<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW") +
+                          record("<CALL:5>OH6XX<QSO_DATE:8>20240106<BAND:3>40m") +
+                          record("<CALL:5>OH7YY<QSO_DATE:8>20240107<BAND:3>80m");
+  const std::string oh6 =
+      "<CALL:5>OH6XX <QSO_DATE:8>20240106 <BAND:3>40m <DXCC:3>224 <STATE:3>206 <EOR>\r\n";
+  // What the other program writes over the file the first answer left.
+  struct change_case {
+    const char* what;
+    std::string written;  // the file after the first answer is given as after
+    std::string saved;    // after the second answer, the file after it; empty: none
+    std::string shown;
+    std::vector<int> placed;  // the municipalities of the book's contacts, in order
+  } cases[] = {
+      {"a record added by a logger",
+       "after" + record("<CALL:5>OH7YY<QSO_DATE:8>20240107<BAND:3>80m<STATE:3>341"),
+       "after" + record("<CALL:5>OH7YY<QSO_DATE:8>20240107<BAND:3>80m<STATE:3>341") + oh6,
+       "MERKITYT.ADI oli muuttunut: luin sen uudelleen, 3 merkint\x84\x84.\r\n" + WAIT,
+       {206, 206, 341}},
+      {"the first answer lost by a second run",
+       first + record("<CALL:5>OH7YY<QSO_DATE:8>20240107<BAND:3>80m<STATE:3>341"),
+       first + record("<CALL:5>OH7YY<QSO_DATE:8>20240107<BAND:3>80m<STATE:3>341") + NEW_RECORD +
+           oh6,
+       "MERKITYT.ADI oli muuttunut: luin sen uudelleen, 2 merkint\x84\x84.\r\n" + WAIT,
+       {206, 206, 341}},
+      {"a broken record written",
+       "after<CALL:5>OH7YY<QSO_DATE:8>2024<EOR>\r\n",
+       "",
+       "MERKITYT.ADI on muuttunut, eik\x84 se ole ehj\x84: en kirjoita sen p\x84\x84lle, "
+       "merkinn\x84t p\x84tev\x84t vain nyt!\r\n" +
+           WAIT,
+       {206, 206}},
+  };
+  for (const change_case& c : cases) {
+    con.saved.clear();
+    con.data_files.clear();
+    load({log}, &first);
+    con.type("206\r");
+    con.pause();
+    // The first answer is saved; then the other program writes.
+    con.type("\x1b");
+    mark_form(con, data);
+    const std::string after = con.saved["MERKITYT.ADI"];
+    ASSERT_EQ(after, first + NEW_RECORD) << c.what;
+    std::string written = c.written;
+    if (written.compare(0, 5, "after") == 0) {
+      written.replace(0, 5, after);
+    }
+    con.write_as_another_program("MERKITYT.ADI", written);
+    con.saved.clear();
+    con.take_screen();
+    con.type("206\r");  // OH6XX's; OH5NEW has one
+    con.pause();
+    con.type(" ");
+    con.pause();
+    con.type("\x1b");
+    mark_form(con, data);
+    std::string screen = con.take_screen();
+    EXPECT_NE(screen.find("  = 206 Helsinki\r\n" + c.shown), std::string::npos) << c.what << screen;
+    std::string expected = c.saved;
+    if (expected.compare(0, 5, "after") == 0) {
+      expected.replace(0, 5, after);
+    }
+    if (expected.empty()) {
+      EXPECT_TRUE(con.saved.empty()) << c.what;
+    } else {
+      EXPECT_EQ(con.saved["MERKITYT.ADI"], expected) << c.what;
+    }
+    // The other program's marks count as they would at start; this run's answers all the same.
+    std::vector<int> placed = placed_numbers();
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, c.placed) << c.what;
   }
 }
 

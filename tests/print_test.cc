@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "console/printer_cups.h"
+#include "console/output/printer_cups.h"
 #include "program_run.h"
 #include "support.h"
 #include "text/cp437.h"
@@ -273,6 +273,51 @@ TEST_F(Printing, AFailingFilterIsAWriteError) {
   std::string screen;
   print_from_menu("failing", "e", &screen, WRITE_FAILED);
   EXPECT_NE(screen.find(WRITE_FAILED), std::string::npos);
+}
+
+// W and A print from their viewer as the reports of the menu do: the job is the report that T
+// writes, there in UTF-8 with LF, here as the printer takes code page 437 with CR LF.
+TEST_F(Printing, WAndAPrintFromTheViewerAsTheyAlwaysHave) {
+  sample_directory dir;
+  for (const char* name : {"LOKI.ADI", "OMAT.TXT"}) {
+    fs::copy_file(fs::path(KUNNAT_EXAMPLES_DIR) / name, fs::path(dir.path()) / name);
+  }
+  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", printing_to("capture"),
+                  {"LOKI.ADI"});
+  ASSERT_TRUE(run.wait_for(PROMPT));
+  struct viewed_case {
+    const char* keys;
+    std::string title;
+    const char* file;
+  };
+  const viewed_case cases[] = {{"w", "Workkimistiedot", "W.TXT"}, {"a1", "Awardianomus", "A.TXT"}};
+  int prompts = 1;
+  for (const viewed_case& c : cases) {
+    std::vector<fs::path> before = files_in(service_ + "/captured");
+    int jobs_before = jobs_submitted();
+    run.send(c.keys);
+    ASSERT_TRUE(run.wait_for(c.title + ": rivit 1-22/")) << run.output;
+    run.send("k");
+    ASSERT_TRUE(run.wait_for("Raportti meni kirjoittimelle", prompts, 20000)) << run.output;
+    run.send(std::string("t") + c.file + "\r");
+    ASSERT_TRUE(run.wait_for(std::string("Raportti on tiedostossa ") + c.file)) << run.output;
+    run.send("\x1b");
+    ASSERT_TRUE(run.wait_for(PROMPT, ++prompts)) << run.output;
+    fs::path data = new_file(service_ + "/captured", before, ".data");
+    ASSERT_FALSE(data.empty()) << c.title;
+    std::string file = dir.file(c.file);
+    std::string with_cr_lf;
+    for (char byte : file) {
+      with_cr_lf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    }
+    EXPECT_EQ(file_contents(data), with_cr_lf) << c.title;
+    std::string stem = data.string().substr(0, data.string().size() - 5);
+    EXPECT_EQ(file_contents(stem + ".title"), c.title + "\n");
+    EXPECT_EQ(jobs_submitted() - jobs_before, 1) << c.title << ": one print, one job";
+  }
+  run.send("x");
+  EXPECT_EQ(run.wait_exit(), 0);
+  EXPECT_EQ(run.output.find(MISSING), std::string::npos);
 }
 
 // A service that keeps no job history forgets each job as soon as it has ended: a job that it

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "console/processors.h"
+#include "console/process.h"
 
 // Held to one CPU, as under taskset, the process counts one CPU, not the machine's.
 TEST(Processors, AProcessHeldToOneCpuCountsOne) {

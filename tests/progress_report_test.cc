@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/files.h"
+#include "console/output/report_collector.h"
 #include "log/log_book.h"
 #include "support.h"
 #include "text/ascii.h"
@@ -171,6 +171,43 @@ TEST(ProgressReport, NamesWhatTheLogsHoldThatCannotBeCounted) {
       "Niit\x84 ei lasketa: korjaa p\x84iv\x84ys lokiohjelmassa (QSO_DATE, VVVVKKPP).\r\n"
       "\r\nVirheellisi\x84 tietueita 0\r\n" +
       "\r\nTodiste OHCA\r\nOma OH-piiri OH2\r\n\r\n";
+  progress_tables tables;
+  std::string report =
+      written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });
+  EXPECT_EQ(report.substr(0, expected.size()), expected);
+}
+
+// The first part says what the counts are of: the logs whose reading stopped short, and the
+// contacts without a time that two logs hold.
+TEST(ProgressReport, TellsTheLogsReadInPartAndTheCopiesWithoutATime) {
+  municipality_register registry = register_of("101Aura\r\n206Helsinki\r\n");
+  certificate_set set = certificates_of("Todiste OHCA\r\n", registry);
+  const std::string log =
+      "<CALL:5>OH1AA<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW<STATE:3>101<EOR>"
+      "<CALL:5>OH1AB<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW<EOR>";
+  log_book book;
+  clear_log_book(book, NOW);
+  for (const char* name : {"VANHA.ADI", "UUSI.ADI", "RIKKI.ADI"}) {
+    FILE* in = stream_of(log);
+    read_log(book, registry, in, name);
+    fclose(in);
+  }
+  finish_log_book(book);
+  book.files[1].read_failed = true;
+  book.files[1].failed_after = 2;
+  book.files[2].read_failed = true;
+  book.files[2].failed_after = 0;
+  const std::string expected =
+      "WORKKIMISTIEDOT\r\n\r\n"
+      "OHCA: oma OH-piiri ei tiedossa, luokkaa ei voi laskea\r\n\r\n"
+      "Loki VANHA.ADI\r\nLoki UUSI.ADI\r\nLoki RIKKI.ADI\r\n"
+      "Lokin UUSI.ADI luku keskeytyi: luvut ovat vain sen 2 ensimm\x84isest\x84 tietueesta\r\n"
+      "Lokin RIKKI.ADI luku keskeytyi ennen sen ensimm\x84ist\x84 tietuetta\r\n"
+      "Yhteyksi\x84 2, joista Suomeen 2; kunta tiedossa 1\r\n"
+      "Viimeisin yhteys 5.1.2024\r\n"
+      "Sama yhteys lokeissa useammin kuin kerran: 4 (laskettu kerran)\r\n"
+      "  niist\x84 ilman kellonaikaa eri lokeissa 4\r\n"
+      "\r\nYhteyksi\x84 Suomeen ilman kuntaa 1;";
   progress_tables tables;
   std::string report =
       written_by([&](FILE* out) { print_progress_report(out, book, registry, set, tables); });

@@ -157,15 +157,31 @@ def main():
         r["log"] = 0
     for r in extra_records:
         r["log"] = 1
-    # A contact held twice (call, date, time, band and mode alike) is one.
-    seen, distinct = set(), []
+    # A contact held twice (call, date, time, band and mode alike) is one: the copy that gives
+    # a municipality (here: one with STATE or QTH) in place of one that gives none, confirmed
+    # where either copy is.
+    def confirms(r):
+        return r.get("QSL_RCVD") in ("Y", "V") or r.get("LOTW_QSL_RCVD") in ("Y", "V")
+
+    def placed(r):
+        return "STATE" in r or "QTH" in r
+
+    seen, distinct = {}, []
     for r in records + extra_records:
         key = (r.get("CALL", "").upper(), r.get("QSO_DATE"), r.get("TIME_ON"), band_of(r),
                r.get("MODE", "").upper())
         if r.get("QSO_DATE") and r.get("TIME_ON"):
             if key in seen:
+                kept = distinct[seen[key]]
+                counted, copy = (r, kept) if placed(r) and not placed(kept) else (kept, r)
+                if confirms(copy) and not confirms(counted):
+                    counted = dict(counted)
+                    for name in ("QSL_RCVD", "LOTW_QSL_RCVD"):
+                        if name in copy:
+                            counted[name] = copy[name]
+                distinct[seen[key]] = counted
                 continue
-            seen.add(key)
+            seen[key] = len(distinct)
         distinct.append(r)
 
     contacts, unplaced = [], []
@@ -214,7 +230,7 @@ def main():
             if other_log:
                 confirmations += 1
 
-    # The program's report, written through its menu.
+    # The program's report, written from its viewer (UTF-8) through the menu.
     work = tempfile.mkdtemp()
     try:
         for name in ("OHCS.TXT", "OHCAS.TXT", "LOKI.ADI"):
@@ -223,7 +239,7 @@ def main():
             f.write(extra.encode("utf-8"))
         subprocess.run([binary, "LOKI.ADI", "LOTW.ADI"], cwd=work, input=b"wtW.TXT\rx",
                        timeout=30, stdout=subprocess.DEVNULL, check=True)
-        report = open(os.path.join(work, "W.TXT"), "rb").read().decode("cp437")
+        report = open(os.path.join(work, "W.TXT"), "rb").read().decode("utf-8")
     finally:
         shutil.rmtree(work)
 
@@ -326,7 +342,7 @@ def main():
         # would count, and those not worked, in the districts short of their minimum, or in
         # every district where the total is short beyond them.
         following = groups[own]["reached"] + 1
-        summary = re.search(r"^%s: (.*)\r$" % re.escape(name), report, re.M)
+        summary = re.search(r"^%s: (.*?)\r?$" % re.escape(name), report, re.M)
         summary = summary.group(1) if summary else None
         if following >= cert["classes"] or (cert["kind"] == "R" and own is None):
             expect(name + " hunt list", "Kuittaa n\u00e4m\u00e4" in section or
@@ -359,8 +375,8 @@ def main():
         to_work = sorted(n for n in current if n // 100 in hunted and n not in worked)
         elsewhere = [n for n in to_work if short[n // 100] == 0]
         counted_only = len(elsewhere) > 5 * max(rest, 0) and len(elsewhere) > 20
-        named_part, _, counts_part = re.split(r"(k\u00e4y[^\r]*:\r\n)", unworked_part + "k\u00e4y:\r\n",
-                                              maxsplit=1)
+        named_part, _, counts_part = re.split(r"(k\u00e4y[^\r\n]*:\r?\n)",
+                                              unworked_part + "k\u00e4y:\n", maxsplit=1)
         counts = {int(d): int(n) for d, n in re.findall(r"OH(\d): (\d+) kun", counts_part)}
         wanted_counts = {}
         if counted_only:

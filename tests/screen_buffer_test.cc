@@ -1,12 +1,12 @@
 // The screen output shared by the platforms: what acts as a control, and one write per update.
-#include "console/screen_buffer.h"
+#include "console/terminal/screen_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/key_queue.h"
+#include "console/terminal/key_queue.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "scripted_console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -107,9 +108,85 @@ save_result memory_storage::save_file(const char* name, const char* bytes, size_
   return save_answer;
 }
 
+FILE* memory_storage::open_log_file(const char* path) {
+  auto log = log_files.find(path);
+  if (log == log_files.end()) {
+    return nullptr;
+  }
+  FILE* stream = stream_of(log->second);
+  if (stream != nullptr) {
+    open_logs_[stream] = path;  // a stream closed and its pointer given again is named anew
+  }
+  return stream;
+}
+
+bool memory_storage::identify(FILE* stream, file_identity& identity) {
+  auto log = open_logs_.find(stream);
+  if (log == open_logs_.end()) {
+    return false;
+  }
+  identity = file_identity{1, std::hash<std::string>{}(log->second)};
+  return true;
+}
+
+FILE* memory_storage::open_memory_report() {
+  if (memory_full || memory_report_ != nullptr) {
+    return nullptr;
+  }
+  memory_report_ = tmpfile();
+  return memory_report_;
+}
+
+const char* memory_storage::close_memory_report(FILE* stream, size_t* length) {
+  *length = 0;
+  if (stream == nullptr || stream != memory_report_) {
+    return nullptr;
+  }
+  memory_report_ = nullptr;
+  bool written = ferror(stream) == 0;
+  memory_bytes_ = contents_of(stream);
+  fclose(stream);
+  if (!written) {
+    return nullptr;
+  }
+  *length = memory_bytes_.size();
+  return memory_bytes_.data();
+}
+
+// Only looks things up: the readers of a log's parts call it side by side.
+long long memory_storage::read_log_at(FILE* stream, long long offset, unsigned char* into,
+                                      size_t size) {
+  auto log = open_logs_.find(stream);
+  if (log == open_logs_.end() || offset < 0) {
+    return -1;
+  }
+  const std::string& bytes = log_files.at(log->second);
+  long long end = static_cast<long long>(bytes.size());
+  auto cut = log_cut_at.find(log->second);
+  if (cut != log_cut_at.end()) {
+    end = std::min(end, cut->second);
+  }
+  auto fails = log_fails_at.find(log->second);
+  if (fails != log_fails_at.end() && offset + static_cast<long long>(size) > fails->second) {
+    if (offset >= fails->second) {
+      return -1;
+    }
+    size = static_cast<size_t>(fails->second - offset);  // the bytes before the bad place
+  }
+  if (offset >= end) {
+    return 0;
+  }
+  size_t got = std::min(size, static_cast<size_t>(end - offset));
+  memcpy(into, bytes.data() + offset, got);
+  return static_cast<long long>(got);
+}
+
 memory_storage::~memory_storage() {
   for (auto& output : open_outputs_) {
     fclose(output.first);
+  }
+  if (memory_report_ != nullptr) {
+    fclose(memory_report_);
   }
 }
 

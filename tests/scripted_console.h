@@ -70,6 +70,26 @@ class memory_storage : public storage {
   std::map<std::string, bool> failing;
   // Every name that open_output was asked to open, in order.
   std::vector<std::string> opened;
+
+  // The logs by the names the command line gives them; any other name is no log.
+  FILE* open_log_file(const char* path) override;
+  open_problem log_file_problem(const char*) override { return open_problem::not_found; }
+  // A log's identity is its name: a log named twice is one.
+  bool identify(FILE* stream, file_identity& identity) override;
+  long long read_log_at(FILE* stream, long long offset, unsigned char* into, size_t size) override;
+  std::map<std::string, std::string> log_files;
+  // Logs whose reads at their places fail from this byte on (as on a bad sector), and logs
+  // that end at this byte for those reads though they were longer when opened (as when
+  // another program cuts the file). Reads of the stream itself are whole.
+  std::map<std::string, long long> log_fails_at;
+  std::map<std::string, long long> log_cut_at;
+  // A report made in memory for the screen, in a temporary file of the tests' own; memory_full
+  // makes none, as when a report would exceed the size a report may have.
+  FILE* open_memory_report() override;
+  const char* close_memory_report(FILE* stream, size_t* length) override;
+  bool memory_full = false;
+  const char* text_line_end() const override { return line_end; }
+  const char* line_end = "\n";
   ~memory_storage() override;
 
  private:
@@ -79,6 +99,9 @@ class memory_storage : public storage {
   std::map<std::string, long long> versions_;
   std::map<FILE*, file_stamp> open_data_;      // each data stream's file as it was opened
   std::map<FILE*, std::string> open_outputs_;  // a temporary file for each, by its name
+  std::map<FILE*, std::string> open_logs_;     // the name of each log's stream
+  FILE* memory_report_ = nullptr;
+  std::string memory_bytes_;  // the report made in memory last
 };
 
 // Both doubles, given to the dialogue as its console.

@@ -35,7 +35,7 @@ TEST(StartNotes, StandOnTheMenuAfterTheStartAndAfterAReturnFromW) {
   size_t first = run.output.find(notes);
   EXPECT_NE(first, std::string::npos) << run.output;
   // W to a file, and back at the menu.
-  run.send("wtw.txt\r");
+  run.send("wtw.txt\rx");
   ASSERT_TRUE(run.wait_for(PROMPT, 2)) << run.output;
   EXPECT_NE(run.output.find(notes, first + notes.size()), std::string::npos) << run.output;
   run.send("x");

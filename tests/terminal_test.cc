@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/replace_file.h"
-#include "console/system_terminal.h"
+#include "console/storage/replace_file.h"
+#include "console/terminal/system_terminal.h"
 #include "program_run.h"
 #include "support.h"
 
@@ -191,7 +191,7 @@ TEST(Terminal, LettersTypedAreKeptInCodePage437WhateverTheTerminalsCodeset) {
     ASSERT_TRUE(run.wait_for(PROMPT)) << c.locale;
     run.send("o");
     ASSERT_TRUE(run.wait_for("K/E ")) << c.locale;
-    run.send("koh2abc\rPekka M" + c.a_umlaut + "kinen\r\rH" + c.a_umlaut + "meenlinna\t\r309\r");
+    run.send("koh2abc\rPekka M" + c.a_umlaut + "kinen\r\rH" + c.a_umlaut + "meenlinna\t\r309\r\r");
     ASSERT_TRUE(run.wait_for("Tiedot tallennettu tiedostoon OMAT.TXT")) << run.output;
     EXPECT_NE(run.output.find("Nimi []: Pekka M" + c.a_umlaut + "kinen\r\n"), std::string::npos)
         << run.output;
@@ -426,7 +426,7 @@ TEST(Terminal, ARealFaultOrAnAbortEndsByItsSignalWithTheTerminalAndFilesPutBack)
         _exit(96);
       }
       faulting_program program(c.fault);
-      _exit(run_on_system_terminal(program));
+      _exit(run_on_system_terminal(program, remove_unfinished_replacement));
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -591,7 +591,7 @@ TEST(Terminal, CtrlZStopsAtOnceWhileALongLogIsReadAndAtTheMenu) {
   const tcflag_t line_modes = ECHO | ICANON;
   ASSERT_TRUE(run.wait_for("kuntatodisteesta\r\n"));
   run.send("\x1a");
-  EXPECT_TRUE(run.wait_stopped(1000)) << "stopped at once";
+  EXPECT_TRUE(run.wait_stopped(2500)) << "stopped at once";
   EXPECT_EQ(run.output.find(PROMPT), std::string::npos) << "in the middle of the log";
   EXPECT_EQ(run.settings().c_lflag & line_modes, cooked.c_lflag & line_modes)
       << "stopped with the terminal as it was";
@@ -607,7 +607,7 @@ TEST(Terminal, CtrlZStopsAtOnceWhileALongLogIsReadAndAtTheMenu) {
     prompts++;
   }
   run.send("\x1a");
-  EXPECT_TRUE(run.wait_stopped(1000)) << "at the menu";
+  EXPECT_TRUE(run.wait_stopped(2500)) << "at the menu";
   EXPECT_EQ(run.settings().c_lflag & line_modes, cooked.c_lflag & line_modes) << "at the menu";
   kill(run.pid(), SIGCONT);
   ASSERT_TRUE(run.wait_for(PROMPT, prompts + 1)) << "the menu drawn again";

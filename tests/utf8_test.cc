@@ -4,6 +4,7 @@
 #include "data/line_reader.h"
 #include "support.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -118,6 +119,33 @@ TEST(Utf8Lines, TheSampleDataInUtf8GivesTheSameReports) {
     EXPECT_EQ(reports.requirements, expected.requirements);
   }
   EXPECT_EQ(expected.list, file_contents(KUNNAT_TESTS_DIR "/golden/KUNNAT.TXT"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8Report, EachCharacterItsOwnAndTheLinesEndedAsAsked) {
+  struct conversion_case {
+    const char* what;
+    std::string cp437;
+    const char* line_end;
+    std::string utf8;
+  };
+  const conversion_case cases[] = {
+      {"letters and box lines", "\x84\x94\x86\x8E\x99\x8F \xC9\xCD\xBB", "\n",
+       "\xC3\xA4\xC3\xB6\xC3\xA5\xC3\x84\xC3\x96\xC3\x85 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},
+      {"CR LF as LF", "a\r\nb\r\n", "\n", "a\nb\n"},
+      {"CR LF as CR LF", "a\r\nb\r\n", "\r\n", "a\r\nb\r\n"},
+      {"a lone LF ends a line as well", "a\nb", "\r\n", "a\r\nb"},
+      {"the form feed stays, the CR before it goes", "a\r\n\fb\r\f", "\n", "a\n\fb\f"},
+      {"a control byte as its glyph", std::string("\x1b\a\x00\x7f", 4), "\n",
+       "\xE2\x86\x90\xE2\x80\xA2 \xE2\x8C\x82"},
+      {"nothing", "", "\n", ""},
+  };
+  for (const conversion_case& c : cases) {
+    EXPECT_EQ(utf8_text_of_cp437(c.cp437.data(), c.cp437.size(), c.line_end), c.utf8) << c.what;
+  }
 }
 
 }  // namespace

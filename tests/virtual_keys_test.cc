@@ -1,5 +1,5 @@
 // The Windows console's cursor and function keys arrive as the scan codes DOS gives them.
-#include "console/virtual_keys_win32.h"
+#include "console/terminal/virtual_keys_win32.h"
 
 #include <gtest/gtest.h>
 

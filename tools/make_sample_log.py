@@ -20,6 +20,7 @@ import argparse
 import os
 import random
 import sys
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SEED = 2026
@@ -55,6 +56,15 @@ class Writer:
         self.out = []
 
     def record(self, fields, style):
+        # The TIME_ON that every logger writes, after the date: of the call and the date, so
+        # that the records of one contact (a LoTW report's, a duplicate) give the same time.
+        names = [name for name, _value in fields]
+        if "QSO_DATE" in names and "TIME_ON" not in names:
+            at = names.index("QSO_DATE") + 1
+            assert fields[0][0] == "CALL"
+            call, date = fields[0][1].upper(), fields[at - 1][1]
+            minute = zlib.crc32(("%s %s" % (call, date)).encode("ascii")) % 1440
+            fields = fields[:at] + [("TIME_ON", "%02d%02d" % divmod(minute, 60))] + fields[at:]
         parts = []
         for name, value in fields:
             if value is None:

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "console/storage.h"
-#include "console/terminal.h"
+#include "console/storage/storage.h"
+#include "console/terminal/terminal.h"
 
 class console {
  public:
@@ -20,6 +20,7 @@ class console {
   void start_tone(int hertz) { terminal_.start_tone(hertz); }
   void stop_tone() { terminal_.stop_tone(); }
   void delay(int milliseconds) { terminal_.delay(milliseconds); }
+  bool is_utf8() { return terminal_.is_utf8(); }
   int read_key() { return terminal_.read_key(); }
   void print(const char* format, ...) KUNNAT_PRINTF_FORMAT(2, 3);
   int read_edited_line(char* buffer, int max) { return terminal_.read_edited_line(buffer, max); }
@@ -44,6 +45,11 @@ class console {
     return storage_.open_output(name, title);
   }
   int close_output(FILE* stream) { return storage_.close_output(stream); }
+  FILE* open_memory_report() { return storage_.open_memory_report(); }
+  const char* close_memory_report(FILE* stream, size_t* length) {
+    return storage_.close_memory_report(stream, length);
+  }
+  const char* text_line_end() const { return storage_.text_line_end(); }
   bool is_device(const char* name) const { return storage_.is_device(name); }
   bool is_screen(const char* name) const { return storage_.is_screen(name); }
 

@@ -2,8 +2,9 @@
 
 #include "console/system_console.h"
 
+#include "console/storage/replace_file.h"
 #include "console/system_storage.h"
-#include "console/system_terminal.h"
+#include "console/terminal/system_terminal.h"
 
 namespace {
 
@@ -30,5 +31,6 @@ class storage_on_terminal final : public terminal_program {
 
 int run_on_system_console(console_program& program) {
   storage_on_terminal both(program);
-  return run_on_system_terminal(both);
+  // A signal that ends the run at once leaves a file being replaced as it was.
+  return run_on_system_terminal(both, remove_unfinished_replacement);
 }

@@ -10,7 +10,6 @@ namespace {
 
 const char FORBIDDEN_CHARACTERS[] = "\"*+,/;<=>?[]_";
 const size_t MAX_EXTENSION = 3;
-const char PRINTER[] = "prn";
 
 }  // namespace
 
@@ -44,6 +43,42 @@ bool acceptable_file_name(const char* name) {
   return strpbrk(name, FORBIDDEN_CHARACTERS) == nullptr;
 }
 
+bool ask_file_name(console& con, char* name) {
+  con.print("Anna tiedostolle nimi: ");
+  if (con.read_edited_line(name, LINE_INPUT_MAX) < 0) {
+    return false;  // given up with Esc, or the input ended: nothing is opened
+  }
+  con.print("\r\n");
+  if (con.is_device(name)) {
+    return true;
+  }
+  if (!acceptable_file_name(name)) {
+    message_and_wait(con, "En kelpuuta tiedoston nime\x84!");
+    return false;
+  }
+  if (con.output_exists(name)) {
+    con.print("Tiedosto '%s' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E ", name);
+    if (read_answer(con, "KE", extended_key::is_no_answer) != 'K') {
+      return false;
+    }
+  }
+  return true;
+}
+
+FILE* open_destination(console& con, const char* name, const char* title) {
+  FILE* report_out = con.open_output(name, title);
+  if (report_out != nullptr) {
+    return report_out;
+  }
+  if (strcmp(name, PRINTER_NAME) == 0) {
+    con.print("Kirjoitin on kateissa!");
+  } else {
+    con.print("Tiedoston '%s' avaaminen ei onnistu!", name);
+  }
+  message_and_wait(con, "");
+  return nullptr;
+}
+
 int choose_output(console& con, const char* title, FILE** report_out, bool* on_screen) {
   *report_out = nullptr;
   if (on_screen != nullptr) {
@@ -56,38 +91,16 @@ int choose_output(console& con, const char* title, FILE** report_out, bool* on_s
   }
   char name[LINE_INPUT_MAX + 1];
   if (answer == 'K') {
-    copy_bounded(name, sizeof name, PRINTER);
-  } else {
-    con.print("Anna tiedostolle nimi: ");
-    if (con.read_edited_line(name, LINE_INPUT_MAX) < 0) {
-      return 0;  // given up with Esc, or the input ended: nothing is opened
-    }
-    con.print("\r\n");
-    if (!con.is_device(name)) {
-      if (!acceptable_file_name(name)) {
-        message_and_wait(con, "En kelpuuta tiedoston nime\x84!");
-        return 0;
-      }
-      if (con.output_exists(name)) {
-        con.print("Tiedosto '%s' ennest\x84\x84n! Saanko kirjoittaa p\x84\x84lle? K/E ", name);
-        if (read_answer(con, "KE", extended_key::is_no_answer) != 'K') {
-          return 0;
-        }
-      }
-    }
+    copy_bounded(name, sizeof name, PRINTER_NAME);
+  } else if (!ask_file_name(con, name)) {
+    return 0;
   }
-  *report_out = con.open_output(name, title);
-  if (*report_out != nullptr) {
-    if (on_screen != nullptr) {
-      *on_screen = con.is_screen(name);
-    }
-    return 1;
+  *report_out = open_destination(con, name, title);
+  if (*report_out == nullptr) {
+    return 0;
   }
-  if (strcmp(name, PRINTER) == 0) {
-    con.print("Kirjoitin on kateissa!");
-  } else {
-    con.print("Tiedoston '%s' avaaminen ei onnistu!", name);
+  if (on_screen != nullptr) {
+    *on_screen = con.is_screen(name);
   }
-  message_and_wait(con, "");
-  return 0;
+  return 1;
 }

@@ -11,6 +11,19 @@ class console;
 // *on_screen, when given, tells whether the report goes to the screen (con).
 int choose_output(console& con, const char* title, FILE** report_out, bool* on_screen = nullptr);
 
+// Asks for a file name (at most LINE_INPUT_MAX bytes) into name, refuses one that is no DOS
+// file name and asks before an existing file is written over; a device name is taken as it
+// is. True when the name is to be opened; false when the user gave up or the name was refused
+// (the user has been told why).
+bool ask_file_name(console& con, char* name);
+
+// The destination of that name (or "prn", the printer) opened for a report, as open_output; null
+// when it cannot be opened, and the user has been told.
+FILE* open_destination(console& con, const char* name, const char* title);
+
+// The name of the printer among the destinations.
+constexpr char PRINTER_NAME[] = "prn";
+
 // Whether a typed name is an acceptable DOS file name (devices are tested before this).
 bool acceptable_file_name(const char* name);
 

@@ -113,7 +113,7 @@ struct proposal {
 
 // The municipality that the logs give the call in its other contacts, the most frequent.
 bool propose_from_logs(const program_data& data, const char* call, proposal& found) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   std::vector<int> counts(MAX_MUNICIPALITIES, 0);
   int best = -1;
   for (const log_contact& contact : book.contacts) {
@@ -209,7 +209,7 @@ bool propose_from_qth(const program_data& data, const char* qth, proposal& found
 // What is proposed for the contacts first to end of the book's contacts without
 // municipality: what the logs give the call, what was given to it before, what a QTH names.
 proposal propose(const program_data& data, size_t first, size_t end) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   const char* call = text_of(book, book.unplaced[first].call);
   proposal found{};
   if (propose_from_logs(data, call, found) || propose_from_marks(data, call, found)) {
@@ -330,17 +330,95 @@ answer ask(console& con, const program_data& data, const proposal& found, bool w
   }
 }
 
-// Writes the marks into MERKITYT.ADI; a file that could not be read is not written over.
-void save_marks(console& con, const mark_set& marks) {
-  if (marks.unreadable || marks.broken > 0 || marks.left_out > 0) {
+// What the program finds of MERKITYT.ADI, with the file's stamp as read.
+enum class marks_file { absent, unopenable, read, read_failed };
+
+marks_file read_marks_file(console& con, const program_data& data, mark_set& marks,
+                           file_stamp& stamp) {
+  marks = mark_set{};
+  FILE* file = con.open_data_file(MARKS_FILE);
+  if (file == nullptr) {
+    stamp = con.stamp_of_data_file(MARKS_FILE);
+    // A FIFO, a directory, a dangling link, a file that may not be read: kept as it is.
+    marks.unreadable = con.output_exists(MARKS_FILE);
+    return marks.unreadable ? marks_file::unopenable : marks_file::absent;
+  }
+  // The stream's own stamp: the file read, even if another program replaced it meanwhile.
+  if (!con.stamp_of(file, stamp)) {
+    stamp = con.stamp_of_data_file(MARKS_FILE);
+  }
+  read_marks(marks, data.registry, file, data.book.latest_date);
+  bool failed = ferror(file) != 0;
+  marks.unreadable = marks.unreadable || failed;
+  fclose(file);
+  return failed ? marks_file::read_failed : marks_file::read;
+}
+
+// Why the marks cannot be written into the file, or null.
+const char* refusal_to_write(const mark_set& marks) {
+  if (marks.too_long) {
+    return "MERKITYT.ADI on liian pitk\x84: en kirjoita sen p\x84\x84lle, merkinn\x84t "
+           "p\x84tev\x84t vain nyt!";
+  }
+  if (marks.left_out > 0) {
+    return "MERKITYT.ADI:ss\x84 on liikaa merkint\x94j\x84: en kirjoita sen p\x84\x84lle, "
+           "merkinn\x84t p\x84tev\x84t vain nyt!";
+  }
+  if (!can_rewrite(marks)) {
+    return "MERKITYT.ADI ei ole ehj\x84: en kirjoita sen p\x84\x84lle, merkinn\x84t "
+           "p\x84tev\x84t vain nyt!";
+  }
+  return nullptr;
+}
+
+// The file that another program has changed since it was read or written here is read again,
+// and the answers of this run are added to what it holds now; false when it cannot be, and
+// nothing is to be written.
+bool take_others_changes(console& con, program_data& data) {
+  file_stamp now = con.stamp_of_data_file(MARKS_FILE);
+  if (now == data.marks_stamp) {
+    return true;
+  }
+  mark_set fresh;
+  file_stamp stamp{};
+  read_marks_file(con, data, fresh, stamp);
+  if (!can_rewrite(fresh)) {
     message_and_wait(con,
-                     "MERKITYT.ADI ei ole ehj\x84: en kirjoita sen p\x84\x84lle, merkinn\x84t "
-                     "p\x84tev\x84t vain nyt!");
+                     "MERKITYT.ADI on muuttunut, eik\x84 se ole ehj\x84: en kirjoita sen "
+                     "p\x84\x84lle, merkinn\x84t p\x84tev\x84t vain nyt!");
+    return false;
+  }
+  bool changed = fresh.bytes != data.marks.bytes;
+  keep_given_marks(fresh, data.marks);
+  data.marks = std::move(fresh);
+  data.marks_stamp = stamp;
+  data.book.broken_marks = data.marks.broken;
+  apply_marks(data.book, data.registry, data.marks);
+  if (changed) {
+    char text[2 * LINE_WIDTH];
+    snprintf(text, sizeof text,
+             "MERKITYT.ADI oli muuttunut: luin sen uudelleen, %d merkint\x84\x84.",
+             static_cast<int>(data.marks.records.size()));
+    message_and_wait(con, text);
+  }
+  return true;
+}
+
+// Writes the marks into MERKITYT.ADI: never over a file that could not be read, nor over a
+// change that another program made since.
+void save_marks(console& con, program_data& data) {
+  if (!take_others_changes(con, data)) {
     return;
   }
-  std::string text = marks_file_text(marks, KUNNAT_VERSION, std::time(nullptr));
+  const char* refusal = refusal_to_write(data.marks);
+  if (refusal != nullptr) {
+    message_and_wait(con, refusal);
+    return;
+  }
+  std::string text = marks_file_text(data.marks, KUNNAT_VERSION, std::time(nullptr));
   switch (con.save_file(MARKS_FILE, text.data(), text.size())) {
     case save_result::saved:
+      data.marks_stamp = con.stamp_of_data_file(MARKS_FILE);
       break;
     case save_result::not_a_regular_file:
       message_and_wait(con,
@@ -352,27 +430,54 @@ void save_marks(console& con, const mark_set& marks) {
   }
 }
 
-// Gives the contacts first to end that lack a municipality this number, and keeps it.
-void give(console& con, program_data& data, size_t first, size_t end, int number) {
+// Gives the contacts (places among the book's contacts without municipality) that lack one
+// this number, and keeps it; alike are those that the file cannot tell from the first, which
+// get it too. False when the answer was not taken.
+bool give(console& con, program_data& data, const std::vector<size_t>& contacts,
+          const std::vector<size_t>& alike, int number) {
+  const log_book& book = data.book;
+  std::vector<contact_mark> added;
+  for (const std::vector<size_t>* list : {&contacts, &alike}) {
+    for (size_t i : *list) {
+      if (lacks_municipality(book.unplaced[i])) {
+        added.push_back(mark_of(book, book.unplaced[i], number));
+      }
+    }
+  }
+  // Refused before the answer is shown as taken: none of it would be.
+  if (data.marks.marks.size() + static_cast<size_t>(marks_to_add(data.marks, added)) >
+      static_cast<size_t>(MAX_MARKS)) {
+    message_and_wait(con, "Merkint\x94j\x84 on jo liikaa!");
+    return false;
+  }
   char named[2 * (MAX_NAME_LENGTH + 8)];
   describe_number(data.registry, number, named, sizeof named);
   con.print("  = %s\r\n", named);
-  for (size_t i = first; i < end; i++) {
-    const unplaced_contact& contact = data.logs->unplaced[i];
-    if (lacks_municipality(contact) && !add_mark(data.marks, *data.logs, contact, number)) {
-      message_and_wait(con, "Merkint\x94j\x84 on jo liikaa!");
-      return;
+  if (!alike.empty()) {
+    con.print(alike.size() == 1 ? "  My\x94s t\x84m\x84 yhteys sai sen, koska MERKITYT.ADI ei "
+                                  "erota niit\x84:\r\n"
+                                : "  My\x94s n\x84m\x84 yhteydet saivat sen, koska MERKITYT.ADI "
+                                  "ei erota niit\x84:\r\n");
+    for (size_t i : alike) {
+      show_contact(con, book, book.unplaced[i]);
     }
   }
-  save_marks(con, data.marks);
+  for (const contact_mark& mark : added) {
+    add_mark(data.marks, mark);
+  }
+  save_marks(con, data);
+  return true;
 }
 
 // The contacts of one call, answered one at a time. False when the user ended M.
 bool mark_one_by_one(console& con, program_data& data, const call_to_mark& entry) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   const char* call = text_of(book, book.unplaced[entry.first].call);
+  // The contacts answered here: their marks count once the call is done, as its other
+  // contacts of the same day and band would be covered by them.
+  std::vector<bool> answered(entry.end - entry.first, false);
   for (size_t i = entry.first; i < entry.end; i++) {
-    if (!lacks_municipality(book.unplaced[i])) {
+    if (!lacks_municipality(book.unplaced[i]) || answered[i - entry.first]) {
       continue;
     }
     con.print("\r\n%s:\r\n", call);
@@ -386,8 +491,20 @@ bool mark_one_by_one(console& con, program_data& data, const call_to_mark& entry
     if (given.kind == answer_kind::quit) {
       return false;
     }
-    if (given.kind == answer_kind::number) {
-      give(con, data, i, i + 1, given.number);
+    if (given.kind != answer_kind::number) {
+      continue;
+    }
+    std::vector<size_t> alike;
+    for (size_t other : contacts_alike(book, i)) {
+      if (!answered[other - entry.first]) {
+        alike.push_back(other);
+      }
+    }
+    if (give(con, data, {i}, alike, given.number)) {
+      answered[i - entry.first] = true;
+      for (size_t other : alike) {
+        answered[other - entry.first] = true;
+      }
     }
   }
   return true;
@@ -395,12 +512,19 @@ bool mark_one_by_one(console& con, program_data& data, const call_to_mark& entry
 
 // One call's screen. False when the user ended M.
 bool mark_call(console& con, program_data& data, const call_to_mark& entry, int place, int calls) {
-  const log_book& book = *data.logs;
+  const log_book& book = data.book;
   const char* call = text_of(book, book.unplaced[entry.first].call);
+  int lacking = 0;
+  for (size_t i = entry.first; i < entry.end; i++) {
+    lacking += lacks_municipality(book.unplaced[i]) ? 1 : 0;
+  }
+  // Given meanwhile by another program's change of MERKITYT.ADI, read again at a save.
+  if (lacking == 0) {
+    return true;
+  }
   con.clear_screen();
   con.print("Merkitse yhteyksien kunnat: tunnus %d/%d\r\n\r\n", place, calls);
-  con.print("%s, %d %s ilman kuntaa:\r\n", call, entry.count,
-            entry.count == 1 ? "yhteys" : "yhteytt\x84");
+  con.print("%s, %d %s ilman kuntaa:\r\n", call, lacking, lacking == 1 ? "yhteys" : "yhteytt\x84");
   int shown = 0;
   for (size_t i = entry.first; i < entry.end && shown < SHOWN_CONTACTS; i++) {
     if (lacks_municipality(book.unplaced[i])) {
@@ -408,8 +532,8 @@ bool mark_call(console& con, program_data& data, const call_to_mark& entry, int 
       shown++;
     }
   }
-  if (entry.count > shown) {
-    con.print("  ja %d muuta\r\n", entry.count - shown);
+  if (lacking > shown) {
+    con.print("  ja %d muuta\r\n", lacking - shown);
   }
   proposal found = propose(data, entry.first, entry.end);
   con.print("\r\n");
@@ -422,9 +546,14 @@ bool mark_call(console& con, program_data& data, const call_to_mark& entry, int 
       return true;
     case answer_kind::one_by_one:
       return mark_one_by_one(con, data, entry);
-    case answer_kind::number:
-      give(con, data, entry.first, entry.end, given.number);
+    case answer_kind::number: {
+      std::vector<size_t> contacts;
+      for (size_t i = entry.first; i < entry.end; i++) {
+        contacts.push_back(i);
+      }
+      give(con, data, contacts, {}, given.number);
       return true;
+    }
   }
   return true;
 }
@@ -432,31 +561,39 @@ bool mark_call(console& con, program_data& data, const call_to_mark& entry, int 
 }  // namespace
 
 void load_marks_file(console& con, program_data& data) {
-  data.marks = mark_set{};
-  FILE* file = con.open_data_file(MARKS_FILE);
-  if (file == nullptr) {
-    if (con.output_exists(MARKS_FILE)) {
-      // A FIFO, a directory, a dangling link, a file that may not be read: kept as it is.
-      data.marks.unreadable = true;
-      message_and_wait(con, "Tiedoston MERKITYT.ADI lukeminen ei onnistu!");
-      con.print("\r\n");
-    }
+  marks_file found = read_marks_file(con, data, data.marks, data.marks_stamp);
+  if (found == marks_file::absent) {
     return;
   }
-  int read = read_marks(data.marks, data.registry, file, data.logs->latest_date);
-  if (ferror(file) != 0) {
-    data.marks.unreadable = true;
+  if (data.marks.too_long) {
+    message_and_wait(con, "MERKITYT.ADI on liian pitk\x84 luettavaksi!");
+    con.print("\r\n");
+    return;
+  }
+  if (found == marks_file::unopenable || found == marks_file::read_failed) {
     message_and_wait(con, "Tiedoston MERKITYT.ADI lukeminen ei onnistu!");
     con.print("\r\n");
   }
-  fclose(file);
-  data.logs->broken_marks = data.marks.broken;
-  apply_marks(*data.logs, data.registry, data.marks);
-  con.print("Luin %d merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n", read);
+  if (found == marks_file::unopenable) {
+    return;
+  }
+  data.book.broken_marks = data.marks.broken;
+  apply_marks(data.book, data.registry, data.marks);
+  con.print("Luin %d merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n",
+            static_cast<int>(data.marks.marks.size()));
+  if (data.marks.left_out > 0) {
+    char text[2 * LINE_WIDTH];
+    snprintf(text, sizeof text,
+             "MERKITYT.ADI:ss\x84 on %d merkint\x84\x84 enemm\x84n kuin ohjelma pit\x84\x84: ne "
+             "j\x84\x84v\x84t pois.",
+             data.marks.left_out);
+    message_and_wait(con, text);
+    con.print("\r\n");
+  }
 }
 
 void mark_form(console& con, program_data& data) {
-  std::vector<call_to_mark> calls = calls_to_mark(*data.logs);
+  std::vector<call_to_mark> calls = calls_to_mark(data.book);
   if (calls.empty()) {
     message_and_wait(con, "\r\nYhteyksi\x84 ilman kuntaa ei ole.");
     return;
@@ -465,7 +602,7 @@ void mark_form(console& con, program_data& data) {
   for (size_t i = 0; i < calls.size() && going; i++) {
     going = mark_call(con, data, calls[i], static_cast<int>(i) + 1, static_cast<int>(calls.size()));
     // What was answered counts at once, in W and A.
-    apply_marks(*data.logs, data.registry, data.marks);
+    apply_marks(data.book, data.registry, data.marks);
   }
   if (going) {
     message_and_wait(con, "\r\nKaikki tunnukset k\x84yty l\x84pi.");

@@ -2,7 +2,7 @@
 // call, and the program keeps them in MERKITYT.ADI, which it reads at start after the logs.
 #pragma once
 
-#include "dialogue/program_data.h"
+#include "program_data.h"
 
 class console;
 

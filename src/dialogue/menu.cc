@@ -7,6 +7,7 @@
 #include "dialogue/feedback.h"
 #include "dialogue/mark_form.h"
 #include "dialogue/own_station_form.h"
+#include "dialogue/report_viewer.h"
 #include "dialogue/start_notes.h"
 #include "report/application.h"
 #include "report/former_list.h"
@@ -18,7 +19,15 @@
 
 namespace {
 
-enum class menu_action { not_programmed, report, application, own_station, marks, quit };
+enum class menu_action {
+  not_programmed,
+  report,
+  viewed_report,
+  application,
+  own_station,
+  marks,
+  quit
+};
 enum class report_kind { none, former, list, tables, progress };
 
 void print_report(FILE* out, report_kind kind, program_data& data) {
@@ -33,7 +42,7 @@ void print_report(FILE* out, report_kind kind, program_data& data) {
       print_requirements(out, data.requirements);
       break;
     case report_kind::progress:
-      print_progress_report(out, *data.logs, data.registry, data.requirements, data.progress);
+      print_progress_report(out, data.book, data.registry, data.requirements, data.progress);
       break;
     case report_kind::none:
       break;
@@ -79,7 +88,7 @@ constexpr menu_entry MENU[] = {
     {'T', TABLES, TABLES},
     {'W',
      {"Workkimistiedot (ohjelmoimatta)", menu_action::not_programmed, report_kind::none},
-     {"Workkimistiedot", menu_action::report, report_kind::progress}},
+     {"Workkimistiedot", menu_action::viewed_report, report_kind::progress}},
     {'X', QUIT, QUIT},
 };
 const int MENU_SIZE = sizeof MENU / sizeof MENU[0];
@@ -103,6 +112,24 @@ void write_report(console& con, const char* title, report_writer print) {
   } else if (on_screen) {
     message_and_wait(con, "");  // the report stays readable until a key clears the screen
   }
+}
+
+// Makes one report into memory and shows it in the viewer, from which it is printed or written
+// to a file; a report that could not be made whole is not shown in part.
+template <typename report_writer>
+void view_made_report(console& con, const char* title, report_writer print) {
+  FILE* report_out = con.open_memory_report();
+  const char* bytes = nullptr;
+  size_t length = 0;
+  if (report_out != nullptr) {
+    print(report_out);
+    bytes = con.close_memory_report(report_out, &length);
+  }
+  if (bytes == nullptr) {
+    message_and_wait(con, "\r\nRaportin tekeminen ei onnistunut!");
+    return;
+  }
+  view_report(con, title, bytes, length);
 }
 
 // The certificates numbered on the screen, one key choosing one; -1 when the user gives up.
@@ -136,7 +163,7 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
     return;
   }
   const certificate& record = data.requirements.certificates[chosen];
-  count_certificate(*data.logs, data.registry, record, data.progress);
+  count_certificate(data.book, data.registry, record, data.progress);
   if (shown_progress(data.progress).reached < 0) {
     char name[MAX_CERTIFICATE_NAME + 1];
     copy_bounded(name, sizeof name, record.name);
@@ -147,8 +174,8 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
     return;
   }
   // OMAT.TXT is the user's own text: a control byte of it would act on the printer.
-  char texts[OWN_KEYWORD_COUNT][OWN_TEXT_CAPACITY];
-  for (int keyword = 0; keyword < OWN_KEYWORD_COUNT; keyword++) {
+  char texts[OWN_MUNICIPALITY][OWN_TEXT_CAPACITY];
+  for (int keyword = 0; keyword < OWN_MUNICIPALITY; keyword++) {
     copy_bounded(texts[keyword], OWN_TEXT_CAPACITY, data.own.texts[keyword]);
     make_showable(texts[keyword]);
   }
@@ -158,13 +185,13 @@ void write_application(console& con, const menu_choice& entry, program_data& dat
   who.address = texts[OWN_ADDRESS];
   who.post_office = texts[OWN_POST_OFFICE];
   who.municipality_slot = own_municipality_slot(data, nullptr);
-  write_report(con, entry.text, [&](FILE* out) {
-    print_application(out, *data.logs, data.registry, record, who, data.progress);
+  view_made_report(con, entry.text, [&](FILE* out) {
+    print_application(out, data.book, data.registry, record, who, data.progress);
   });
 }
 
 const menu_choice& choice_of(const menu_entry& entry, const program_data& data) {
-  return data.logs != nullptr ? entry.with_logs : entry.plain;
+  return data.logs_read ? entry.with_logs : entry.plain;
 }
 
 }  // namespace
@@ -184,10 +211,10 @@ int main_menu(console& con, program_data& data) {
         con.print(" %2c  %s\r\n", entry.key, choice_of(entry, data).text);
       }
     }
-    if (data.logs != nullptr) {
+    if (data.logs_read) {
       // What the logs hold, where the start-up's lines, cleared with the screen, said it.
-      con.print("\r\n  Lokit: %d %s, kunta tiedossa %d\r\n", data.logs->records,
-                data.logs->records == 1 ? "yhteys" : "yhteytt\x84", data.logs->identified);
+      con.print("\r\n  Lokit: %d %s, kunta tiedossa %d\r\n", data.book.records,
+                data.book.records == 1 ? "yhteys" : "yhteytt\x84", data.book.identified);
       show_start_notes(con, data);
     }
     con.print("\r\n    Valinta: ");
@@ -206,6 +233,10 @@ int main_menu(console& con, program_data& data) {
         case menu_action::report:
           write_report(con, choice.text,
                        [&](FILE* out) { print_report(out, choice.report, data); });
+          break;
+        case menu_action::viewed_report:
+          view_made_report(con, choice.text,
+                           [&](FILE* out) { print_report(out, choice.report, data); });
           break;
         case menu_action::application:
           write_application(con, choice, data);

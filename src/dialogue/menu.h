@@ -1,7 +1,7 @@
 // The main menu: one key chooses a report, a not-yet-programmed entry or the end.
 #pragma once
 
-#include "dialogue/program_data.h"
+#include "program_data.h"
 
 class console;
 

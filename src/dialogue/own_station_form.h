@@ -2,7 +2,7 @@
 // changed and saved in OMAT.TXT on request.
 #pragma once
 
-#include "dialogue/program_data.h"
+#include "program_data.h"
 
 class console;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "dialogue/program_data.h"
+#include "program_data.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 
@@ -49,15 +49,15 @@ void show_note(console& con, const char* text) {
 }  // namespace
 
 void show_start_notes(console& con, const program_data& data) {
-  if (data.logs == nullptr) {
+  if (!data.logs_read) {
     return;
   }
   char text[START_NOTE_CAPACITY + LOG_CALL_CAPACITY + OWN_TEXT_CAPACITY];
-  if (another_call_note(data.own, *data.logs, text, sizeof text)) {
+  if (another_call_note(data.own, data.book, text, sizeof text)) {
     show_note(con, text);
   }
   int without = 0;
-  for (const unplaced_contact& contact : data.logs->unplaced) {
+  for (const unplaced_contact& contact : data.book.unplaced) {
     without += lacks_municipality(contact) ? 1 : 0;
   }
   if (without > 0) {
@@ -65,7 +65,7 @@ void show_start_notes(console& con, const program_data& data) {
              without == 1 ? "yhteys" : "yhteytt\x84");
     show_note(con, text);
   }
-  int unknown = data.logs->unknown_marks;
+  int unknown = data.book.unknown_marks;
   if (unknown > 0) {
     snprintf(text, sizeof text, "%d %s (MERKITYT.ADI) ei vastaa yht\x84\x84n lokien yhteytt\x84",
              unknown, unknown == 1 ? "merkint\x84" : "merkint\x84\x84");

@@ -202,6 +202,16 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
         read_log(book, data.registry, log, name,
                  log_parts_for(bytes.readable() ? &bytes : nullptr, arguments.processors));
     fclose(log);
+    if (records == LOG_OUT_OF_MEMORY) {
+      char message[LOG_NAME_CAPACITY + 64];
+      snprintf(message, sizeof message,
+               "Lokitiedoston '%s' lukeminen ei onnistunut: muisti ei riit\x84", name);
+      message_and_wait(con, message);
+      con.print("\r\n");
+      snprintf(message, sizeof message, "Lokia '%s' en voinut lukea: muisti ei riitt\x84nyt", name);
+      add_start_note(data.start, message);
+      continue;
+    }
     if (records == LOG_IS_ADX) {
       char message[LOG_NAME_CAPACITY + 64];
       snprintf(message, sizeof message,
@@ -212,14 +222,29 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
       add_start_note(data.start, message);
       continue;
     }
+    const log_file_summary& summary = book.files[book.file_count - 1];
     con.print("Luin %d %s tiedostosta %s, kunta tiedossa %d yhteydess\x84\r\n", records,
-              word_for(records, "yhteyden", "yhteytt\x84"), name,
-              book.files[book.file_count - 1].identified);
+              word_for(records, "yhteyden", "yhteytt\x84"), name, summary.identified);
+    if (summary.read_failed) {
+      char message[LOG_NAME_CAPACITY + 80];
+      snprintf(message, sizeof message,
+               "Lokitiedoston '%s' lukeminen keskeytyi virheeseen tietueen %d j\x84lkeen", name,
+               summary.failed_after);
+      message_and_wait(con, message);
+      con.print("\r\n");
+      snprintf(message, sizeof message, "Lokin '%s' luku keskeytyi tietueen %d j\x84lkeen", name,
+               summary.failed_after);
+      add_start_note(data.start, message);
+    }
     read_files[read] = identity;
     known[read] = identified;
     read++;
   }
-  finish_log_book(book, finish_threads_worth(book, arguments.processors));
+  if (!finish_log_book(book, finish_threads_worth(book, arguments.processors))) {
+    message_and_wait(con, "Lokien laskeminen ei onnistunut: muisti ei riit\x84");
+    con.print("\r\n");
+    return 0;
+  }
   tell_another_call(con, data, book);
   return read;
 }
@@ -277,9 +302,24 @@ int run_program(console& con, const program_arguments& arguments) {
     return EXIT_MISSING_REGISTER;
   }
   int named_logs = arguments.log_count - (arguments.options_end >= 0 ? 1 : 0);
+  // Started without logs (from an icon, say), the program reads those that OMAT.TXT names;
+  // logs named on the command line go instead of them.
+  program_arguments own_logs = arguments;
+  char paths[OWN_LOGS_MAX][OWN_LOGS_CAPACITY];
+  const char* names[OWN_LOGS_MAX];
+  if (count > 0 && named_logs == 0) {
+    load_own_station_file(con, data);
+    own_logs.log_count = own_log_paths(data.own, paths, OWN_LOGS_MAX);
+    own_logs.options_end = -1;
+    for (int i = 0; i < own_logs.log_count; i++) {
+      names[i] = paths[i];
+    }
+    own_logs.logs = names;
+    named_logs = own_logs.log_count;
+  }
   if (count > 0 && named_logs > 0) {
-    if (load_logs(con, arguments, data, data.book) > 0) {
-      data.logs = &data.book;
+    if (load_logs(con, own_logs, data, data.book) > 0) {
+      data.logs_read = true;
       load_marks_file(con, data);
     }
   }

@@ -2,7 +2,7 @@
 // the command line after them.
 #pragma once
 
-#include "dialogue/program_data.h"
+#include "program_data.h"
 
 class console;
 

@@ -110,7 +110,9 @@ void clear_record(adif_record& record) {
 }
 
 // Makes at least count bytes (at most WINDOW) after the next unread one available, unless
-// the file ends first; returns how many are. A read error ends the file as its end does.
+// the file ends first; returns how many are. A read that fails, or a file that ends before
+// the size it had when opened (another program cut it), ends the reading too, told in
+// read_failed: the rest of the log is not there to be read.
 size_t available(adif_reader& reader, size_t count) {
   while (reader.end - reader.begin < count && !reader.file_ended) {
     if (reader.begin > 0) {
@@ -135,6 +137,8 @@ size_t available(adif_reader& reader, size_t count) {
     }
     if (got == 0) {
       reader.file_ended = true;
+      bool short_of_size = room > 0 && reader.file_size >= 0;
+      reader.read_failed = short_of_size || (reader.bytes == nullptr && ferror(reader.in) != 0);
     }
     reader.end += got;
   }
@@ -676,11 +680,13 @@ void start_reading_at(adif_reader& reader, long long offset) {
   reader.end = 0;
   reader.buffer_offset = offset;
   reader.file_ended = false;
+  reader.read_failed = false;
   reader.broken_records = 0;
   reader.record_number = 0;
   reader.give_up_after = LLONG_MAX;
   reader.gave_up = false;
   reader.header_ended = false;
+  reader.header_end = 0;
 }
 
 void start_at_beginning(adif_reader& reader) {
@@ -766,7 +772,8 @@ adif_item adif_read(adif_reader& reader, adif_record& record) {
     if (kind != tag_kind::end_of_record) {
       skip_to_next_tag(reader);
       if (peek(reader) < 0) {
-        if (reader.in_header || (!pending && !broken)) {
+        // A record that a failed read cut is not broken: it was not read.
+        if (reader.in_header || (!pending && !broken) || reader.read_failed) {
           return adif_item::end;
         }
         reader.record_number++;
@@ -796,6 +803,9 @@ adif_item adif_read(adif_reader& reader, adif_record& record) {
         }
         break;
       case tag_kind::end_of_header:
+        if (!reader.header_ended) {
+          reader.header_end = adif_position(reader);
+        }
         reader.in_header = false;
         reader.header_ended = true;
         clear_record(record);

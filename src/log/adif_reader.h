@@ -60,8 +60,9 @@ constexpr size_t ADIF_PART_BUFFER_SIZE = 1 << 14;
 // read at an offset, so that a long log is read in parts side by side.
 class log_bytes {
  public:
-  // Reads up to size bytes from offset into into; 0 at the end or on a read error. Safe to
-  // call from several threads at once.
+  // Reads up to size bytes from offset into into; 0 at the end or on a read error (the reader
+  // knows the log's size, and tells a 0 before it from the end). Safe to call from several
+  // threads at once.
   virtual size_t read_at(long long offset, unsigned char* into, size_t size) const = 0;
 
  protected:
@@ -79,9 +80,14 @@ struct adif_reader {
   long long buffer_offset;  // where in the file buffer[0] is
   long long file_size;      // -1 when not known
   bool file_ended;
+  // The file ended before the size it had at the start, or a read failed: the records after
+  // that place are not read, and their end is no end of the log.
+  bool read_failed;
   bool in_header;
   bool header_ended;  // an <EOH> was read
   bool is_adx;        // the file is ADIF's XML form, which this reader does not read
+  // The place right after the first <EOH>, once header_ended: what a file's header is.
+  long long header_end;
   // Records given up: one with a broken field tag, a call or a date that is no text, one
   // that a second CALL or QSO_DATE shows to have lost its <EOR>, or one that the file ends in
   // before its <EOR>.

@@ -439,22 +439,37 @@ uint64_t mix_text(uint64_t hash, const char* text) {
   return mix_word(hash, word);
 }
 
-// The key that tells one contact from another: call, date, time to the minute, band, mode. A
-// record without a date or a time is never known to be another's copy: none is given.
-bool contact_key(const char* call, int32_t date, int16_t time, int band, const char* mode,
-                 uint64_t& key) {
-  if (date <= 0 || time == NO_TIME) {
-    return false;
-  }
+// The hash of a contact's call, date, time (NO_TIME too), band and mode.
+uint64_t contact_hash(const char* call, int32_t date, int16_t time, int band, const char* mode) {
   uint64_t hash = mix_text(mix_text(0, call), mode);
   hash = mix_word(hash, static_cast<uint32_t>(date) |
                             static_cast<uint64_t>(static_cast<uint16_t>(time)) << 32 |
                             static_cast<uint64_t>(static_cast<uint8_t>(band)) << 48);
   // The top bits sort the keys into buckets: every bit of the key reaches them.
   hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDULL;
-  key = hash ^ (hash >> 33);
+  return hash ^ (hash >> 33);
+}
+
+// The key that tells one contact from another: call, date, time to the minute, band, mode. A
+// record without a date or a time is never known to be another's copy by it: none is given.
+bool contact_key(const char* call, int32_t date, int16_t time, int band, const char* mode,
+                 uint64_t& key) {
+  if (date <= 0 || time == NO_TIME) {
+    return false;
+  }
+  key = contact_hash(call, date, time, band, mode);
   return true;
 }
+
+// The low bits of the key of a record that is no contact with or without municipality: its
+// log, where it has no time (the records of one log without a time may be several contacts of
+// one call, date, band and mode; those of two logs are one contact held twice), whether it
+// has no time, and whether it is in Finland. The hash is above them.
+constexpr uint64_t OTHER_FILE_BITS = 0xF;
+constexpr uint64_t OTHER_TIMELESS = 0x10;
+constexpr uint64_t OTHER_IN_FINLAND = 0x20;
+constexpr uint64_t OTHER_LOW_BITS = 0x3F;
+static_assert(MAX_LOG_FILES <= OTHER_FILE_BITS + 1);
 
 // Moves each entry into its bucket (bucket_of gives one below buckets), in place: the entries of
 // bucket b from starts[b] to starts[b + 1] afterwards, each bucket's in no order. Returns the
@@ -563,6 +578,7 @@ void clear_log_book(log_book& book, time_t now) {
   book.invalid_dates = 0;
   book.invalid.clear();
   book.duplicates = 0;
+  book.timeless_duplicates = 0;
   book.confirmations_from_logs = 0;
   book.last_date = 0;
   // A day of grace: a contact logged in a time zone east of the system's is already tomorrow.
@@ -887,11 +903,17 @@ int place_of(const adif_record& record, const municipality_register& registry,
 
 void note_other_record(log_book& book, const adif_record& record, const record_facts& facts,
                        bool in_finland) {
-  uint64_t key = 0;
-  if (contact_key(record.call, facts.date, facts.time, facts.band, record.mode, key)) {
-    // The lowest bit tells a contact in Finland, which counts there too.
-    book.other_keys.push_back(in_finland ? key | 1 : key & ~uint64_t{1});
+  if (facts.date <= 0) {
+    return;
   }
+  uint64_t key = contact_hash(record.call, facts.date, facts.time, facts.band, record.mode);
+  key &= ~OTHER_LOW_BITS;
+  // A contact in Finland counts there too.
+  key |= in_finland ? OTHER_IN_FINLAND : 0;
+  if (facts.time == NO_TIME) {
+    key |= OTHER_TIMELESS | (facts.file & OTHER_FILE_BITS);
+  }
+  book.other_keys.push_back(key);
 }
 
 }  // namespace
@@ -1009,11 +1031,12 @@ struct log_part {
   adif_reader* first_reader;  // the log's own reader, for the first part; else null
   std::unique_ptr<log_book> book;
   log_file_summary file;
-  bool ended;     // the log ended in it
-  bool gave_up;   // its reader gave up past the next part's place: it is read again
-  bool empty;     // no <EOR> begins in its share of the log: the part before reads its bytes
-  bool passed;    // not read: the records added had passed its start, or the log had ended
-  long long end;  // where its last record ended
+  bool ended;        // the log ended in it
+  bool gave_up;      // its reader gave up past the next part's place: it is read again
+  bool empty;        // no <EOR> begins in its share of the log: the part before reads its bytes
+  bool passed;       // not read: the records added had passed its start, or the log had ended
+  long long end;     // where its last record ended
+  bool read_failed;  // the log could not be read to its end: the records after it are not read
   int records_numbered;
   int broken_records;  // those the reader gave up
   bool read;           // all of the above is there to be taken (under part_progress's lock)
@@ -1034,6 +1057,8 @@ struct part_progress {
   // before that place, or after the log's end, is of no use. Only a hint to the readers.
   std::atomic<long long> reached{0};
   std::atomic<bool> log_ended{false};
+  // Memory ran out on a thread: the others stop, and the log is not read (under the lock).
+  bool out_of_memory = false;
 };
 
 // A reader of a part from start, its buffer untouched until it is read.
@@ -1101,6 +1126,7 @@ void read_part(log_part& part, const part_reading& how, std::unique_ptr<adif_rea
   part.gave_up = reader->gave_up;
   end_other_run(book, 0);
   part.end = adif_position(*reader);
+  part.read_failed = reader->read_failed;
   part.records_numbered = reader->record_number;
   part.broken_records = reader->broken_records;
 }
@@ -1219,6 +1245,12 @@ void add_part(const record_target& target, const log_part& part, int record_base
   target.file.identified += part.file.identified;
 }
 
+// Where the reading of a log stopped short of its end, after records_read records.
+void note_failed_read(log_file_summary& file, int records_read) {
+  file.read_failed = true;
+  file.failed_after = records_read;
+}
+
 // Reads all of the log's records into the book.
 void read_whole(const record_target& target, const municipality_register& registry,
                 adif_reader& reader) {
@@ -1227,6 +1259,9 @@ void read_whole(const record_target& target, const municipality_register& regist
   read_records(target, registry, book.lookup, reader, LLONG_MAX);
   end_other_run(book, first_key);
   book.broken_records += reader.broken_records;
+  if (reader.read_failed) {
+    note_failed_read(target.file, reader.record_number);
+  }
 }
 
 // Makes room in the book for what the whole log gives when a part of it gives so much.
@@ -1241,6 +1276,10 @@ void make_room_as_for(log_book& book, const log_book& part, double scale) {
   book.other_keys.reserve(book.other_keys.size() + more(part.other_keys.size()));
   book.texts.reserve(book.texts.size() + more(part.texts.size()));
 }
+
+void add_parts(const record_target& target, const municipality_register& registry,
+               adif_reader& reader, std::vector<log_part>& all, part_progress& progress,
+               int threads);
 
 // Reads a log whose bytes can be read at any place in `pieces` parts, by `threads` threads
 // that take the parts in order, each into a book of its own; this thread adds them to the
@@ -1260,37 +1299,84 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   std::atomic<size_t> next{0};
   part_progress progress;
   const size_t ahead = static_cast<size_t>(threads) * 3 / 2;
+  auto stop_for_memory = [&progress] {
+    {
+      std::lock_guard<std::mutex> hold(progress.lock);
+      progress.out_of_memory = true;
+    }
+    progress.part_read.notify_all();
+    progress.part_added.notify_all();
+  };
+  // An exception must not leave a thread: memory that runs out is told to the adding thread.
   auto take_parts = [&](int, int) {
-    std::unique_ptr<adif_reader> own;
-    for (size_t k = next++; k < all.size(); k = next++) {
-      {
-        std::unique_lock<std::mutex> hold(progress.lock);
-        if (k >= progress.added + ahead) {
-          progress.readers_waiting++;
-          progress.part_added.wait(hold, [&] { return k < progress.added + ahead; });
-          progress.readers_waiting--;
+    try {
+      std::unique_ptr<adif_reader> own;
+      for (size_t k = next++; k < all.size(); k = next++) {
+        {
+          std::unique_lock<std::mutex> hold(progress.lock);
+          if (k >= progress.added + ahead) {
+            progress.readers_waiting++;
+            progress.part_added.wait(
+                hold, [&] { return k < progress.added + ahead || progress.out_of_memory; });
+            progress.readers_waiting--;
+          }
+          if (progress.out_of_memory) {
+            return;
+          }
         }
+        take_part(all[k], k, how, own, progress);
       }
-      take_part(all[k], k, how, own, progress);
+    } catch (const std::bad_alloc&) {
+      stop_for_memory();
     }
   };
   // The register's lookup is worked out by a thread of its own while the readers are made
   // (which takes as long), and is there before they begin.
   register_lookup& lookup = book.lookup;
   waited_thread looking;
-  if (!lookup.ready &&
-      !looking.start([&registry, &lookup] { look_up_register(registry, lookup); })) {
-    look_up_register(registry, lookup);
+  std::atomic<bool> lookup_failed{false};
+  auto look_up = [&registry, &lookup, &lookup_failed] {
+    try {
+      look_up_register(registry, lookup);
+    } catch (const std::bad_alloc&) {
+      lookup_failed = true;
+    }
+  };
+  if (!lookup.ready && !looking.start(look_up)) {
+    look_up();
   }
-  auto looked_up = [&looking, &lookup] {
+  // The readers begin after it: where the lookup could not be made, they stop at once.
+  auto looked_up = [&] {
     looking.wait();
-    lookup.ready = true;
+    lookup.ready = !lookup_failed;
+    if (lookup_failed) {
+      std::lock_guard<std::mutex> hold(progress.lock);
+      progress.out_of_memory = true;
+    }
   };
   thread_group readers(threads, take_parts, looked_up);
+  if (lookup_failed) {
+    throw std::bad_alloc();
+  }
   if (readers.size() == 0) {
     read_whole(target, registry, reader);  // no thread could be had
     return;
   }
+  try {
+    add_parts(target, registry, reader, all, progress, threads);
+  } catch (const std::bad_alloc&) {
+    stop_for_memory();  // the readers end before the log's book is put back as it was
+    throw;
+  }
+}
+// Adds the parts to the log's book in their order as the readers read them, and reads again
+// those that did not begin where the records before them ended.
+void add_parts(const record_target& target, const municipality_register& registry,
+               adif_reader& reader, std::vector<log_part>& all, part_progress& progress,
+               int threads) {
+  log_book& book = target.book;
+  const log_bytes& bytes = *reader.bytes;
+  long long size = reader.file_size;
   long long at = 0;
   int numbered = 0;
   bool ended = false;
@@ -1299,8 +1385,11 @@ void read_in_parts(const record_target& target, const municipality_register& reg
     {
       std::unique_lock<std::mutex> hold(progress.lock);
       progress.awaited = &part;
-      progress.part_read.wait(hold, [&part] { return part.read; });
+      progress.part_read.wait(hold, [&] { return part.read || progress.out_of_memory; });
       progress.awaited = nullptr;
+      if (progress.out_of_memory) {
+        throw std::bad_alloc();
+      }
     }
     if (ended || part.empty) {
       // The log ended in a value that held this part, or the part was empty: it holds no
@@ -1315,6 +1404,9 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       at = part.end;
       numbered += part.records_numbered;
       ended = part.ended;
+      if (part.read_failed) {
+        note_failed_read(target.file, numbered);
+      }
     } else {
       std::unique_ptr<adif_reader> own;
       if (k == 0) {
@@ -1330,6 +1422,9 @@ void read_in_parts(const record_target& target, const municipality_register& reg
       book.broken_records += again.broken_records;
       at = adif_position(again);
       numbered = again.record_number;
+      if (again.read_failed) {
+        note_failed_read(target.file, numbered);
+      }
     }
     progress.reached.store(at, std::memory_order_relaxed);
     progress.log_ended.store(ended, std::memory_order_relaxed);
@@ -1359,8 +1454,87 @@ log_parts log_parts_for(const log_bytes* bytes, int processors) {
   return {bytes, std::clamp(processors, 1, MOST_THREADS), LEAST_PART, LEAST_LOG};
 }
 
-int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
-             const log_parts& parts) {
+namespace {
+
+// The tables of a book that grow with its logs.
+struct growing_tables {
+  std::vector<named_problem> broken;
+  std::vector<named_problem> invalid;
+  std::vector<named_problem> unknown;
+  std::vector<log_contact> contacts;
+  std::vector<unplaced_contact> unplaced;
+  std::string texts;
+  std::vector<uint64_t> other_keys;
+  std::vector<uint32_t> other_runs;
+
+  void swap_with(log_book& book) {
+    broken.swap(book.broken);
+    invalid.swap(book.invalid);
+    unknown.swap(book.unknown);
+    contacts.swap(book.contacts);
+    unplaced.swap(book.unplaced);
+    texts.swap(book.texts);
+    other_keys.swap(book.other_keys);
+    other_runs.swap(book.other_runs);
+  }
+};
+
+// Cuts a table back to the size it had, without taking memory: a table that was empty gives
+// all of its memory back.
+template <typename table>
+void cut_back(table& grown, size_t size) {
+  if (size == 0) {
+    table().swap(grown);
+  } else {
+    grown.erase(grown.begin() + static_cast<std::ptrdiff_t>(size), grown.end());
+  }
+}
+
+// The book as it was before a log, to put back when memory runs out while the log is read:
+// the sizes of its growing tables, and a copy of the rest.
+class book_before_log {
+ public:
+  explicit book_before_log(log_book& book) : book_(book) {
+    growing_tables aside;
+    aside.swap_with(book);
+    try {
+      saved_ = std::make_unique<log_book>(book);
+    } catch (const std::bad_alloc&) {
+      aside.swap_with(book);
+      throw;
+    }
+    aside.swap_with(book);
+    sizes_ = {book.broken.size(),     book.invalid.size(),   book.unknown.size(),
+              book.contacts.size(),   book.unplaced.size(),  book.texts.size(),
+              book.other_keys.size(), book.other_runs.size()};
+  }
+
+  // Puts the book back as it was; takes no memory.
+  void put_back() {
+    growing_tables grown;
+    grown.swap_with(book_);
+    cut_back(grown.broken, sizes_.broken);
+    cut_back(grown.invalid, sizes_.invalid);
+    cut_back(grown.unknown, sizes_.unknown);
+    cut_back(grown.contacts, sizes_.contacts);
+    cut_back(grown.unplaced, sizes_.unplaced);
+    cut_back(grown.texts, sizes_.texts);
+    cut_back(grown.other_keys, sizes_.other_keys);
+    cut_back(grown.other_runs, sizes_.other_runs);
+    book_ = std::move(*saved_);
+    grown.swap_with(book_);
+  }
+
+ private:
+  log_book& book_;
+  std::unique_ptr<log_book> saved_;
+  struct {
+    size_t broken, invalid, unknown, contacts, unplaced, texts, other_keys, other_runs;
+  } sizes_{};
+};
+
+int read_log_into(log_book& book, const municipality_register& registry, FILE* in, const char* name,
+                  const log_parts& parts) {
   adif_reader reader;
   adif_start(reader, in);
   if (reader.is_adx) {
@@ -1388,17 +1562,38 @@ int read_log(log_book& book, const municipality_register& registry, FILE* in, co
     read_in_parts(target, registry, reader, parts, static_cast<int>(pieces),
                   static_cast<int>(std::min<long long>(parts.threads, pieces)));
   } else {
+    // Through the bytes where it can be, as the parts are: a read that fails is told alike.
+    if (parts.bytes != nullptr && reader.file_size > 0) {
+      adif_read_through(reader, *parts.bytes);
+    }
     read_whole(target, registry, reader);
   }
   return file.records;
 }
 
+}  // namespace
+
+int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
+             const log_parts& parts) {
+  std::unique_ptr<book_before_log> before;
+  try {
+    before = std::make_unique<book_before_log>(book);
+    return read_log_into(book, registry, in, name, parts);
+  } catch (const std::bad_alloc&) {
+    if (before != nullptr) {
+      before->put_back();
+    }
+    return LOG_OUT_OF_MEMORY;
+  }
+}
+
 namespace {
 
-// The other records held twice, and how many of those are in Finland.
+// The other records held twice, how many of those are in Finland, and how many have no time.
 struct other_copies {
   int all;
   int in_finland;
+  int timeless;
 };
 
 // The top bits of the other records' keys that make buckets of a few keys of all runs each.
@@ -1428,7 +1623,7 @@ other_copies find_other_copies(const log_book& book, int bits, uint64_t first, u
         runs[run] + static_cast<size_t>(
                         std::lower_bound(begin, keys.data() + ends[run], first << shift) - begin);
   }
-  other_copies copies{0, 0};
+  other_copies copies{0, 0, 0};
   std::vector<uint64_t> bucket;
   for (uint64_t top = first; top < last; top++) {
     bucket.clear();
@@ -1438,11 +1633,26 @@ other_copies find_other_copies(const log_book& book, int bits, uint64_t first, u
       }
     }
     std::sort(bucket.begin(), bucket.end());
-    for (size_t i = 1; i < bucket.size(); i++) {
-      if (bucket[i] == bucket[i - 1]) {
-        copies.all++;
-        copies.in_finland += static_cast<int>(bucket[i] & 1);
+    // The keys of one contact, of one log after another where it has no time: the log that
+    // holds the most of them holds them all.
+    for (size_t i = 0; i < bucket.size();) {
+      uint64_t contact = bucket[i] & ~OTHER_FILE_BITS;
+      size_t most = 0;
+      size_t end = i;
+      while (end < bucket.size() && (bucket[end] & ~OTHER_FILE_BITS) == contact) {
+        size_t of_log = end;
+        while (of_log < bucket.size() && bucket[of_log] == bucket[end]) {
+          of_log++;
+        }
+        most = std::max(most, of_log - end);
+        end = of_log;
       }
+      bool timeless = (contact & OTHER_TIMELESS) != 0;
+      int held_twice = static_cast<int>(timeless ? end - i - most : end - i - 1);
+      copies.all += held_twice;
+      copies.in_finland += (contact & OTHER_IN_FINLAND) != 0 ? held_twice : 0;
+      copies.timeless += timeless ? held_twice : 0;
+      i = end;
     }
   }
   return copies;
@@ -1462,8 +1672,9 @@ bool keyed_before(const keyed_entry& a, const keyed_entry& b) {
 // What the finishing takes from the book's counts.
 struct finish_counts {
   int duplicates;
-  int confirmations;  // records that confirm a contact of another log
-  int dropped;        // contacts counted no longer: copies and confirmations
+  int timeless_duplicates;  // of them, copies without a time of another log's
+  int confirmations;        // records that confirm a contact of another log
+  int dropped;              // contacts counted no longer: copies and confirmations
   int dropped_identified;
 };
 
@@ -1587,6 +1798,18 @@ call_pieces split_calls(const log_book& book, int pieces) {
   return split;
 }
 
+void drop_unplaced(unplaced_contact& contact, uint16_t why, finish_counts& counts) {
+  contact.flags |= why;
+  counts.dropped++;
+}
+
+void drop_contact_copy(log_contact& copy, finish_counts& counts) {
+  copy.flags |= CONTACT_DUPLICATE;
+  counts.duplicates++;
+  counts.dropped++;
+  counts.dropped_identified++;
+}
+
 // Each contact with a municipality held twice counts once: the first of them, confirmed when
 // any of them is.
 void count_contact_copies(log_book& book, const std::vector<int32_t>& contacts,
@@ -1621,19 +1844,11 @@ void count_contact_copies(log_book& book, const std::vector<int32_t>& contacts,
           continue;
         }
         first.flags |= copy.flags & CONFIRMATION_FLAGS;
-        copy.flags |= CONTACT_DUPLICATE;
-        counts.duplicates++;
-        counts.dropped++;
-        counts.dropped_identified++;
+        drop_contact_copy(copy, counts);
       }
     }
     run = run_end;
   }
-}
-
-void drop_unplaced(unplaced_contact& contact, uint16_t why, finish_counts& counts) {
-  contact.flags |= why;
-  counts.dropped++;
 }
 
 // The contacts without municipality of one piece in their order, and the contacts of the piece
@@ -1677,6 +1892,109 @@ void count_unplaced_copies(finish_piece& piece) {
       } else {
         latest = i;
         latest_of_log[copy.file] = i;
+      }
+    }
+    first = end;
+  }
+}
+
+// A contact of one piece with a date and no time, with a municipality or without.
+struct timeless_entry {
+  uint64_t call_start;
+  uint32_t call;  // in the book's texts
+  int32_t date;
+  int8_t band;
+  uint8_t mode;
+  uint8_t file;
+  bool placed;  // with a municipality: its index among the contacts, else among the unplaced
+  uint32_t index;
+};
+
+bool timeless_before(const log_book& book, const timeless_entry& a, const timeless_entry& b) {
+  if (a.call_start != b.call_start) {
+    return a.call_start < b.call_start;
+  }
+  int by_call = a.call == b.call ? 0 : strcmp(text_of(book, a.call), text_of(book, b.call));
+  if (by_call != 0) {
+    return by_call < 0;
+  }
+  if (a.date != b.date || a.band != b.band || a.mode != b.mode) {
+    return a.date != b.date   ? a.date < b.date
+           : a.band != b.band ? a.band < b.band
+                              : a.mode < b.mode;
+  }
+  if (a.file != b.file) {
+    return a.file < b.file;
+  }
+  return a.placed != b.placed ? a.placed : a.index < b.index;
+}
+
+bool same_timeless_contact(const log_book& book, const timeless_entry& a, const timeless_entry& b) {
+  return a.date == b.date && a.band == b.band && a.mode == b.mode &&
+         strcmp(text_of(book, a.call), text_of(book, b.call)) == 0;
+}
+
+// Without a time, two records of one log of the same call, date, band and mode may be two
+// contacts, and those of two logs (two exports of one logger) are one contact held twice: the
+// n-th of a log is a copy of the n-th of the logs before it, where those hold so many. A copy
+// with a municipality takes the place of one without; a copy without one that confirms is left
+// to confirm, as another log's confirmation is.
+void count_timeless_copies(finish_piece& piece) {
+  log_book& book = piece.book;
+  std::vector<timeless_entry> entries;
+  for (int32_t i : piece.contacts) {
+    const log_contact& c = book.contacts[i];
+    if (c.date > 0 && c.time == NO_TIME && (c.flags & CONTACT_DUPLICATE) == 0) {
+      entries.push_back({call_start(text_of(book, c.call)), c.call, c.date, c.band, c.mode, c.file,
+                         true, static_cast<uint32_t>(i)});
+    }
+  }
+  for (const unplaced_order& order : piece.unplaced) {
+    const unplaced_contact& c = book.unplaced[place_of(order)];
+    if (c.date > 0 && c.time == NO_TIME && (c.flags & CONTACT_DUPLICATE) == 0) {
+      entries.push_back(
+          {order.call_start, c.call, c.date, c.band, c.mode, c.file, false, place_of(order)});
+    }
+  }
+  std::sort(entries.begin(), entries.end(),
+            [&book](const timeless_entry& a, const timeless_entry& b) {
+              return timeless_before(book, a, b);
+            });
+  auto flags_of = [&book](const timeless_entry& e) -> uint16_t& {
+    return e.placed ? book.contacts[e.index].flags : book.unplaced[e.index].flags;
+  };
+  auto drop = [&](const timeless_entry& copy, const timeless_entry& counted) {
+    flags_of(counted) |= flags_of(copy) & CONFIRMATION_FLAGS;
+    if (copy.placed) {
+      drop_contact_copy(book.contacts[copy.index], piece.counts);
+    } else {
+      // A copy of a contact with a municipality is matched by it too, as one with a time is.
+      uint16_t why = counted.placed ? CONTACT_DUPLICATE | CONTACT_MATCHED : CONTACT_DUPLICATE;
+      drop_unplaced(book.unplaced[copy.index], why, piece.counts);
+      piece.counts.duplicates++;
+    }
+    piece.counts.timeless_duplicates++;
+  };
+  std::vector<size_t> counted;  // of the contact: the entries that count, in their order
+  for (size_t first = 0; first < entries.size();) {
+    size_t end = first + 1;
+    while (end < entries.size() && same_timeless_contact(book, entries[first], entries[end])) {
+      end++;
+    }
+    counted.clear();
+    size_t of_log = 0;
+    for (size_t i = first; i < end; i++) {
+      const timeless_entry& entry = entries[i];
+      of_log = i > first && entries[i - 1].file == entry.file ? of_log + 1 : 0;
+      if (of_log >= counted.size()) {
+        counted.push_back(i);
+      } else if (!entry.placed && (flags_of(entry) & CONTACT_CONFIRMED) != 0) {
+        // another log's confirmation, which the matching takes
+      } else if (entry.placed && !entries[counted[of_log]].placed) {
+        drop(entries[counted[of_log]], entry);
+        counted[of_log] = i;
+      } else {
+        drop(entry, entries[counted[of_log]]);
       }
     }
     first = end;
@@ -1889,6 +2207,7 @@ finish_counts finish_calls(log_book& book, const piece_places& where, uint8_t pi
       calls.contacts.push_back(static_cast<int32_t>(i));
     }
   }
+  count_timeless_copies(calls);
   count_contact_copies(book, calls.contacts, calls.counts);
   count_unplaced_copies(calls);
   match_unplaced(calls);
@@ -1922,7 +2241,9 @@ int finish_threads_worth(const log_book& book, int processors) {
                                              static_cast<size_t>(std::max(processors, 1))));
 }
 
-void finish_log_book(log_book& book, int threads) {
+namespace {
+
+void finish_book(log_book& book, int threads) {
   // First the other records' copies, each thread in buckets of its own; then each thread
   // finishes pieces of the calls: their contacts' copies, the contacts without municipality
   // in order, matched and confirmed. The contacts are found in their pieces side by side first.
@@ -1940,9 +2261,16 @@ void finish_log_book(log_book& book, int threads) {
                      std::vector<uint8_t>(book.unplaced.size())};
   std::vector<unplaced_contact> gathered[MOST_FINISH_PIECES];
   size_t gathered_count[MOST_FINISH_PIECES] = {};
+  // An exception must not leave a thread, nor keep the others waiting at a step: memory that
+  // runs out is told after the steps.
+  std::atomic<bool> out_of_memory{false};
   work_together(crew_wanted, [&](int k, int crew, step_barrier& all_done) {
-    found[k] =
-        find_other_copies(book, bits, other_buckets * k / crew, other_buckets * (k + 1) / crew);
+    try {
+      found[k] =
+          find_other_copies(book, bits, other_buckets * k / crew, other_buckets * (k + 1) / crew);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
     auto [first_contact, contacts_end] = share_of(book.contacts.size(), k, crew);
     for (size_t i = first_contact; i < contacts_end; i++) {
       where.contact_piece[i] = split.piece_of(text_of(book, book.contacts[i].call));
@@ -1957,12 +2285,19 @@ void finish_log_book(log_book& book, int threads) {
       book.other_keys = std::vector<uint64_t>();
       book.other_runs = std::vector<uint32_t>();
     }
-    for (int piece = next_piece++; piece < pieces; piece = next_piece++) {
-      counts[piece] = finish_calls(book, where, static_cast<uint8_t>(piece), gathered[piece]);
-      gathered_count[piece] = gathered[piece].size();
+    try {
+      for (int piece = next_piece++; piece < pieces && !out_of_memory; piece = next_piece++) {
+        counts[piece] = finish_calls(book, where, static_cast<uint8_t>(piece), gathered[piece]);
+        gathered_count[piece] = gathered[piece].size();
+      }
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
     }
     // The contacts without municipality back in their table, in order, once all are gathered.
     all_done.wait_for(crew);
+    if (out_of_memory) {
+      return;
+    }
     size_t first = 0;
     for (int piece = 0; piece < pieces; piece++) {
       if (piece % crew == k) {
@@ -1973,17 +2308,42 @@ void finish_log_book(log_book& book, int threads) {
       first += gathered_count[piece];
     }
   });
+  if (out_of_memory) {
+    throw std::bad_alloc();
+  }
   for (const other_copies& copies : found) {
     book.duplicates += copies.all;
+    book.timeless_duplicates += copies.timeless;
     book.records -= copies.all;
     book.in_finland -= copies.in_finland;
   }
   for (const finish_counts& piece : counts) {
     book.duplicates += piece.duplicates;
+    book.timeless_duplicates += piece.timeless_duplicates;
     book.confirmations_from_logs += piece.confirmations;
     book.records -= piece.dropped;
     book.in_finland -= piece.dropped;
     book.identified -= piece.dropped_identified;
+  }
+}
+
+}  // namespace
+
+bool finish_log_book(log_book& book, int threads) {
+  try {
+    finish_book(book, threads);
+    return true;
+  } catch (const std::bad_alloc&) {
+    // Half finished, the book tells nothing true: its logs are let go, and their memory.
+    int32_t latest = book.latest_date;
+    int station_slot = book.station_slot;
+    int station_group = book.station_group;
+    growing_tables().swap_with(book);
+    clear_log_book(book, 0);
+    book.latest_date = latest;
+    book.station_slot = station_slot;
+    book.station_group = station_group;
+    return false;
   }
 }
 

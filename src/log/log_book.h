@@ -146,6 +146,11 @@ struct log_file_summary {
   char name[LOG_NAME_CAPACITY];  // code page 437
   int records;
   int identified;
+  // The reading stopped short of the log's end (a read failed, or another program cut the
+  // file while it was read): the book holds only the records before, failed_after of them
+  // counting the broken ones.
+  bool read_failed;
+  int failed_after;
 };
 
 struct log_book {
@@ -161,6 +166,7 @@ struct log_book {
   int invalid_dates;  // records whose date is no date or lies in the future: not counted
   std::vector<named_problem> invalid;
   int duplicates;               // contacts held twice, counted once
+  int timeless_duplicates;      // of them, those without a time held by two logs
   int confirmations_from_logs;  // records that confirm a contact of another log
   int32_t last_date;
   // Dates after this one are in the future (the day the program runs and one for time zones).
@@ -217,8 +223,11 @@ struct log_parts {
 // parts of at least 128 kB, a log of at least 4 MB.
 log_parts log_parts_for(const log_bytes* bytes, int processors);
 
+// The result of read_log for a log that memory did not suffice for: the book is as it was.
+constexpr int LOG_OUT_OF_MEMORY = -2;
+
 // Reads one ADI log into the book; name is how the user gave it. Returns the records read,
-// or LOG_IS_ADX. Read in parts or not, the book is the same.
+// LOG_IS_ADX or LOG_OUT_OF_MEMORY. Read in parts or not, the book is the same.
 int read_log(log_book& book, const municipality_register& registry, FILE* in, const char* name,
              const log_parts& parts = {nullptr, 1, 0});
 
@@ -240,8 +249,9 @@ int most_frequent_own_number(const log_book& book);
 
 // Once every log is read: the contacts held twice are counted once, and a confirmed contact
 // without municipality confirms the contacts with the same call, date and band. Worked out by
-// up to `threads` threads; the book is the same.
-void finish_log_book(log_book& book, int threads = 1);
+// up to `threads` threads; the book is the same. False where memory did not suffice: the book
+// is then emptied of its logs.
+bool finish_log_book(log_book& book, int threads = 1);
 
 // How many threads the finishing of this book is worth on `processors` CPUs.
 int finish_threads_worth(const log_book& book, int processors);

@@ -48,7 +48,14 @@ int compare_marks(const contact_mark& a, const contact_mark& b) {
   if (a.time != b.time) {
     return a.time < b.time ? -1 : 1;
   }
-  return a.band - b.band;
+  if (a.band != b.band) {
+    return a.band - b.band;
+  }
+  return strcmp(a.mode, b.mode);
+}
+
+bool mark_before(const contact_mark& a, const contact_mark& b) {
+  return compare_marks(a, b) < 0;
 }
 
 // The order of the book's contacts without municipality: call, date, band.
@@ -68,6 +75,11 @@ bool same_minute(int16_t a, int16_t b) {
   return a == NO_TIME || b == NO_TIME || a == b;
 }
 
+// A mode that one of them lacks tells them apart no more than a time does.
+bool same_mode(const char* a, const char* b) {
+  return a[0] == 0 || b[0] == 0 || strcmp(a, b) == 0;
+}
+
 // Whether any contact with a municipality is the mark's contact: the logs know it.
 bool logs_place(const log_book& book, const std::vector<int32_t>& by_key,
                 const contact_mark& mark) {
@@ -82,7 +94,8 @@ bool logs_place(const log_book& book, const std::vector<int32_t>& by_key,
     if (contact.date != mark.date || strcmp(text_of(book, contact.call), mark.call) != 0) {
       break;
     }
-    if (contact.band == mark.band && same_minute(contact.time, mark.time)) {
+    if (contact.band == mark.band && same_minute(contact.time, mark.time) &&
+        same_mode(mode_of(book, contact.mode), mark.mode)) {
       return true;
     }
   }
@@ -153,26 +166,108 @@ void place_group(log_book& book, const placement* first, const placement* last, 
   }
 }
 
+// The file's bytes, kept to be written back, read from memory.
+class kept_bytes final : public log_bytes {
+ public:
+  explicit kept_bytes(const std::string& bytes) : bytes_(bytes) {}
+  size_t read_at(long long offset, unsigned char* into, size_t size) const override {
+    if (offset < 0 || offset >= static_cast<long long>(bytes_.size())) {
+      return 0;
+    }
+    size_t at = static_cast<size_t>(offset);
+    size_t count = std::min(size, bytes_.size() - at);
+    memcpy(into, bytes_.data() + at, count);
+    return count;
+  }
+
+ private:
+  const std::string& bytes_;
+};
+
+// Reads the stream whole, as long as it was when it was opened: a file that another program
+// goes on writing would never end. False when it is longer than MAX_MARKS_FILE_BYTES.
+bool read_whole(FILE* in, std::string& bytes) {
+  long long size = -1;
+  if (fseek(in, 0, SEEK_END) == 0) {
+    size = ftell(in);
+    if (fseek(in, 0, SEEK_SET) != 0) {
+      size = -1;
+    }
+  }
+  if (size > MAX_MARKS_FILE_BYTES) {
+    return false;
+  }
+  long long wanted = size >= 0 ? size : MAX_MARKS_FILE_BYTES + 1;
+  bytes.clear();
+  bytes.reserve(static_cast<size_t>(size > 0 ? size : 0));
+  char chunk[1 << 16];
+  while (static_cast<long long>(bytes.size()) < wanted) {
+    long long left = wanted - static_cast<long long>(bytes.size());
+    size_t room =
+        left < static_cast<long long>(sizeof chunk) ? static_cast<size_t>(left) : sizeof chunk;
+    size_t got = fread(chunk, 1, room, in);
+    if (got == 0) {
+      break;
+    }
+    bytes.append(chunk, got);
+  }
+  return static_cast<long long>(bytes.size()) <= MAX_MARKS_FILE_BYTES;
+}
+
+// The place after the line end that begins at at, or at where none does.
+long long past_line_end(const std::string& bytes, long long at) {
+  auto size = static_cast<long long>(bytes.size());
+  if (at < size && bytes[at] == '\n') {
+    return at + 1;
+  }
+  if (at + 1 < size && bytes[at] == '\r' && bytes[at + 1] == '\n') {
+    return at + 2;
+  }
+  return at;
+}
+
 }  // namespace
 
 int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
                int32_t latest_date) {
-  marks.marks.clear();
-  marks.broken = 0;
-  marks.left_out = 0;
-  marks.unreadable = false;
+  marks = mark_set{};
+  if (!read_whole(in, marks.bytes)) {
+    marks.bytes.clear();
+    marks.unreadable = true;
+    marks.too_long = true;
+    return 0;
+  }
+  kept_bytes bytes(marks.bytes);
   adif_reader reader;
-  adif_start(reader, in);
+  adif_start_within(reader, bytes, static_cast<long long>(marks.bytes.size()), 0);
+  adif_restart(reader);
   if (reader.is_adx) {
     marks.broken++;
     return 0;
   }
+  // Whether the file has a header is known once its first record is read, or its end.
+  bool header_known = false;
+  auto know_header = [&marks, &reader, &header_known]() {
+    if (!header_known && reader.header_ended) {
+      marks.has_header = true;
+      marks.header_end = past_line_end(marks.bytes, reader.header_end);
+    }
+    header_known = true;
+  };
+  long long record_begin = -1;
   adif_record record;
   for (;;) {
     adif_item item = adif_read(reader, record);
+    know_header();
     if (item == adif_item::end) {
       break;
     }
+    long long record_end = past_line_end(marks.bytes, adif_position(reader));
+    if (record_begin < 0) {
+      record_begin = marks.header_end;
+    }
+    mark_record place{record_begin, record_end};
+    record_begin = record_end;
     contact_mark mark{};
     mark.date = adif_date_value(record.qso_date, latest_date);
     int number = state_number(record.state);
@@ -190,6 +285,8 @@ int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
     mark.time = adif_time_value(record.time_on);
     mark.number = static_cast<int16_t>(number);
     mark.band = static_cast<int8_t>(adif_band_of(record));
+    mark.record = static_cast<int32_t>(marks.records.size());
+    marks.records.push_back(place);
     marks.marks.push_back(mark);
   }
   marks.broken += reader.broken_records;
@@ -198,21 +295,20 @@ int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
   if (reader.record_number == 0 && !reader.header_ended && reader.file_size != 0) {
     marks.unreadable = true;
   }
-  std::stable_sort(
-      marks.marks.begin(), marks.marks.end(),
-      [](const contact_mark& a, const contact_mark& b) { return compare_marks(a, b) < 0; });
-  // A contact marked twice keeps the later mark.
-  std::vector<contact_mark> kept;
-  kept.reserve(marks.marks.size());
-  for (const contact_mark& mark : marks.marks) {
-    if (!kept.empty() && compare_marks(kept.back(), mark) == 0) {
-      kept.back() = mark;
-    } else {
-      kept.push_back(mark);
-    }
-  }
-  marks.marks.swap(kept);
+  // Marks of the same contact stay in the order of the file: the last counts.
+  std::stable_sort(marks.marks.begin(), marks.marks.end(), mark_before);
   return static_cast<int>(marks.marks.size());
+}
+
+bool can_rewrite(const mark_set& marks) {
+  return !marks.unreadable && marks.broken == 0 && marks.left_out == 0;
+}
+
+bool mark_matches(const log_book& book, const contact_mark& mark, const unplaced_contact& contact) {
+  return contact.date == mark.date && contact.band == mark.band &&
+         same_minute(contact.time, mark.time) &&
+         same_mode(mode_of(book, contact.mode), mark.mode) &&
+         strcmp(text_of(book, contact.call), mark.call) == 0;
 }
 
 void apply_marks(log_book& book, const municipality_register& registry, const mark_set& marks) {
@@ -229,7 +325,12 @@ void apply_marks(log_book& book, const municipality_register& registry, const ma
   });
   std::vector<placement> placements;
   int unknown = 0;
-  for (const contact_mark& mark : marks.marks) {
+  for (size_t m = 0; m < marks.marks.size(); m++) {
+    const contact_mark& mark = marks.marks[m];
+    // Of the marks of one contact the last counts.
+    if (m + 1 < marks.marks.size() && compare_marks(mark, marks.marks[m + 1]) == 0) {
+      continue;
+    }
     auto first = std::lower_bound(book.unplaced.begin(), book.unplaced.end(), mark,
                                   [&book](const unplaced_contact& contact, const contact_mark& m) {
                                     return compare_to_unplaced(book, contact, m) < 0;
@@ -238,7 +339,7 @@ void apply_marks(log_book& book, const municipality_register& registry, const ma
     int slot = current_slot_of_number(registry, mark.number);
     for (auto it = first; it != book.unplaced.end() && compare_to_unplaced(book, *it, mark) == 0;
          ++it) {
-      if (!same_minute(it->time, mark.time)) {
+      if (!mark_matches(book, mark, *it)) {
         continue;
       }
       known = true;
@@ -282,26 +383,87 @@ void apply_marks(log_book& book, const municipality_register& registry, const ma
   }
 }
 
-bool add_mark(mark_set& marks, const log_book& book, const unplaced_contact& contact, int number) {
+contact_mark mark_of(const log_book& book, const unplaced_contact& contact, int number) {
   contact_mark mark{};
   copy_bounded(mark.call, sizeof mark.call, text_of(book, contact.call));
   copy_bounded(mark.mode, sizeof mark.mode, mode_of(book, contact.mode));
   mark.date = contact.date;
+  mark.record = -1;
   mark.time = contact.time;
-  mark.band = contact.band;
   mark.number = static_cast<int16_t>(number);
-  auto at = std::lower_bound(
-      marks.marks.begin(), marks.marks.end(), mark,
-      [](const contact_mark& a, const contact_mark& b) { return compare_marks(a, b) < 0; });
-  if (at != marks.marks.end() && compare_marks(*at, mark) == 0) {
-    *at = mark;
+  mark.band = contact.band;
+  mark.given = true;
+  return mark;
+}
+
+std::vector<size_t> contacts_alike(const log_book& book, size_t contact) {
+  const unplaced_contact& given = book.unplaced[contact];
+  contact_mark mark = mark_of(book, given, 0);
+  // The book's contacts without municipality are in the order of call, date and band.
+  size_t begin = contact;
+  while (begin > 0 && compare_to_unplaced(book, book.unplaced[begin - 1], mark) == 0) {
+    begin--;
+  }
+  std::vector<size_t> alike;
+  for (size_t i = begin;
+       i < book.unplaced.size() && compare_to_unplaced(book, book.unplaced[i], mark) == 0; i++) {
+    if (i != contact && lacks_municipality(book.unplaced[i]) &&
+        mark_matches(book, mark, book.unplaced[i])) {
+      alike.push_back(i);
+    }
+  }
+  return alike;
+}
+
+int marks_to_add(const mark_set& marks, const std::vector<contact_mark>& added) {
+  std::vector<contact_mark> wanted = added;
+  std::sort(wanted.begin(), wanted.end(), mark_before);
+  int count = 0;
+  for (size_t i = 0; i < wanted.size(); i++) {
+    if (i > 0 && compare_marks(wanted[i - 1], wanted[i]) == 0) {
+      continue;
+    }
+    count +=
+        std::binary_search(marks.marks.begin(), marks.marks.end(), wanted[i], mark_before) ? 0 : 1;
+  }
+  return count;
+}
+
+bool add_mark(mark_set& marks, const contact_mark& mark) {
+  auto [first, last] = std::equal_range(marks.marks.begin(), marks.marks.end(), mark, mark_before);
+  if (first != last) {
+    *first = mark;
+    marks.marks.erase(first + 1, last);
     return true;
   }
   if (marks.marks.size() >= MAX_MARKS) {
     return false;
   }
-  marks.marks.insert(at, mark);
+  marks.marks.insert(first, mark);
   return true;
+}
+
+bool add_mark(mark_set& marks, const log_book& book, const unplaced_contact& contact, int number) {
+  return add_mark(marks, mark_of(book, contact, number));
+}
+
+int keep_given_marks(mark_set& marks, const mark_set& given) {
+  int added = 0;
+  for (const contact_mark& mark : given.marks) {
+    if (!mark.given) {
+      continue;
+    }
+    auto [first, last] =
+        std::equal_range(marks.marks.begin(), marks.marks.end(), mark, mark_before);
+    if (first != last && (last - 1)->number == mark.number) {
+      (last - 1)->given = true;  // there already, and the user's too
+      continue;
+    }
+    contact_mark anew = mark;
+    anew.record = -1;
+    added += add_mark(marks, anew) ? 1 : 0;
+  }
+  return added;
 }
 
 namespace {
@@ -313,10 +475,8 @@ void append_field(std::string& text, const char* name, const char* value) {
   text += value;
 }
 
-}  // namespace
-
-std::string marks_file_text(const mark_set& marks, const char* version, time_t now) {
-  std::string text = "Yhteyksien kunnat, merkitty ohjelmalla kunnat\r\n";
+void append_header(std::string& text, const char* version, time_t now) {
+  text += "Yhteyksien kunnat, merkitty ohjelmalla kunnat\r\n";
   char value[32];
   append_field(text, "ADIF_VER", "3.1.6");
   text += "\r\n";
@@ -330,37 +490,77 @@ std::string marks_file_text(const mark_set& marks, const char* version, time_t n
            seconds / 3600, seconds / 60 % 60, seconds % 60);
   append_field(text, "CREATED_TIMESTAMP", value);
   text += "\r\n<EOH>\r\n";
+}
+
+void append_record(std::string& text, const contact_mark& mark) {
+  char value[32];
+  append_field(text, "CALL", mark.call);
+  if (mark.date > 0) {
+    snprintf(value, sizeof value, "%08d", static_cast<int>(mark.date));
+    text += ' ';
+    append_field(text, "QSO_DATE", value);
+  }
+  if (mark.time != NO_TIME) {
+    snprintf(value, sizeof value, "%02d%02d", mark.time / 60, mark.time % 60);
+    text += ' ';
+    append_field(text, "TIME_ON", value);
+  }
+  if (mark.band != BAND_UNKNOWN) {
+    text += ' ';
+    append_field(text, "BAND", band_name(mark.band));
+  }
+  if (mark.mode[0] != 0 && is_printable_ascii(mark.mode)) {
+    text += ' ';
+    append_field(text, "MODE", mark.mode);
+  }
+  bool aland = mark.number >= 1 && mark.number <= LAST_ALAND_NUMBER;
+  snprintf(value, sizeof value, "%d", aland ? DXCC_ALAND : DXCC_FINLAND);
+  text += ' ';
+  append_field(text, "DXCC", value);
+  snprintf(value, sizeof value, "%03d", mark.number);
+  text += ' ';
+  append_field(text, "STATE", value);
+  text += " <EOR>\r\n";
+}
+
+}  // namespace
+
+std::string marks_file_text(const mark_set& marks, const char* version, time_t now) {
+  std::string text;
+  bool kept = marks.has_header || !marks.records.empty();
+  if (kept) {
+    text.assign(marks.bytes, 0, static_cast<size_t>(marks.header_end));
+  } else {
+    append_header(text, version, now);
+  }
+  std::vector<int32_t> records;
   for (const contact_mark& mark : marks.marks) {
-    if (!is_printable_ascii(mark.call)) {
+    if (mark.record >= 0) {
+      records.push_back(mark.record);
+    }
+  }
+  std::sort(records.begin(), records.end());
+  for (int32_t at : records) {
+    const mark_record& place = marks.records[at];
+    text.append(marks.bytes, static_cast<size_t>(place.begin),
+                static_cast<size_t>(place.end - place.begin));
+  }
+  if (kept) {
+    // What follows the last record: blanks, a line end, tags of no use.
+    long long tail = marks.records.empty() ? marks.header_end : marks.records.back().end;
+    text.append(marks.bytes, static_cast<size_t>(tail), std::string::npos);
+  }
+  bool line_ended = text.empty() || text.back() == '\n';
+  for (const contact_mark& mark : marks.marks) {
+    // Calls go into the file as ADIF's ASCII; a record of another call is left out of it.
+    if (mark.record >= 0 || !is_printable_ascii(mark.call)) {
       continue;
     }
-    append_field(text, "CALL", mark.call);
-    if (mark.date > 0) {
-      snprintf(value, sizeof value, "%08d", static_cast<int>(mark.date));
-      text += ' ';
-      append_field(text, "QSO_DATE", value);
+    if (!line_ended) {
+      text += "\r\n";
+      line_ended = true;
     }
-    if (mark.time != NO_TIME) {
-      snprintf(value, sizeof value, "%02d%02d", mark.time / 60, mark.time % 60);
-      text += ' ';
-      append_field(text, "TIME_ON", value);
-    }
-    if (mark.band != BAND_UNKNOWN) {
-      text += ' ';
-      append_field(text, "BAND", band_name(mark.band));
-    }
-    if (mark.mode[0] != 0 && is_printable_ascii(mark.mode)) {
-      text += ' ';
-      append_field(text, "MODE", mark.mode);
-    }
-    bool aland = mark.number >= 1 && mark.number <= LAST_ALAND_NUMBER;
-    snprintf(value, sizeof value, "%d", aland ? DXCC_ALAND : DXCC_FINLAND);
-    text += ' ';
-    append_field(text, "DXCC", value);
-    snprintf(value, sizeof value, "%03d", mark.number);
-    text += ' ';
-    append_field(text, "STATE", value);
-    text += " <EOR>\r\n";
+    append_record(text, mark);
   }
   return text;
 }

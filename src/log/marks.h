@@ -1,7 +1,9 @@
 // The municipalities that the user gives in the program to contacts whose logs lack one
 // (menu entry M), kept in MERKITYT.ADI: ADIF in the ADI form, so that a logger can take them
 // back. The file is no log: a mark gives its municipality to a contact of the logs with the
-// same call, date and band (and time, where both give one) that has none of its own.
+// same call, date and band (and time and mode, where both give them) that has none of its own.
+// Another program may write the file too (a logger, an editor, a second run): what it holds
+// is written back as it was read, byte for byte, and only the marks given in this run anew.
 #pragma once
 
 #include <cstdint>
@@ -14,38 +16,82 @@
 #include "log/log_book.h"
 
 constexpr int MAX_MARKS = MAX_UNPLACED_CONTACTS;
+// A file longer than this is no file of marks that the program could keep: it is not read.
+constexpr long long MAX_MARKS_FILE_BYTES = 256LL * MAX_MARKS;
 
 struct contact_mark {
   char call[LOG_CALL_CAPACITY];  // upper case
   char mode[LOG_MODE_CAPACITY];  // upper case; empty when not known
   int32_t date;                  // YYYYMMDD, or 0
+  int32_t record;                // its record in mark_set::records, or -1: written anew
   int16_t time;                  // minutes after midnight, or NO_TIME
   int16_t number;                // the municipality's number in the register (STATE)
   int8_t band;                   // or BAND_UNKNOWN
+  bool given;                    // given in this run, by the user
+};
+
+// Where a record of the file lies in mark_set::bytes: [begin, end).
+struct mark_record {
+  long long begin;
+  long long end;
 };
 
 struct mark_set {
-  std::vector<contact_mark> marks;  // by call, date, time and band, each contact once
-  int broken;                       // records of the file that give no mark
-  int left_out;                     // marks past MAX_MARKS
+  // By call, date, time, band and mode; marks of the same contact in the order of the file,
+  // the last of which counts.
+  std::vector<contact_mark> marks;
+  int broken;    // records of the file that give no mark
+  int left_out;  // marks past MAX_MARKS
   // The file is there but could not be read whole: it is not written over.
   bool unreadable;
+  bool too_long;  // longer than MAX_MARKS_FILE_BYTES, and not read
+  // The file as it was read: its bytes, its header (the bytes before header_end, none when
+  // the file held neither a header nor a record) and each record, with the blanks and line
+  // ends before it and its own line end, in the file's order.
+  std::string bytes;
+  long long header_end;
+  bool has_header;
+  std::vector<mark_record> records;
 };
 
 // Reads MERKITYT.ADI into marks, which it empties first. A record without a call, with a date
 // that is none or lies after latest_date, or with a STATE that the register does not know is
-// broken. Returns the marks read.
+// broken. Returns the marks read, a record each.
 int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
                int32_t latest_date);
+
+// Whether the file can be written again from the set: all of it was read, and each record.
+bool can_rewrite(const mark_set& marks);
 
 // Gives each mark's municipality to the contacts of the book that lack one and are the same
 // contact; counts in the book the marks that are no contact of the logs. Contacts given one
 // before are left as they are, so this may run again after marks are added.
 void apply_marks(log_book& book, const municipality_register& registry, const mark_set& marks);
 
-// Records that the user gave the municipality of this number to a contact without one; a mark
-// for the same contact is replaced. False when the set is full.
+// The mark that gives the municipality of this number to a contact without one.
+contact_mark mark_of(const log_book& book, const unplaced_contact& contact, int number);
+
+// Whether the mark gives its municipality to the contact: the file does not tell them apart.
+bool mark_matches(const log_book& book, const contact_mark& mark, const unplaced_contact& contact);
+
+// The contacts without municipality of the book, other than the one at this place among them,
+// that a mark of it would give its municipality too: the file cannot tell them from it.
+std::vector<size_t> contacts_alike(const log_book& book, size_t contact);
+
+// How many marks the set would gain from these marks: those of a contact it has no mark of.
+int marks_to_add(const mark_set& marks, const std::vector<contact_mark>& added);
+
+// Records that the user gave the municipality of this number to a contact without one; the
+// marks of the same contact (call, date, time, band, mode) are replaced. False when the set is
+// full.
+bool add_mark(mark_set& marks, const contact_mark& mark);
 bool add_mark(mark_set& marks, const log_book& book, const unplaced_contact& contact, int number);
 
-// The file's text: a header, and a record for each mark.
+// Adds to marks, the file as another program left it, the marks given in this run that it
+// lacks: the ones of given whose contact it has no mark of with the same number. Returns how
+// many it added.
+int keep_given_marks(mark_set& marks, const mark_set& given);
+
+// The file's text: the header and the records as read, except those whose marks were given
+// anew, and a record for each mark given; a file of no header gets one.
 std::string marks_file_text(const mark_set& marks, const char* version, time_t now);

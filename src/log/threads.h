@@ -6,8 +6,8 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,8 +34,8 @@ class thread_group {
           }
           job(k, size());
         });
-      } catch (const std::system_error&) {
-        break;
+      } catch (const std::exception&) {
+        break;  // no thread to be had (std::system_error), or no memory for one
       }
     }
     before_begin();
@@ -76,7 +76,7 @@ class waited_thread {
     try {
       thread_ = std::thread(std::move(job));
       return true;
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       return false;
     }
   }

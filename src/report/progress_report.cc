@@ -281,6 +281,21 @@ void print_summary(FILE* out, const log_book& book, const municipality_register&
   for (int i = 0; i < book.file_count; i++) {
     fprintf(out, "Loki %s\r\n", book.files[i].name);
   }
+  for (int i = 0; i < book.file_count; i++) {
+    if (book.files[i].read_failed) {
+      // The counts are of the records before the place where the reading stopped.
+      const log_file_summary& file = book.files[i];
+      if (file.failed_after > 0) {
+        fprintf(out,
+                "Lokin %s luku keskeytyi: luvut ovat vain sen %d ensimm\x84isest\x84 "
+                "tietueesta\r\n",
+                file.name, file.failed_after);
+      } else {
+        fprintf(out, "Lokin %s luku keskeytyi ennen sen ensimm\x84ist\x84 tietuetta\r\n",
+                file.name);
+      }
+    }
+  }
   fprintf(out, "Yhteyksi\x84 %d, joista Suomeen %d; kunta tiedossa %d\r\n", book.records,
           book.in_finland, book.identified);
   if (book.last_date != 0) {
@@ -294,6 +309,10 @@ void print_summary(FILE* out, const log_book& book, const municipality_register&
   if (book.duplicates > 0) {
     fprintf(out, "Sama yhteys lokeissa useammin kuin kerran: %d (laskettu kerran)\r\n",
             book.duplicates);
+    // Without a time a contact is known to be held twice only by two logs.
+    if (book.timeless_duplicates > 0) {
+      fprintf(out, "  niist\x84 ilman kellonaikaa eri lokeissa %d\r\n", book.timeless_duplicates);
+    }
   }
   print_unplaced_calls(out, book);
   print_unknown_numbers(out, book, registry);

@@ -68,3 +68,18 @@ void make_showable(char* text) {
     }
   }
 }
+
+char cp437_upper(char c) {
+  if (c >= 'a' && c <= 'z') {
+    return static_cast<char>(c - 'a' + 'A');
+  }
+  // Each small letter of the upper half beside its capital.
+  static const unsigned char pairs[][2] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                           {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+  for (const auto& pair : pairs) {
+    if (static_cast<unsigned char>(c) == pair[0]) {
+      return static_cast<char>(pair[1]);
+    }
+  }
+  return c;
+}

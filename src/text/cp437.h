@@ -17,3 +17,7 @@ size_t utf8_encode(uint32_t code_point, char* out);
 // Text from outside on the screen: every control byte would act on the terminal, so each
 // becomes '?'.
 void make_showable(char* text);
+
+// A code page 437 letter in upper case, the letters beyond ASCII (ä ö å é ü ...) with
+// their own capitals: a search for a name finds it however it was written.
+char cp437_upper(char c);

@@ -111,3 +111,27 @@ void cp437_display_name(const char* name, char* out, size_t capacity) {
   out[stored] = 0;
   make_showable(out);
 }
+
+std::string utf8_text_of_cp437(const char* text, size_t length, const char* line_end) {
+  std::string converted;
+  converted.reserve(length + length / 4);
+  for (size_t i = 0; i < length; i++) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\r') {
+      if (i + 1 < length && text[i + 1] == '\n') {
+        converted += line_end;
+        i++;
+      }
+      continue;
+    }
+    if (byte == '\n') {
+      converted += line_end;
+    } else if (byte == '\f') {
+      converted += '\f';
+    } else {
+      char character[3];
+      converted.append(character, utf8_encode(cp437_unicode[byte], character));
+    }
+  }
+  return converted;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Whether text[0..length) is valid UTF-8 holding at least one character beyond ASCII. With
 // may_be_cut, an unfinished character at the very end (where the text was cut) is no fault.
@@ -18,3 +19,9 @@ constexpr char UTF8_BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
 // show: UTF-8 turned into code page 437, any other byte taken as code page 437, and every
 // control byte shown as '?'. Writes at most capacity - 1 bytes and a terminating 0.
 void cp437_display_name(const char* name, char* out, size_t capacity);
+
+// A report's code page 437 text in UTF-8, as today's editors and mail programs read it: each
+// CR LF (or a lone LF) ends its line with line_end, a lone CR (one before a form feed) goes,
+// a form feed stays as the page break, and every other byte becomes its character (a control
+// byte its glyph, as on the screen).
+std::string utf8_text_of_cp437(const char* text, size_t length, const char* line_end);
