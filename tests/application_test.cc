@@ -19,18 +19,20 @@ std::string labelled(const std::string& label, const std::string& value) {
   return padded(label, 18) + value + "\r\n";
 }
 
-// A contact line: municipality, call, date, band, mode, confirmation, own municipality.
+// A contact line: municipality, call, date, time, band, mode, confirmation, own municipality.
 std::string contact(const std::string& municipality, const std::string& call,
-                    const std::string& date, const std::string& band, const std::string& mode,
-                    const std::string& confirmed, const std::string& own = "") {
-  return padded(municipality, 23) + " " + padded(call, 15) + " " + padded(date, 10) + " " +
-         padded(band, 6) + " " + padded(mode, 10) + " " +
+                    const std::string& date, const std::string& time, const std::string& band,
+                    const std::string& mode, const std::string& confirmed,
+                    const std::string& own = "") {
+  return padded(municipality, 23) + " " + padded(call, 11) + " " + padded(date, 10) + " " +
+         padded(time, 5) + " " + padded(band, 5) + " " + padded(mode, 10) + " " +
          (own.empty() ? confirmed : padded(confirmed, 6) + own) + "\r\n";
 }
 
 std::string heading(bool own) {
-  return "\r\n" + padded("Kunta", 24) + padded("Tunnus", 16) + padded("P\x84iv\x84ys", 11) +
-         padded("Bandi", 7) + padded("L\x84hetelaji", 11) + (own ? "Vahv. Oma" : "Vahv.") + "\r\n";
+  return "\r\n" + padded("Kunta", 24) + padded("Tunnus", 12) + padded("P\x84iv\x84ys", 11) +
+         padded("UTC", 6) + padded("Bandi", 6) + padded("L\x84hetelaji", 11) +
+         (own ? "Vahv. Oma" : "Vahv.") + "\r\n";
 }
 
 std::string page_heading(const std::string& title, int page, bool continued = false) {
@@ -108,43 +110,49 @@ class Application : public ::testing::Test {
 };
 
 TEST_F(Application, AMunicipalityCertificateDistrictByDistrict) {
-  // Aura's earliest confirmed contact is OH1AA's, Turku counts by its former number and was
-  // worked from Espoo, Helsinki's earliest is of 2019; Eura is worked only. Within a district
-  // the lines go by call; with two own municipalities each line names its own.
+  // Aura's earliest confirmed contact is OH1AA's, Turku counts by its former number (Vanha,
+  // as the card gives it) and was worked from Espoo, Helsinki's earliest is of 2019; Eura is
+  // worked only. Within a district the lines go by call; with two own municipalities each line
+  // names its own. The logs give no times.
   std::string expected = applicant_lines("OHCA") + "\r\n" + labelled("Todiste", "OHCA") +
-                         labelled("Yhteydet alkaen", "0.0.0") +
+                         labelled("Yhteydet alkaen", "mist\x84 tahansa p\x84iv\x84st\x84") +
                          labelled("Ty\x94skentelyluokka", ANY) + labelled("L\x84hetelaji", ANY) +
                          labelled("Taajuusalue", ANY) + labelled("Oma OH-piiri", "OH2") +
+                         labelled("Yhteydet pidetty", "kunnista 206 Helsinki, 207 Espoo") +
                          heading(true);
-  expected += "\r\nOH0\r\nOH0: 0 kuntaa, vaaditaan   0\r\n";
-  expected += "\r\nOH1\r\n" + contact("101 Aura", "OH1AA", "5.1.2024", "40m", "SSB", "QSL", "206") +
-              contact("189 Turku", "OH1CC", "7.1.2024", "80m", "SSB", "QSL", "207") +
-              "OH1: 2 kuntaa, vaaditaan   3\r\n";
+  expected += "\r\nOH0\r\nOH0: 0 kuntaa, vaaditaan 0\r\n";
+  expected += "\r\nOH1\r\n" +
+              contact("101 Aura", "OH1AA", "5.1.2024", "?", "40m", "SSB", "QSL", "206") +
+              "150 Vanha > 189 Turku\r\n" +
+              contact("", "OH1CC", "7.1.2024", "?", "80m", "SSB", "QSL", "207") +
+              "OH1: 2 kuntaa, vaaditaan 3\r\n";
   expected += "\r\nOH2\r\n" +
-              contact("207 Espoo", "OH2AB", "9.1.2024", "70cm", "CW", "LoTW", "206") +
-              contact("206 Helsinki", "OH2AC", "31.12.2019", "2m", "SSB", "QSL", "206") +
-              "OH2: 2 kuntaa, vaaditaan   1\r\n";
+              contact("207 Espoo", "OH2AB", "9.1.2024", "?", "70cm", "CW", "LoTW", "206") +
+              contact("206 Helsinki", "OH2AC", "31.12.2019", "?", "2m", "SSB", "QSL", "206") +
+              "OH2: 2 kuntaa, vaaditaan 1\r\n";
   for (int district = 3; district <= 9; district++) {
     std::string oh = "OH" + std::to_string(district);
-    expected += "\r\n" + oh + "\r\n" + oh + ": 0 kuntaa, vaaditaan   0\r\n";
+    expected += "\r\n" + oh + "\r\n" + oh + ": 0 kuntaa, vaaditaan 0\r\n";
   }
-  expected +=
-      "\r\nYht.: 4 kuntaa, vaaditaan   3\r\n" + signatures("QSL-kortit ja LoTW-vahvistukset");
+  expected += "\r\nYht.: 4 kuntaa, vaaditaan 3\r\n" + signatures("QSL-kortit ja LoTW-vahvistukset");
   EXPECT_EQ(application(0), expected);
 }
 
 TEST_F(Application, AnAuroraCertificateInOneList) {
   // The 2019 contact is before the certificate's date; the other two reach the OH2 minimum,
   // Helsinki's as the one contact allowed from the own municipality itself, listed last. A
-  // certificate of one class has no class line; its operating class is a rule of its own.
+  // certificate of one class has no class line; its operating class is a rule of its own, and
+  // so is the aurora that each contact is marked as made by.
   std::string expected =
       applicant_lines("Revontuli") + "\r\n" + labelled("Todiste", "Revontuli") +
       labelled("Yhteydet alkaen", "1.1.2020") + labelled("Ty\x94skentelyluokka", "Perusluokka") +
       labelled("L\x84hetelaji", ANY) + labelled("Taajuusalue", "\xF2 144 MHz") +
-      labelled("Oma OH-piiri", "OH2") + heading(false) + "\r\n" +
-      contact("207 Espoo", "OH2AB", "9.1.2024", "70cm", "CW", "LoTW") +
-      contact("206 Helsinki", "OH2ZZ", "8.1.2024", "2m", "SSB", "QSL") + "    (oma kunta)\r\n" +
-      "\r\nYht.: 2 kuntaa, vaaditaan   2 (OH2)\r\n" + signatures("QSL-kortit ja LoTW-vahvistukset");
+      labelled("Eteneminen", "revontulien kautta (AUR)") + labelled("Oma OH-piiri", "OH2") +
+      labelled("Yhteydet pidetty", "kunnasta 206 Helsinki") + heading(false) + "\r\n" +
+      contact("207 Espoo", "OH2AB", "9.1.2024", "?", "70cm", "CW AUR", "LoTW") +
+      contact("206 Helsinki", "OH2ZZ", "8.1.2024", "?", "2m", "SSB AUR", "QSL") +
+      "    (oma kunta)\r\n" + "\r\nYht.: 2 kuntaa, vaaditaan 2 (OH2)\r\n" +
+      signatures("QSL-kortit ja LoTW-vahvistukset");
   EXPECT_EQ(application(1), expected);
 }
 
@@ -172,12 +180,92 @@ TEST_F(Application, EachContactSaysHowItIsConfirmed) {
   for (const confirmation_case& c : cases) {
     read(c.log, c.lotw);
     std::string text = application(0);
-    EXPECT_NE(text.find(contact("207 Espoo", "OH2AB", "9.1.2024", "20m", "CW", c.column)),
+    EXPECT_NE(text.find(contact("207 Espoo", "OH2AB", "9.1.2024", "12.00", "20m", "CW", c.column)),
               std::string::npos)
         << c.what << "\n"
         << text;
     EXPECT_NE(text.find(std::string("ja ett\x84 niiden ") + c.checked + " ovat"), std::string::npos)
         << c.what;
+  }
+}
+
+struct made_from_case {
+  const char* what;
+  std::string log;
+  int own;  // the applicant's own municipality (OMAT.TXT), -1 for none
+  std::string lines;
+};
+
+TEST_F(Application, SaysWhichOwnMunicipalitiesTheContactsWereMadeFrom) {
+  // A contact to Aura made from `from` (a MY_STATE), or from the station's own municipality.
+  auto to_aura = [](const char* call, const std::string& from) {
+    return "<CALL:5>" + std::string(call) + "<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW<STATE:3>" +
+           (call[4] == 'A' ? "101" : "102") + "<QSL_RCVD:1>Y" +
+           (from.empty() ? "" : "<MY_STATE:3>" + from) + "<EOR>";
+  };
+  const std::string from = padded("Yhteydet pidetty", 18);
+  const made_from_case cases[] = {
+      {"the applicant's own", to_aura("OH1AA", "206"), 206, from + "kunnasta 206 Helsinki\r\n"},
+      {"another one than the applicant's", to_aura("OH1AA", "206"), 189,
+       from + "kunnasta 206 Helsinki\r\n" + padded("", 18) +
+           "(ei hakijan omasta kunnasta 189 Turku)\r\n"},
+      {"two, the applicant's among them", to_aura("OH1AA", "207") + to_aura("OH1AB", "206"), 206,
+       from + "kunnista 206 Helsinki, 207 Espoo\r\n"},
+      {"the applicant's not known", to_aura("OH1AA", "207"), -1, from + "kunnasta 207 Espoo\r\n"},
+  };
+  for (const made_from_case& c : cases) {
+    read(c.log);
+    who.municipality_slot = c.own >= 0 ? current_slot_of_number(registry, c.own) : -1;
+    std::string text = application(0);
+    std::string district = labelled("Oma OH-piiri", "OH2");
+    EXPECT_NE(text.find(district + c.lines + "\r\n" + padded("Kunta", 24)), std::string::npos)
+        << c.what << "\n"
+        << text;
+  }
+}
+
+struct contact_line_case {
+  const char* what;
+  std::string fields;
+  std::string lines;
+};
+
+TEST(ApplicationLines, TheTimeAndTheMunicipalityAsTheCardGivesThem) {
+  municipality_register registry =
+      register_of("189Turku\r\n150>189Vanha\r\n160>150Vanhin\r\n170>189Turku\r\n");
+  certificate_set set = certificates_of("Todiste OHCA\r\n", registry);
+  auto line = [](const std::string& municipality, const std::string& time) {
+    return contact(municipality, "OH1AA", "5.1.2024", time, "20m", "CW", "QSL");
+  };
+  const contact_line_case cases[] = {
+      {"the current municipality, no time", "<STATE:3>189", line("189 Turku", "?")},
+      {"a time", "<STATE:3>189<TIME_ON:4>1405", line("189 Turku", "14.05")},
+      {"a time with seconds", "<STATE:3>189<TIME_ON:6>000059", line("189 Turku", "00.00")},
+      {"a former number", "<STATE:3>150", "150 Vanha > 189 Turku\r\n" + line("", "?")},
+      {"a former one of a former one", "<STATE:3>160<TIME_ON:4>2359",
+       "160 Vanhin > 189 Turku\r\n" + line("", "23.59")},
+      {"a former name as the QTH", "<QTH:5>vanha", "150 Vanha > 189 Turku\r\n" + line("", "?")},
+      {"a name that the current one has too", "<QTH:5>Turku", line("189 Turku", "?")},
+  };
+  for (const contact_line_case& c : cases) {
+    log_book book;
+    clear_log_book(book, 1735732800);
+    FILE* in = stream_of(
+        "<CALL:5>OH1AA<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW<QSL_RCVD:1>Y"
+        "<MY_STATE:3>189" +
+        c.fields + "<EOR>");
+    read_log(book, registry, in, "LOKI.ADI");
+    fclose(in);
+    finish_log_book(book);
+    progress_tables tables{};
+    applicant who{"OH1ABC", "Nimi", "Osoite", "Toimipaikka", 0};
+    std::string text = written_by([&](FILE* out) {
+      print_application(out, book, registry, set.certificates[0], who, tables);
+    });
+    EXPECT_NE(text.find("\r\nOH1\r\n" + c.lines + "OH1: 1 kunta, vaaditaan 0\r\n"),
+              std::string::npos)
+        << c.what << "\n"
+        << text;
   }
 }
 

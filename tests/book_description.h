@@ -62,9 +62,9 @@ inline std::string described(const log_book& book) {
   }
   for (const log_contact& c : book.contacts) {
     char entry[160];
-    snprintf(entry, sizeof entry, "contact %s %d %d %d %d %d %d %d %d %s\n", text_of(book, c.call),
-             c.date, c.time, c.slot, c.own_slot, c.band, c.own_group, c.flags, c.file,
-             mode_of(book, c.mode));
+    snprintf(entry, sizeof entry, "contact %s %d %d %d %d %d %d %d %d %s %d\n",
+             text_of(book, c.call), c.date, c.time, c.slot, c.own_slot, c.band, c.own_group,
+             c.flags, c.file, mode_of(book, c.mode), c.former_slot);
     text += entry;
   }
   for (const unplaced_contact& c : book.unplaced) {

@@ -72,13 +72,12 @@ TEST(LogReading, AReadThatStopsShortOfTheEndIsToldAndSoIsWhatTheCountsAreOf) {
     // Written from the viewer: UTF-8 with the system's line ends.
     std::string report = con.outputs["w.txt"];
     std::string end = con.text_line_end();
-    EXPECT_EQ(
-        report.rfind("WORKKIMISTIEDOT" + end + end + "Loki LOKI.ADI" + end +
-                         "Lokin LOKI.ADI luku keskeytyi: luvut ovat vain sen " + count +
-                         " ensimm\xC3\xA4isest\xC3\xA4 tietueesta" + end + "Yhteyksi\xC3\xA4 " +
-                         count + ", joista Suomeen " + count + "; kunta tiedossa " + count + end,
-                     0),
-        0u)
+    EXPECT_EQ(report.rfind("WORKKIMISTIEDOT" + end + end, 0), 0u) << report.substr(0, 300);
+    EXPECT_NE(report.find(end + end + "Loki LOKI.ADI" + end +
+                          "Lokin LOKI.ADI luku keskeytyi: luvut ovat vain sen " + count +
+                          " ensimm\xC3\xA4isest\xC3\xA4 tietueesta" + end + "Yhteyksi\xC3\xA4 " +
+                          count + ", joista Suomeen " + count + "; kunta tiedossa " + count + end),
+              std::string::npos)
         << report.substr(0, 300);
   }
 }

@@ -85,7 +85,8 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   run.send("wtw.txt\rx");
   ASSERT_TRUE(run.wait_for(PROMPT, 2));
   std::string report = dir.file("w.txt");
-  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\n\nLoki loki.adi\n", 0), 0u) << report;
+  EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\n\n", 0), 0u) << report;
+  EXPECT_NE(report.find("\n\nLoki loki.adi\n"), std::string::npos) << report;
   EXPECT_NE(report.find("Yhteyksi\xC3\xA4 2, joista Suomeen 2; kunta tiedossa 1\n"),
             std::string::npos);
   run.send("x");

@@ -342,9 +342,16 @@ def main():
         # would count, and those not worked, in the districts short of their minimum, or in
         # every district where the total is short beyond them.
         following = groups[own]["reached"] + 1
+        summary = re.search(r"^%s: (.*?)\r?$" % re.escape(name), report, re.M)
+        summary = summary.group(1) if summary else None
         if following >= cert["classes"] or (cert["kind"] == "R" and own is None):
             expect(name + " hunt list", "Kuittaa n\u00e4m\u00e4" in section or
                    "Workkimatta:" in section, False)
+            if cert["classes"] == 3:
+                expect(name + " summary", summary,
+                       "korkein luokka %s saavutettu" % ["III", "II", "I"][following - 1])
+            elif cert["kind"] == "K" or own is not None:
+                expect(name + " summary", summary, "saavutettu")
             continue
         minimums = cert["minimums"]
         short = {d: 0 for d in range(10)}
@@ -359,12 +366,40 @@ def main():
         hunted = {d for d in range(10) if short[d] > 0 or rest > 0}
         _, _, hunt = section.partition("puuttuu:")
         chase_part, _, unworked_part = hunt.partition("Workkimatta:")
+        to_confirm = sorted(n for n in worked - confirmed if n // 100 in hunted)
         expect(name + " to confirm",
-               [int(n) for n in re.findall(r"^     (\d{3}) ", chase_part, re.M)],
-               sorted(n for n in worked - confirmed if n // 100 in hunted))
+               [int(n) for n in re.findall(r"^     (\d{3}) ", chase_part, re.M)], to_confirm)
+        # Where any municipality would do and those still to work in the districts that are
+        # not short themselves are more than five times the need and more than 20, those
+        # districts are given as counts alone.
+        to_work = sorted(n for n in current if n // 100 in hunted and n not in worked)
+        elsewhere = [n for n in to_work if short[n // 100] == 0]
+        counted_only = len(elsewhere) > 5 * max(rest, 0) and len(elsewhere) > 20
+        named_part, _, counts_part = re.split(r"(k\u00e4y[^\r\n]*:\r?\n)",
+                                              unworked_part + "k\u00e4y:\n", maxsplit=1)
+        counts = {int(d): int(n) for d, n in re.findall(r"OH(\d): (\d+) kun", counts_part)}
+        wanted_counts = {}
+        if counted_only:
+            for n in elsewhere:
+                wanted_counts[n // 100] = wanted_counts.get(n // 100, 0) + 1
         expect(name + " to work",
-               sorted(int(n) for n in re.findall(r"(?:^     |  )(\d{3}) ", unworked_part, re.M)),
-               sorted(n for n in current if n // 100 in hunted and n not in worked))
+               sorted(int(n) for n in re.findall(r"(?:^     |  )(\d{3}) ", named_part, re.M)),
+               [n for n in to_work if not (counted_only and short[n // 100] == 0)])
+        expect(name + " to work by district", counts, wanted_counts)
+
+        # The summary at the report's beginning: the class reached, and what the next lacks in
+        # all and how many of the municipalities worked would count once confirmed.
+        lacking = max(total, sum(short.values()))
+        word = "kunta" if lacking == 1 else "kuntaa"
+        if cert["classes"] == 1:
+            start = "ei viel\u00e4 saavutettu; puuttuu"
+        elif following == 0:
+            start = "ei viel\u00e4 luokkaa; luokkaan III puuttuu"
+        else:
+            start = "luokka %s; luokkaan %s puuttuu" % (["III", "II", "I"][following - 1],
+                                                       ["III", "II", "I"][following])
+        expect(name + " summary", summary,
+               "%s %d %s, kuittaamatta %d" % (start, lacking, word, len(to_confirm)))
 
     for failure in failures:
         print(failure)

@@ -342,6 +342,18 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
   };
   std::sort(names.begin(), names.end(), before);
   names.erase(std::unique(names.begin(), names.end(), same_text), names.end());
+  // A name that only one former entry of the register holds is the one a card gives.
+  auto held_alone = [&entries, &before](const folded_name& name) {
+    auto first = std::lower_bound(entries.begin(), entries.end(), name, before);
+    bool found = first != entries.end() && strcmp(first->text, name.text) == 0;
+    bool alone = found && (first + 1 == entries.end() || strcmp((first + 1)->text, name.text) != 0);
+    return alone ? static_cast<int>(first->slot) : -1;
+  };
+  for (folded_name& name : names) {
+    int slot = held_alone(name);
+    name.former_slot =
+        static_cast<int16_t>(name.slot >= 0 && slot >= registry.first_former_slot() ? slot : 0);
+  }
   std::sort(bare.begin(), bare.end(), before);
   size_t kept = 0;
   for (size_t first = 0; first < bare.size();) {
@@ -360,20 +372,29 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
 
 namespace {
 
-int slot_in(const std::vector<folded_name>& names, const char* name, bool bare) {
+const folded_name* entry_in(const std::vector<folded_name>& names, const char* name, bool bare) {
   folded_name wanted{};
   if (!fold_name(name, wanted.text, sizeof wanted.text, bare)) {
-    return -1;
+    return nullptr;
   }
   auto found = std::lower_bound(
       names.begin(), names.end(), wanted,
       [](const folded_name& a, const folded_name& b) { return strcmp(a.text, b.text) < 0; });
-  return found != names.end() && strcmp(found->text, wanted.text) == 0 ? found->slot : -1;
+  return found != names.end() && strcmp(found->text, wanted.text) == 0 ? &*found : nullptr;
 }
 
 }  // namespace
 
+const folded_name* entry_of_folded_name(const register_lookup& lookup, const char* name) {
+  const folded_name* found = entry_in(lookup.names, name, false);
+  if (found != nullptr && found->slot >= 0) {
+    return found;
+  }
+  const folded_name* bare = entry_in(lookup.bare_names, name, true);
+  return bare != nullptr && bare->slot >= 0 ? bare : found;
+}
+
 int slot_of_name(const register_lookup& lookup, const char* name) {
-  int slot = slot_in(lookup.names, name, false);
-  return slot >= 0 ? slot : slot_in(lookup.bare_names, name, true);
+  const folded_name* found = entry_of_folded_name(lookup, name);
+  return found == nullptr ? -1 : found->slot;
 }

@@ -54,6 +54,9 @@ constexpr int KNOWN_NAME_CAPACITY = 24;
 struct folded_name {
   char text[KNOWN_NAME_CAPACITY];
   int16_t slot;  // the current slot the name counts as, or -1
+  // The former municipality's slot that the name names alone (no current one has it, nor
+  // another former one), or 0: what a card gives.
+  int16_t former_slot;
 };
 
 // The current slot of every municipality number and name, worked out from the register at the
@@ -69,3 +72,6 @@ void look_up_register(const municipality_register& registry, register_lookup& lo
 
 // current_slot_of_name through the register's lookup.
 int slot_of_name(const register_lookup& lookup, const char* name);
+
+// The lookup's entry of a name by the same rule, or null: its slot, and its former slot.
+const folded_name* entry_of_folded_name(const register_lookup& lookup, const char* name);

@@ -35,6 +35,11 @@ struct adif_record {
   // The dates a card or a LoTW match was received, which some loggers give without a status.
   char qsl_rcvd_date[ADIF_NUMBER_CAPACITY + 1];
   char lotw_rcvd_date[ADIF_NUMBER_CAPACITY + 1];
+  // Whether the station's own card went out (QSL_SENT, its date QSL_SDATE) and its contact
+  // went to LoTW (LOTW_QSL_SENT).
+  char qsl_sent[ADIF_NUMBER_CAPACITY];
+  char qsl_sent_date[ADIF_NUMBER_CAPACITY + 1];
+  char lotw_qsl_sent[ADIF_NUMBER_CAPACITY];
   char my_dxcc[ADIF_NUMBER_CAPACITY];
   char my_state[ADIF_NUMBER_CAPACITY];
   char station_callsign[ADIF_CALL_CAPACITY];

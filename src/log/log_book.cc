@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "data/successors.h"
 #include "log/adif_reader.h"
 #include "log/bands.h"
 #include "log/threads.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int DXCC_FINLAND = 224;
 constexpr int DXCC_ALAND = 5;
-// What a copy of a contact passes on to the contact it is counted as.
-constexpr uint16_t CONFIRMATION_FLAGS = CONTACT_CONFIRMED | CONTACT_LOTW;
 
 // The value of a text of one to `most` (at most 9) ASCII digits, or -1.
 int digits_value(const char* text, size_t most) {
@@ -130,6 +129,18 @@ uint16_t flags_of(const adif_record& record, int32_t latest) {
   }
   if (confirms(record.lotw_qsl_rcvd, record.lotw_rcvd_date, latest)) {
     flags |= CONTACT_CONFIRMED | CONTACT_LOTW;
+  }
+  // Of the statuses Y alone is sent: R and Q are a card still to send, N and I none. Without
+  // one, a valid date of sending tells it went.
+  if (record.qsl_sent[0] != 0 || record.qsl_sent_date[0] != 0 || record.lotw_qsl_sent[0] != 0) {
+    flags |= CONTACT_SENT_TOLD;
+  }
+  if (record.qsl_sent[0] != 0 ? equal_ignoring_ascii_case(record.qsl_sent, "Y")
+                              : date_value(record.qsl_sent_date, latest) > 0) {
+    flags |= CONTACT_CARD_SENT;
+  }
+  if (equal_ignoring_ascii_case(record.lotw_qsl_sent, "Y")) {
+    flags |= CONTACT_LOTW_SENT;
   }
   return flags;
 }
@@ -346,7 +357,7 @@ uint8_t mode_of_record(log_book& book, log_reading& reading, const adif_record& 
 }
 
 void add_contact(log_book& book, const adif_record& record, const record_facts& facts, int slot,
-                 own_place own) {
+                 int former_slot, own_place own) {
   if (book.contacts.size() >= MAX_LOG_CONTACTS) {
     book.left_out++;
     return;
@@ -362,6 +373,7 @@ void add_contact(log_book& book, const adif_record& record, const record_facts& 
   contact.own_group = static_cast<int8_t>(own.group);
   contact.flags = facts.flags;
   contact.file = facts.file;
+  contact.former_slot = static_cast<int16_t>(former_slot);
 }
 
 // keep_text for a text that is most often the one kept last, at last (0 for none).
@@ -389,7 +401,7 @@ void add_unplaced(log_book& book, log_reading& reading, const adif_record& recor
   contact.date = facts.date;
   contact.time = facts.time;
   contact.band = facts.band;
-  contact.flags = facts.flags & CONFIRMATION_FLAGS;
+  contact.flags = facts.flags & PASSED_ON_FLAGS;
   contact.file = facts.file;
   contact.qth = keep_repeated_text(book, reading.qth, qth, false);
   contact.grid = keep_repeated_text(book, reading.grid, record.gridsquare, true);
@@ -605,6 +617,14 @@ void format_log_date(int32_t date, char* text, size_t capacity) {
   snprintf(text, capacity, "%d.%d.%d", date % 100, date / 100 % 100, date / 10000);
 }
 
+void format_log_time(int16_t time, char* text, size_t capacity) {
+  if (time == NO_TIME) {
+    snprintf(text, capacity, "%s", "");
+    return;
+  }
+  snprintf(text, capacity, "%02d.%02d", time / 60, time % 60);
+}
+
 int32_t date_of(time_t moment) {
   // The civil date of a day count since 1970-01-01 (the proleptic Gregorian calendar).
   long long days = static_cast<long long>(moment) / 86400;
@@ -626,26 +646,37 @@ int32_t date_of(time_t moment) {
 
 namespace {
 
-// Where a contact in Finland is: the current slot its STATE or its QTH names, or -1. A number
-// the register does not know is told in unknown_number.
-int place_of(const adif_record& record, const register_lookup& lookup, int& unknown_number) {
+// Where a contact in Finland is: the current slot its STATE or its QTH names, or -1, and the
+// former municipality's slot where it names one (else 0), as the card gives it. A number the
+// register does not know is told in unknown_number.
+int place_of(const adif_record& record, const municipality_register& registry,
+             const register_lookup& lookup, int& unknown_number, int& former_slot) {
   unknown_number = -1;
+  former_slot = 0;
   int number = digits_value(record.state, 3);
   if (number >= 0) {
-    if (lookup.number_slot[number] < 0) {
+    int slot = lookup.number_slot[number];
+    if (slot < 0) {
       unknown_number = number;
+    } else if (registry.municipalities[slot].number != number) {
+      int named = find_entry(registry, number);
+      former_slot = named >= registry.current_count ? named : 0;
     }
-    return lookup.number_slot[number];
+    return slot;
   }
-  int slot = -1;
+  const folded_name* found = nullptr;
   if (record.qth[0] != 0) {
-    slot = slot_of_name(lookup, record.qth);
+    found = entry_of_folded_name(lookup, record.qth);
   }
   // Some loggers write a QTH beyond ASCII only as QTH_INTL.
-  if (slot < 0 && record.qth_intl[0] != 0) {
-    slot = slot_of_name(lookup, record.qth_intl);
+  if ((found == nullptr || found->slot < 0) && record.qth_intl[0] != 0) {
+    found = entry_of_folded_name(lookup, record.qth_intl);
   }
-  return slot;
+  if (found == nullptr || found->slot < 0) {
+    return -1;
+  }
+  former_slot = found->former_slot;
+  return found->slot;
 }
 
 void note_other_record(log_book& book, const adif_record& record, const record_facts& facts,
@@ -714,7 +745,8 @@ void count_item(const record_target& target, const municipality_register& regist
   }
   book.in_finland++;
   int unknown_number = -1;
-  int slot = place_of(record, lookup, unknown_number);
+  int former_slot = 0;
+  int slot = place_of(record, registry, lookup, unknown_number, former_slot);
   facts.mode = mode_of_record(book, reading, record);
   if (unknown_number >= 0) {
     book.unknown_numbers[unknown_number]++;
@@ -734,7 +766,7 @@ void count_item(const record_target& target, const municipality_register& regist
   if (own.slot == OWN_SLOT_UNKNOWN && own.group == OWN_DISTRICT_UNKNOWN) {
     note_unknown_own(book, record.my_state);
   }
-  add_contact(book, record, facts, slot, own);
+  add_contact(book, record, facts, slot, former_slot, own);
 }
 
 // Counts the records the reader gives until one ends at or after until; true when the log
@@ -1589,7 +1621,7 @@ void count_contact_copies(log_book& book, const std::vector<int32_t>& contacts,
         if ((copy.flags & CONTACT_DUPLICATE) != 0 || !same_contact(book, copy, first)) {
           continue;
         }
-        first.flags |= copy.flags & CONFIRMATION_FLAGS;
+        first.flags |= copy.flags & PASSED_ON_FLAGS;
         drop_contact_copy(copy, counts);
       }
     }
@@ -1632,7 +1664,7 @@ void count_unplaced_copies(finish_piece& piece) {
       }
       size_t earlier = (copy.flags & CONTACT_CONFIRMED) != 0 ? latest_of_log[copy.file] : latest;
       if (earlier != NONE) {
-        piece.at(earlier).flags |= copy.flags & CONFIRMATION_FLAGS;
+        piece.at(earlier).flags |= copy.flags & PASSED_ON_FLAGS;
         drop_unplaced(copy, CONTACT_DUPLICATE, piece.counts);
         piece.counts.duplicates++;
       } else {
@@ -1710,7 +1742,7 @@ void count_timeless_copies(finish_piece& piece) {
     return e.placed ? book.contacts[e.index].flags : book.unplaced[e.index].flags;
   };
   auto drop = [&](const timeless_entry& copy, const timeless_entry& counted) {
-    flags_of(counted) |= flags_of(copy) & CONFIRMATION_FLAGS;
+    flags_of(counted) |= flags_of(copy) & PASSED_ON_FLAGS;
     if (copy.placed) {
       drop_contact_copy(book.contacts[copy.index], piece.counts);
     } else {
@@ -1789,7 +1821,7 @@ void match_group(finish_piece& piece, size_t first, size_t last,
     const unplaced_contact& entry = piece.at(i);
     if ((entry.flags & CONTACT_CONFIRMED) != 0 && entry.file < MAX_LOG_FILES) {
       confirming_logs |= 1U << entry.file;
-      confirmation_of_log[entry.file] |= entry.flags & CONFIRMATION_FLAGS;
+      confirmation_of_log[entry.file] |= entry.flags & PASSED_ON_FLAGS;
     }
   }
   for (size_t i = first; i < last; i++) {
@@ -1917,7 +1949,7 @@ void confirm_unplaced_across_logs(finish_piece& piece) {
         earliest = std::min(earliest, next_of_log(piece, counting_at[file], last, file, counts));
       }
       if (earliest < last) {
-        piece.at(earliest).flags |= confirmation.flags & CONFIRMATION_FLAGS;
+        piece.at(earliest).flags |= confirmation.flags & PASSED_ON_FLAGS;
         drop_unplaced(confirmation, CONTACT_CONFIRMS_OTHER_LOG, piece.counts);
         piece.counts.confirmations++;
       }

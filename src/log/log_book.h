@@ -56,10 +56,23 @@ enum contact_flag : uint16_t {
   // Confirmed through LoTW (LOTW_QSL_RCVD, or another log's record: a LoTW report's), which
   // the award manager checks there; a contact confirmed without it has a card.
   CONTACT_LOTW = 256,
+
+  // The station's own confirmation: its card went out (QSL_SENT Y, or a QSL_SDATE), it was
+  // uploaded to LoTW (LOTW_QSL_SENT Y), and whether the log tells either at all, so that a
+  // contact to confirm is told as one to send a card for or one to wait for.
+  CONTACT_CARD_SENT = 512,
+  CONTACT_LOTW_SENT = 1024,
+  CONTACT_SENT_TOLD = 2048,
 };
 
+// What a contact without municipality passes on to the contact it is counted as (a copy, or a
+// contact the user gives a municipality): its confirmations, and what it tells of the cards
+// sent.
+constexpr uint16_t PASSED_ON_FLAGS =
+    CONTACT_CONFIRMED | CONTACT_LOTW | CONTACT_CARD_SENT | CONTACT_LOTW_SENT | CONTACT_SENT_TOLD;
+
 // The contacts are kept small, for logs of hundreds of thousands of them: their calls and
-// QTHs in the book's texts, their modes in its table of modes.
+// QTHs in the book's texts, their modes in its table of modes; 24 bytes, two of them padding.
 struct log_contact {
   uint32_t call;     // in the book's texts, upper case
   int32_t date;      // YYYYMMDD; 0 when the log gives none
@@ -71,7 +84,12 @@ struct log_contact {
   uint16_t flags;
   uint8_t file;  // the log it was read from
   uint8_t mode;  // in the book's table of modes
+  // The register's slot of the former municipality that the log named (its STATE or QTH),
+  // which the card gives, or 0 where the log named the current one: no former one is in slot
+  // 0, which a current one holds.
+  int16_t former_slot;
 };
+static_assert(sizeof(log_contact) == 24, "a contact grown: say so in the comment above");
 
 // A contact in Finland whose municipality the logs do not give.
 struct unplaced_contact {
@@ -244,6 +262,11 @@ inline const char* mode_of(const log_book& book, uint8_t mode) {
 
 // A YYYYMMDD date as the program writes dates, day.month.year ("5.1.2024").
 void format_log_date(int32_t date, char* text, size_t capacity);
+
+// A time in minutes after midnight as the program writes times: hours and minutes of two
+// digits each with a period between ("09.05"), in universal time as the logs give it; empty
+// for NO_TIME.
+void format_log_time(int16_t time, char* text, size_t capacity);
 
 // The YYYYMMDD date of a moment, in universal time.
 int32_t date_of(time_t moment);

@@ -114,8 +114,8 @@ void place(log_book& book, unplaced_contact& contact, int slot) {
   placed.own_slot = contact.own_slot;
   placed.band = contact.band;
   placed.own_group = contact.own_group;
-  placed.flags = static_cast<uint16_t>((contact.flags & (CONTACT_CONFIRMED | CONTACT_LOTW)) |
-                                       contact.traits | CONTACT_MARKED);
+  placed.flags =
+      static_cast<uint16_t>((contact.flags & PASSED_ON_FLAGS) | contact.traits | CONTACT_MARKED);
   placed.file = contact.file;
   placed.mode = contact.mode;
   contact.flags |= CONTACT_MATCHED | CONTACT_MARKED;

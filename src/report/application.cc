@@ -25,8 +25,18 @@ struct application_pages {
   bool own_column;
 };
 
+// The columns of a contact line, which fill the printer's line with the own municipality's.
+const int MUNICIPALITY_WIDTH = 23;
+const int CALL_WIDTH = 11;
+const int DATE_WIDTH = 10;
+const int TIME_WIDTH = 5;
+const int BAND_WIDTH = 5;
+const int MODE_WIDTH = 10;
+const int CONFIRMATION_WIDTH = 5;
+
 void column_heading(FILE* out, const application_pages& pages) {
-  fprintf(out, "%-24s%-16s%-11s%-7s%-11s%s%s", "Kunta", "Tunnus", "P\x84iv\x84ys", "Bandi",
+  fprintf(out, "%-*s %-*s %-*s %-*s %-*s %-*s %s%s", MUNICIPALITY_WIDTH, "Kunta", CALL_WIDTH,
+          "Tunnus", DATE_WIDTH, "P\x84iv\x84ys", TIME_WIDTH, "UTC", BAND_WIDTH, "Bandi", MODE_WIDTH,
           cert_keywords[KEYWORD_MODE], pages.own_column ? "Vahv. " : "Vahv.",
           pages.own_column ? "Oma" : "");
 }
@@ -84,14 +94,94 @@ void print_applicant(FILE* out, application_pages& pages, const municipality_reg
   labelled(out, pages, "Oma kunta", text);
 }
 
-void print_rules(FILE* out, application_pages& pages, const certificate& record,
-                 const certificate_progress& progress) {
+// The own municipalities that the contacts listed were made from, in the register's order.
+struct own_municipalities {
+  int slots[MAX_MUNICIPALITIES];
+  int count;
+  bool unknown;  // a contact's own municipality is not known
+};
+
+void find_own_municipalities(const log_book& book, const certificate_progress& progress,
+                             int municipalities, own_municipalities& own) {
+  bool seen[MAX_MUNICIPALITIES] = {};
+  own.count = 0;
+  own.unknown = false;
+  for (int slot = 0; slot < municipalities; slot++) {
+    int index = progress.first_confirmed[slot];
+    if (index < 0) {
+      continue;
+    }
+    int from = own_slot_of(book, book.contacts[index]);
+    if (from < 0 || from >= MAX_MUNICIPALITIES) {
+      own.unknown = true;
+    } else {
+      seen[from] = true;
+    }
+  }
+  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
+    if (seen[slot]) {
+      own.slots[own.count++] = slot;
+    }
+  }
+}
+
+// Where the contacts were made from, and, where the applicant's own municipality is not
+// among those, that too: an award manager would take the two for an error.
+void print_contacts_made_from(FILE* out, application_pages& pages,
+                              const municipality_register& registry, const applicant& who,
+                              const own_municipalities& own) {
+  if (own.count == 0) {
+    if (own.unknown) {
+      labelled(out, pages, "Yhteydet pidetty", "kunnasta, joka ei ole tiedossa");
+    }
+    return;
+  }
+  char text[LINE_WIDTH + 1];
+  const size_t ROOM = LINE_WIDTH - LABEL_WIDTH;
+  size_t used = static_cast<size_t>(
+      snprintf(text, sizeof text, "%s", own.count > 1 || own.unknown ? "kunnista" : "kunnasta"));
+  bool among = false;
+  int shown = 0;
+  for (int i = 0; i < own.count; i++) {
+    const municipality& place = registry.municipalities[own.slots[i]];
+    among = among || own.slots[i] == who.municipality_slot;
+    char entry[MAX_NAME_LENGTH + 16];
+    snprintf(entry, sizeof entry, "%s %03d %s", i > 0 ? "," : "", place.number, place.name);
+    // Room for " ja 999 muusta" after the last that fits.
+    if (used + strlen(entry) + (i + 1 < own.count ? 14 : 0) > ROOM && shown > 0) {
+      continue;
+    }
+    used += static_cast<size_t>(snprintf(text + used, sizeof text - used, "%s", entry));
+    shown++;
+  }
+  int rest = own.count - shown + (own.unknown ? 1 : 0);
+  if (rest > 0 && used < sizeof text) {
+    snprintf(text + used, sizeof text - used, " ja %d muusta", rest);
+  }
+  labelled(out, pages, "Yhteydet pidetty", text);
+  if (!among && who.municipality_slot >= 0 && who.municipality_slot < MAX_MUNICIPALITIES) {
+    const municipality& home = registry.municipalities[who.municipality_slot];
+    snprintf(text, sizeof text, "(ei hakijan omasta kunnasta %03d %s)", home.number, home.name);
+    labelled(out, pages, "", text);
+  }
+}
+
+void print_rules(FILE* out, application_pages& pages, const municipality_register& registry,
+                 const certificate& record, const certificate_progress& progress,
+                 const applicant& who, const own_municipalities& own) {
   end_line(out, pages);
   labelled(out, pages, "Todiste", record.name);
   for (int keyword : {KEYWORD_SINCE, KEYWORD_OP_CLASS, KEYWORD_MODE, KEYWORD_BAND}) {
     char text[32];
+    // A certificate without a first date takes contacts of any date, not of "0.0.0".
+    bool any_date = keyword == KEYWORD_SINCE && record.since_year == 0;
     labelled(out, pages, cert_keywords[keyword],
-             requirement_text(record, keyword, text, sizeof text));
+             any_date ? "mist\x84 tahansa p\x84iv\x84st\x84"
+                      : requirement_text(record, keyword, text, sizeof text));
+  }
+  // Every contact of an aurora certificate was made by aurora, which its lines mark.
+  if (record.kind == KIND_AURORA) {
+    labelled(out, pages, "Eteneminen", "revontulien kautta (AUR)");
   }
   if (progress.own_group == OWN_DISTRICT_UNKNOWN) {
     labelled(out, pages, "Oma OH-piiri", "ei tiedossa");
@@ -100,6 +190,7 @@ void print_rules(FILE* out, application_pages& pages, const certificate& record,
     snprintf(text, sizeof text, "OH%d", progress.own_group);
     labelled(out, pages, "Oma OH-piiri", text);
   }
+  print_contacts_made_from(out, pages, registry, who, own);
   // A certificate of one class has no class to apply for.
   if (record.class_count == MAX_CLASSES && progress.reached >= 0) {
     labelled(out, pages, "Haettava luokka", CLASS_NAMES[progress.reached]);
@@ -136,22 +227,47 @@ contact_columns columns_of(const log_book& book, const certificate_progress& pro
   return columns;
 }
 
+// The former municipality that a contact's log named, which its card gives, or -1.
+int former_of(const municipality_register& registry, const log_contact& contact) {
+  int named = contact.former_slot;
+  return named >= registry.first_former_slot() && named < MAX_MUNICIPALITIES ? named : -1;
+}
+
 // One confirmed municipality and the contact that counts for it; the one contact an aurora
-// certificate allows from the municipality itself is marked on a line of its own.
+// certificate allows from the municipality itself is marked on a line of its own. Where the
+// card gives a former municipality, a line before names it and the one it counts as.
 void print_contact_line(FILE* out, application_pages& pages, const municipality_register& registry,
-                        const log_book& book, const contact_columns& columns, int slot,
-                        int contact_index, bool from_itself) {
+                        const log_book& book, const certificate& record,
+                        const contact_columns& columns, int slot, int contact_index,
+                        bool from_itself) {
   const municipality& place = registry.municipalities[slot];
   const log_contact& contact = book.contacts[contact_index];
+  int former = former_of(registry, contact);
+  keep_together(out, pages, 1 + (former >= 0 ? 1 : 0) + (from_itself ? 1 : 0));
+  char municipality_text[ENTRY_TEXT_MAX + 1];
+  if (former >= 0) {
+    const municipality& named = registry.municipalities[former];
+    fprintf(out, "%03d %s > %03d %s", named.number, named.name, place.number, place.name);
+    end_line(out, pages);
+    municipality_text[0] = 0;
+  } else {
+    snprintf(municipality_text, sizeof municipality_text, "%03d %s", place.number, place.name);
+  }
   char when[16];
   format_log_date(contact.date, when, sizeof when);
+  char time[8];
+  format_log_time(contact.time, time, sizeof time);
+  char mode[LOG_MODE_CAPACITY + 8];
+  snprintf(mode, sizeof mode, "%s%s", mode_of(book, contact.mode),
+           record.kind == KIND_AURORA ? " AUR" : "");
   const char* confirmation = (contact.flags & CONTACT_LOTW) != 0 ? "LoTW" : "QSL";
-  fprintf(out, "%03d %-19s %-15s %-10s %-6s %-10s %s", place.number, place.name,
-          text_of(book, contact.call), contact.date != 0 ? when : "?", band_name(contact.band),
-          mode_of(book, contact.mode), confirmation);
+  fprintf(out, "%-*s %-*s %-*s %-*s %-*s %-*s %s", MUNICIPALITY_WIDTH, municipality_text,
+          CALL_WIDTH, text_of(book, contact.call), DATE_WIDTH, contact.date != 0 ? when : "?",
+          TIME_WIDTH, time[0] != 0 ? time : "?", BAND_WIDTH, band_name(contact.band), MODE_WIDTH,
+          mode, confirmation);
   if (columns.own_municipalities) {
     int own = own_slot_of(book, contact);
-    print_spaces(out, 6 - static_cast<int>(strlen(confirmation)));
+    print_spaces(out, CONFIRMATION_WIDTH + 1 - static_cast<int>(strlen(confirmation)));
     if (own >= 0) {
       fprintf(out, "%03d", registry.municipalities[own].number);
     } else {
@@ -168,8 +284,9 @@ void print_contact_line(FILE* out, application_pages& pages, const municipality_
 // The confirmed municipalities of one district (or all, for district -1), sorted by the call
 // of the contact shown for each, as the awards ask. Returns how many.
 int print_confirmed(FILE* out, application_pages& pages, const municipality_register& registry,
-                    const log_book& book, const certificate_progress& progress,
-                    const contact_columns& columns, int district) {
+                    const log_book& book, const certificate& record,
+                    const certificate_progress& progress, const contact_columns& columns,
+                    int district) {
   int slots[MAX_MUNICIPALITIES];
   int n = 0;
   for (int slot = 0; slot < registry.current_count; slot++) {
@@ -188,7 +305,7 @@ int print_confirmed(FILE* out, application_pages& pages, const municipality_regi
     return by_call != 0 ? by_call < 0 : a < b;
   });
   for (int i = 0; i < n; i++) {
-    print_contact_line(out, pages, registry, book, columns, slots[i],
+    print_contact_line(out, pages, registry, book, record, columns, slots[i],
                        progress.first_confirmed[slots[i]], slots[i] == own);
   }
   return n;
@@ -225,13 +342,14 @@ void print_signatures(FILE* out, application_pages& pages, const contact_columns
   }
 }
 
-// "Yht.: 2 kuntaa, vaaditaan ..." and the like: a count of municipalities against minimums.
+// "Yht.: 2 kuntaa, vaaditaan 3" and the like: a count of municipalities against the minimum
+// of the class applied for.
 void print_count(FILE* out, application_pages& pages, const char* label, int count,
-                 const certificate& record, int row, const char* after) {
-  char minimums[32];
-  requirement_text(record, KEYWORD_FIRST_DISTRICT + row, minimums, sizeof minimums);
-  fprintf(out, "%s: %d %s, vaaditaan %s%s", label, count, word_for(count, "kunta", "kuntaa"),
-          minimums, after);
+                 const certificate& record, const certificate_progress& progress, int row,
+                 const char* after) {
+  int column = progress.reached > 0 && progress.reached < MAX_CLASSES ? progress.reached : 0;
+  fprintf(out, "%s: %d %s, vaaditaan %d%s", label, count, word_for(count, "kunta", "kuntaa"),
+          record.minimums[row][column], after);
   end_line(out, pages);
 }
 
@@ -246,7 +364,9 @@ void print_application(FILE* out, const log_book& book, const municipality_regis
   snprintf(pages.title, sizeof pages.title, "TODISTEHAKEMUS %s %s", who.call, record.name);
   page_header(out, pages.page, pages.title, false);
   print_applicant(out, pages, registry, who);
-  print_rules(out, pages, record, progress);
+  own_municipalities own;
+  find_own_municipalities(book, progress, registry.current_count, own);
+  print_rules(out, pages, registry, record, progress, who, own);
   contact_columns columns = columns_of(book, progress, registry.current_count);
   pages.own_column = columns.own_municipalities;
   end_line(out, pages);
@@ -261,18 +381,19 @@ void print_application(FILE* out, const log_book& book, const municipality_regis
       fprintf(out, "OH%d", district);
       pages.district = district;
       end_line(out, pages);
-      int count = print_confirmed(out, pages, registry, book, progress, columns, district);
+      int count = print_confirmed(out, pages, registry, book, record, progress, columns, district);
       char label[8];
       snprintf(label, sizeof label, "OH%d", district);
-      print_count(out, pages, label, count, record, district, "");
+      print_count(out, pages, label, count, record, progress, district, "");
     }
     pages.district = -1;
     end_line(out, pages);
-    print_count(out, pages, "Yht.", progress.confirmed[DISTRICT_TOTAL], record, DISTRICT_TOTAL, "");
+    print_count(out, pages, "Yht.", progress.confirmed[DISTRICT_TOTAL], record, progress,
+                DISTRICT_TOTAL, "");
   } else {
     pages.district = -2;
     end_line(out, pages);
-    int count = print_confirmed(out, pages, registry, book, progress, columns, -1);
+    int count = print_confirmed(out, pages, registry, book, record, progress, columns, -1);
     pages.district = -1;
     end_line(out, pages);
     if (progress.own_group == OWN_DISTRICT_UNKNOWN) {
@@ -282,7 +403,7 @@ void print_application(FILE* out, const log_book& book, const municipality_regis
     } else {
       char district[8];
       snprintf(district, sizeof district, " (OH%d)", progress.own_group);
-      print_count(out, pages, "Yht.", count, record, progress.own_group, district);
+      print_count(out, pages, "Yht.", count, record, progress, progress.own_group, district);
     }
   }
   print_signatures(out, pages, columns);

@@ -115,6 +115,7 @@ void print_unplaced_calls(FILE* out, const log_book& book) {
     // The report stays within what a report may be.
     fprintf(out, "%sja %d muuta tunnusta\r\n", margin, calls_left_out);
   }
+  fputs("Anna kunnat valinnalla M tai lokiohjelmassa (STATE).\r\n", out);
 }
 
 // A line of items joined by ", " after its start, as many as fit with room left for the
@@ -167,10 +168,12 @@ void print_unknown_numbers(FILE* out, const log_book& book, const municipality_r
   if (contacts == 0) {
     return;
   }
-  fprintf(
-      out,
-      "\r\nYhteyksi\x84 kuntanumeroon, jota kuntaluettelo ei tunne nykyisen\x84 kuntana, %d:\r\n",
-      contacts);
+  fprintf(out,
+          contacts == 1
+              ? "\r\n%d yhteys kuntanumeroon, jolle kuntaluettelossa ei ole nykyist\x84 kuntaa:\r\n"
+              : "\r\n%d yhteytt\x84 kuntanumeroihin, joille kuntaluettelossa ei ole nykyist\x84 "
+                "kuntaa:\r\n",
+          contacts);
   bool statistical = false;
   for (int number = 0; number < MUNICIPALITY_NUMBERS; number++) {
     if (book.unknown_numbers[number] > 0) {
@@ -179,7 +182,13 @@ void print_unknown_numbers(FILE* out, const log_book& book, const municipality_r
     }
   }
   if (statistical) {
-    fputs("Kuntaluettelon numerot ovat ADIF-standardin\r\n", out);
+    // The log was numbered by Statistics Finland's codes, which are no numbers of the register.
+    fputs(
+        "Numerot n\x84ytt\x84v\x84t Tilastokeskuksen kuntanumeroilta; kuntaluettelon numerot "
+        "ovat\r\nADIF-standardin: korjaa ne lokiohjelmassa ADIF-numeroiksi.\r\n",
+        out);
+  } else {
+    fputs("N\x84it\x84 yhteyksi\x84 ei lasketa: korjaa numerot lokiohjelmassa.\r\n", out);
   }
 }
 
@@ -199,11 +208,12 @@ void print_unknown_own(FILE* out, const log_book& book) {
   }
   fputs("\r\n", out);
   item_line line{
-      out, fprintf(out, "Oma kunta tuntematon %d yhteydess\x84:", book.unknown_own + unstated), 0};
+      out, fprintf(out, "Oma kunta ei tiedossa %d yhteydess\x84:", book.unknown_own + unstated), 0};
   if (unstated > 0) {
     char text[64];
-    snprintf(text, sizeof text, "ei MY_STATE:a eik\x84 OMAT.TXT:n kuntaa (%d)", unstated);
-    add_item(line, text, false);
+    snprintf(text, sizeof text, "ei MY_STATE-kentt\x84\x84 eik\x84 kuntaa OMAT.TXT:ss\x84 (%d)",
+             unstated);
+    add_item(line, text, book.unknown_own_value_count > 0);
   }
   int shown = 0;
   for (; shown < book.unknown_own_value_count; shown++) {
@@ -222,13 +232,23 @@ void print_unknown_own(FILE* out, const log_book& book) {
     fprintf(out, " +%d", rest);
   }
   fputs("\r\n", out);
+  // A value the register lacks is mended in the logger; a missing one there or once in O.
+  fputs(unstated > 0
+            ? "Niit\x84 ei lasketa mihink\x84\x84n piiriin: anna oma kunta oman aseman "
+              "tiedoissa (O)\r\ntai lokiohjelmassa (MY_STATE).\r\n"
+            : "Niit\x84 ei lasketa mihink\x84\x84n piiriin: korjaa MY_STATE lokiohjelmassa\r\n"
+              "kuntanumeroksi.\r\n",
+        out);
 }
 
 void print_invalid_dates(FILE* out, const log_book& book) {
   if (book.invalid_dates == 0) {
     return;
   }
-  fprintf(out, "\r\nYhteyksi\x84, joiden p\x84iv\x84ys ei kelpaa %d:\r\n", book.invalid_dates);
+  fprintf(out,
+          book.invalid_dates == 1 ? "\r\n%d yhteys, jonka p\x84iv\x84ys ei kelpaa:\r\n"
+                                  : "\r\n%d yhteytt\x84, joiden p\x84iv\x84ys ei kelpaa:\r\n",
+          book.invalid_dates);
   cell_list list{};
   for (const named_problem& problem : book.invalid) {
     char text[LOG_CALL_CAPACITY + LOG_VALUE_CAPACITY + 2];
@@ -240,6 +260,7 @@ void print_invalid_dates(FILE* out, const log_book& book) {
   if (rest > 0) {
     fprintf(out, "%sja %d %s\r\n", margin, rest, word_for(rest, "muu", "muuta"));
   }
+  fputs("Niit\x84 ei lasketa: korjaa p\x84iv\x84ys lokiohjelmassa (QSO_DATE, VVVVKKPP).\r\n", out);
 }
 
 void print_broken(FILE* out, const log_book& book) {
@@ -255,8 +276,8 @@ void print_broken(FILE* out, const log_book& book) {
   }
 }
 
+// What the logs hold and what could not be counted.
 void print_summary(FILE* out, const log_book& book, const municipality_register& registry) {
-  fputs("WORKKIMISTIEDOT\r\n\r\n", out);
   for (int i = 0; i < book.file_count; i++) {
     fprintf(out, "Loki %s\r\n", book.files[i].name);
   }
@@ -482,8 +503,23 @@ void find_contacts_to_chase(const log_book& book, const certificate& record,
   }
 }
 
-// A municipality to be confirmed and its contacts ("OH2ABC 5.1.2024 20m CW"), as many on a
-// line as fit, the rest on lines under the first; "+N" for those not shown.
+// What the logs tell of the station's own confirmation of a contact: whether a card is
+// still to be sent or the other station's is waited for.
+const char* sent_text(const log_contact& contact) {
+  bool card = (contact.flags & CONTACT_CARD_SENT) != 0;
+  bool lotw = (contact.flags & CONTACT_LOTW_SENT) != 0;
+  if (card) {
+    return lotw ? "kortti ja LoTW l\x84hetetty" : "kortti l\x84hetetty";
+  }
+  if (lotw) {
+    return "LoTW:hen l\x84hetetty";
+  }
+  return (contact.flags & CONTACT_SENT_TOLD) != 0 ? "l\x84het\x84 kortti" : "";
+}
+
+// A municipality to be confirmed and its contacts ("OH2ABC 5.1.2024 12.05 20m CW (kortti
+// lähetetty)"), as many on a line as fit, the rest on lines under the first; "+N" for those not
+// shown.
 void print_chased(FILE* out, const log_book& book, const municipality_register& registry,
                   const chased_contacts& chased, int slot) {
   int count = chased.count;
@@ -500,9 +536,14 @@ void print_chased(FILE* out, const log_book& book, const municipality_register& 
       if (contact.date != 0) {
         format_log_date(contact.date, date, sizeof date);
       }
+      char time[8];
+      format_log_time(contact.time, time, sizeof time);
       const char* mode = mode_of(book, contact.mode);
-      snprintf(text, sizeof text, "%s %s %s%s%s%s", text_of(book, contact.call), date,
-               band_name(contact.band), mode[0] != 0 ? " " : "", mode, i + 1 < shown ? "," : "");
+      const char* sent = sent_text(contact);
+      snprintf(text, sizeof text, "%s %s%s%s %s%s%s%s%s%s%s", text_of(book, contact.call), date,
+               time[0] != 0 ? " " : "", time, band_name(contact.band), mode[0] != 0 ? " " : "",
+               mode, sent[0] != 0 ? " (" : "", sent, sent[0] != 0 ? ")" : "",
+               i + 1 < shown ? "," : "");
     } else if (count > shown) {
       snprintf(text, sizeof text, "+%d", count - shown);
     } else {
@@ -514,6 +555,11 @@ void print_chased(FILE* out, const log_book& book, const municipality_register& 
       print_spaces(out, CHASE_COLUMN);
       used = CHASE_COLUMN;
     }
+    // A contact longer than a line's room (a long call and mode) is cut to the line.
+    if (CHASE_COLUMN + length > LINE_WIDTH) {
+      length = LINE_WIDTH - CHASE_COLUMN;
+      text[length] = 0;
+    }
     if (used > CHASE_COLUMN) {
       fputc(' ', out);
       used++;
@@ -524,37 +570,149 @@ void print_chased(FILE* out, const log_book& book, const municipality_register& 
   fputs("\r\n", out);
 }
 
-// What the next class still needs: per district short of its minimum, and what the total
-// needs beyond them. Returns the latter.
-int print_shortfall(FILE* out, const certificate& record, const certificate_progress& progress,
-                    int next) {
-  if (record.class_count == MAX_CLASSES) {
-    fprintf(out, "\r\nLuokkaan %s puuttuu:\r\n", CLASS_NAMES[next]);
-  } else {
-    fputs("\r\nTodisteeseen puuttuu:\r\n", out);
+// What the next class still needs: the municipalities short of each district's minimum, and
+// those the total needs beyond them, from any district.
+struct shortfall {
+  int next;  // the class, as the minimums' column
+  int districts[DISTRICT_TOTAL];
+  int beyond;
+  int in_all() const {
+    int all = beyond;
+    for (int lacking : districts) {
+      all += lacking;
+    }
+    return all;
   }
-  int districts = 0;
+};
+
+shortfall shortfall_of(const certificate& record, const certificate_progress& progress) {
+  shortfall what{};
+  what.next = progress.reached + 1;
   int total = 0;
+  int districts = 0;
   if (record.kind == KIND_MUNICIPALITY) {
     for (int district = 0; district < DISTRICT_TOTAL; district++) {
-      int lacking = progress.missing[district][next];
-      if (lacking > 0) {
-        fprintf(out, "%sOH%d: viel\x84 %d %s\r\n", margin, district, lacking,
-                word_for(lacking, "kunta", "kuntaa"));
-        districts += lacking;
+      what.districts[district] = progress.missing[district][what.next];
+      districts += what.districts[district];
+    }
+    total = progress.missing[DISTRICT_TOTAL][what.next];
+  } else if (progress.own_group != OWN_DISTRICT_UNKNOWN) {
+    total = progress.missing[progress.own_group][what.next];
+  }
+  what.beyond = total > districts ? total - districts : 0;
+  return what;
+}
+
+// Whether the next class is there to hunt for: not past the highest, and with a minimum to
+// hold the confirmed municipalities against.
+bool has_next_class(const certificate& record, const certificate_progress& progress) {
+  return progress.reached + 1 < record.class_count &&
+         !(record.kind == KIND_AURORA && progress.own_group == OWN_DISTRICT_UNKNOWN);
+}
+
+// The districts whose municipalities count toward the next class: those short of their
+// minimum, and every one where the total is short beyond them.
+bool hunted(const shortfall& what, int district) {
+  return what.beyond > 0 || what.districts[district] > 0;
+}
+
+// The municipalities worked but not confirmed that would count toward the next class.
+int to_confirm(const municipality_register& registry, const certificate_progress& progress,
+               const shortfall& what) {
+  int count = 0;
+  for (int slot = 0; slot < registry.current_count; slot++) {
+    count +=
+        progress.status[slot] == WORKED && hunted(what, district_of(registry.municipalities[slot]))
+            ? 1
+            : 0;
+  }
+  return count;
+}
+
+void print_shortfall(FILE* out, const certificate& record, const shortfall& what) {
+  if (record.class_count == MAX_CLASSES) {
+    fprintf(out, "\r\nLuokkaan %s puuttuu:\r\n", CLASS_NAMES[what.next]);
+  } else {
+    fputs("\r\nTodisteesta puuttuu:\r\n", out);
+  }
+  bool districts = false;
+  for (int district = 0; district < DISTRICT_TOTAL; district++) {
+    int lacking = what.districts[district];
+    if (lacking > 0) {
+      fprintf(out, "%sOH%d: viel\x84 %d %s\r\n", margin, district, lacking,
+              word_for(lacking, "kunta", "kuntaa"));
+      districts = true;
+    }
+  }
+  if (what.beyond > 0) {
+    fprintf(out, "%s%s %d %s mist\x84 tahansa piirist\x84\r\n", margin,
+            districts ? "Lis\x84ksi viel\x84" : "Viel\x84", what.beyond,
+            word_for(what.beyond, "kunta", "kuntaa"));
+  }
+}
+
+// A list of municipalities still to be worked is given as counts by district where any of
+// them would do and they are many times what is needed: more than this many times the
+// municipalities the total needs beyond the districts' minimums, and more than LONGEST_LIST.
+const int MANY_TIMES = 5;
+const int LONGEST_LIST = 20;
+
+// The municipalities still to be worked toward the next class. Those of the districts short of
+// their own minimum are named; those of the others too, unless any of them would do and they
+// are many more than the total needs: then only their counts, district by district.
+void print_unworked(FILE* out, const municipality_register& registry,
+                    const certificate_progress& progress, const shortfall& what) {
+  int unworked[DISTRICT_TOTAL] = {};
+  int unworked_elsewhere = 0;
+  for (int slot = 0; slot < registry.current_count; slot++) {
+    int district = district_of(registry.municipalities[slot]);
+    if (progress.status[slot] == NOT_WORKED && hunted(what, district)) {
+      unworked[district]++;
+      unworked_elsewhere += what.districts[district] > 0 ? 0 : 1;
+    }
+  }
+  bool counted_only =
+      unworked_elsewhere > MANY_TIMES * what.beyond && unworked_elsewhere > LONGEST_LIST;
+  bool heading = false;
+  bool named = false;
+  for (int district = 0; district < DISTRICT_TOTAL; district++) {
+    if (unworked[district] == 0 || (counted_only && what.districts[district] == 0)) {
+      continue;
+    }
+    int slots[MAX_MUNICIPALITIES];
+    int n = 0;
+    for (int slot = 0; slot < registry.current_count; slot++) {
+      if (district_of(registry.municipalities[slot]) == district &&
+          progress.status[slot] == NOT_WORKED) {
+        slots[n++] = slot;
       }
     }
-    total = progress.missing[DISTRICT_TOTAL][next];
-  } else {
-    total = progress.missing[progress.own_group][next];
+    if (!heading) {
+      fputs("\r\nWorkkimatta:\r\n", out);
+      heading = true;
+    }
+    print_district_columns(out, registry, district, slots, n);
+    named = true;
   }
-  int rest = total - districts;
-  if (rest > 0) {
-    fprintf(out, "%s%s %d %s mist\x84 tahansa piirist\x84\r\n", margin,
-            districts > 0 ? "Lis\x84ksi viel\x84" : "Viel\x84", rest,
-            word_for(rest, "kunta", "kuntaa"));
+  if (!counted_only) {
+    return;
   }
-  return rest;
+  if (!heading) {
+    fputs("\r\nWorkkimatta:\r\n", out);
+  }
+  fprintf(out, "\r\n%s%s\r\n\r\n", margin,
+          named ? "Muista piireist\x84 k\x84y mik\x84 tahansa kunta; niiss\x84 workkimatta:"
+                : "Mik\x84 tahansa kunta k\x84y; workkimatta piireitt\x84in:");
+  cell_list list{};
+  for (int district = 0; district < DISTRICT_TOTAL; district++) {
+    if (unworked[district] > 0 && what.districts[district] == 0) {
+      char text[ENTRY_WIDTH + 1];
+      snprintf(text, sizeof text, "OH%d: %d %s", district, unworked[district],
+               word_for(unworked[district], "kunta", "kuntaa"));
+      list_cell(out, list, text);
+    }
+  }
+  end_list(out, list);
 }
 
 // The hunt list for the next class: the shortfall, then the municipalities worked but not
@@ -563,30 +721,24 @@ int print_shortfall(FILE* out, const certificate& record, const certificate_prog
 // where the total is).
 void print_hunt_list(FILE* out, const log_book& book, const municipality_register& registry,
                      const certificate& record, const certificate_progress& progress) {
-  int next = progress.reached + 1;
-  if (next >= record.class_count ||
-      (record.kind == KIND_AURORA && progress.own_group == OWN_DISTRICT_UNKNOWN)) {
+  if (!has_next_class(record, progress)) {
     return;
   }
-  int rest = print_shortfall(out, record, progress, next);
-  bool counts[DISTRICT_TOTAL];
-  for (int district = 0; district < DISTRICT_TOTAL; district++) {
-    counts[district] =
-        rest > 0 || (record.kind == KIND_MUNICIPALITY && progress.missing[district][next] > 0);
-  }
+  shortfall what = shortfall_of(record, progress);
+  print_shortfall(out, record, what);
   std::vector<chased_contacts> elsewhere;
   std::vector<chased_contacts> itself;
   find_contacts_to_chase(book, record, progress, elsewhere, itself);
   bool heading = false;
   for (int district = 0; district < DISTRICT_TOTAL; district++) {
     bool district_heading = false;
-    for (int slot = 0; slot < registry.current_count && counts[district]; slot++) {
+    for (int slot = 0; slot < registry.current_count && hunted(what, district); slot++) {
       if (district_of(registry.municipalities[slot]) != district ||
           progress.status[slot] != WORKED) {
         continue;
       }
       if (!heading) {
-        fputs("\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole):\r\n", out);
+        fputs("\r\nKuittaa n\x84m\x84 (workittu, kuittausta ei viel\x84 ole; ajat UTC):\r\n", out);
         heading = true;
       }
       if (!district_heading) {
@@ -597,25 +749,7 @@ void print_hunt_list(FILE* out, const log_book& book, const municipality_registe
       print_chased(out, book, registry, from[slot], slot);
     }
   }
-  heading = false;
-  for (int district = 0; district < DISTRICT_TOTAL; district++) {
-    int slots[MAX_MUNICIPALITIES];
-    int n = 0;
-    for (int slot = 0; slot < registry.current_count && counts[district]; slot++) {
-      if (district_of(registry.municipalities[slot]) == district &&
-          progress.status[slot] == NOT_WORKED) {
-        slots[n++] = slot;
-      }
-    }
-    if (n == 0) {
-      continue;
-    }
-    if (!heading) {
-      fputs("\r\nWorkkimatta:\r\n", out);
-      heading = true;
-    }
-    print_district_columns(out, registry, district, slots, n);
-  }
+  print_unworked(out, registry, progress, what);
 }
 
 const char* result_text(const certificate& record, const certificate_progress& progress) {
@@ -647,13 +781,48 @@ void print_other_districts(FILE* out, const certificate& record, const progress_
   }
 }
 
+// One line of the report's opening summary: the class reached, and what the next one lacks.
+void print_outlook(FILE* out, const municipality_register& registry, const certificate& record,
+                   const certificate_progress& progress) {
+  fprintf(out, "%s: ", record.name);
+  bool classes = record.class_count == MAX_CLASSES;
+  if (progress.own_group == OWN_DISTRICT_UNKNOWN) {
+    fputs("oma OH-piiri ei tiedossa, luokkaa ei voi laskea\r\n", out);
+    return;
+  }
+  if (progress.reached + 1 >= record.class_count) {
+    if (classes) {
+      fprintf(out, "korkein luokka %s saavutettu\r\n", CLASS_NAMES[progress.reached]);
+    } else {
+      fputs("saavutettu\r\n", out);
+    }
+    return;
+  }
+  shortfall what = shortfall_of(record, progress);
+  int lacking = what.in_all();
+  if (!classes) {
+    fputs("ei viel\x84 saavutettu; puuttuu", out);
+  } else if (progress.reached < 0) {
+    fprintf(out, "ei viel\x84 luokkaa; luokkaan %s puuttuu", CLASS_NAMES[what.next]);
+  } else {
+    fprintf(out, "luokka %s; luokkaan %s puuttuu", CLASS_NAMES[progress.reached],
+            CLASS_NAMES[what.next]);
+  }
+  fprintf(out, " %d %s, kuittaamatta %d\r\n", lacking, word_for(lacking, "kunta", "kuntaa"),
+          to_confirm(registry, progress, what));
+}
+
 void print_certificate(FILE* out, const log_book& book, const municipality_register& registry,
                        const certificate& record, progress_tables& tables) {
   count_certificate(book, registry, record, tables);
   const certificate_progress& progress = shown_progress(tables);
   fprintf(out, "\r\nTodiste %s\r\n", record.name);
   if (progress.own_group == OWN_DISTRICT_UNKNOWN) {
-    fputs("Oma OH-piiri ei tiedossa\r\n", out);
+    // All contacts of a certificate must be made from one district, which is not known here.
+    fputs(
+        "Oma OH-piiri ei tiedossa, joten luokkaa ei voi laskea: anna oma kunta oman\r\n"
+        "aseman tiedoissa (O) tai lokiohjelmassa kuntanumerona (MY_STATE).\r\n",
+        out);
   } else {
     fprintf(out, "Oma OH-piiri OH%d\r\n", progress.own_group);
   }
@@ -668,6 +837,14 @@ void print_certificate(FILE* out, const log_book& book, const municipality_regis
 
 void print_progress_report(FILE* out, const log_book& book, const municipality_register& registry,
                            const certificate_set& set, progress_tables& tables) {
+  fputs("WORKKIMISTIEDOT\r\n\r\n", out);
+  for (int i = 0; i < set.certificate_count; i++) {
+    count_certificate(book, registry, set.certificates[i], tables);
+    print_outlook(out, registry, set.certificates[i], shown_progress(tables));
+  }
+  if (set.certificate_count > 0) {
+    fputs("\r\n", out);
+  }
   print_summary(out, book, registry);
   if (set.certificate_count == 0) {
     fputs("\r\nTiedot todisteista puuttuvat!\r\n\f", out);
