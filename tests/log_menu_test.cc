@@ -112,7 +112,7 @@ TEST_F(LogMenu, NothingChangedNothingWritten) {
   fclose(in);
   form("k\r\r\r\r\r\r ");
   EXPECT_TRUE(con.saved.empty());
-  EXPECT_NE(con.take_screen().find("Tiedot ennallaan: OMAT.TXT j\x84i ennalleen\r\n" + WAIT),
+  EXPECT_NE(con.take_screen().find("Et muuttanut tietoja: OMAT.TXT on ennallaan\r\n" + WAIT),
             std::string::npos);
 }
 
@@ -199,7 +199,7 @@ TEST_F(LogMenu, AFileChangedWhileTheFormIsOpenGetsTheUsersChangesAndKeepsTheOthe
        "Tunnus: \r\nNimi: Matti\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: \r\n", READ_AGAIN},
       {"the other program made the same change", "Tunnus: OH2XYZ\r\nKunta: 206\r\n",
        "Tunnus: OH2XYZ\r\nNimi: Matti\r\nKunta: 206\r\n", nullptr,
-       "Tiedot ennallaan: OMAT.TXT j\x84i ennalleen\r\n" + WAIT},
+       "Et muuttanut tietoja: OMAT.TXT on ennallaan\r\n" + WAIT},
       {"the file grew too long to be kept", "Tunnus: OH2XYZ\r\n", too_long.c_str(), nullptr,
        "OMAT.TXT on liian pitk\x84: muuta sit\x84 tekstieditorilla!\r\n" + WAIT},
   };

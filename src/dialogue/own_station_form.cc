@@ -230,7 +230,7 @@ bool read_again_with_changes(console& con, program_data& data, own_station& chan
 
 void save(console& con, program_data& data, own_station& changed) {
   if (!own_station_changed(data.own, changed)) {
-    message_and_wait(con, "Tiedot ennallaan: OMAT.TXT j\x84i ennalleen");
+    message_and_wait(con, "Et muuttanut tietoja: OMAT.TXT on ennallaan");
     return;
   }
   // The copy read before is never written back over what another program has written since.
@@ -239,7 +239,7 @@ void save(console& con, program_data& data, own_station& changed) {
     return;
   }
   if (!own_station_changed(data.own, changed)) {
-    message_and_wait(con, "Tiedot ennallaan: OMAT.TXT j\x84i ennalleen");
+    message_and_wait(con, "Et muuttanut tietoja: OMAT.TXT on ennallaan");
     return;
   }
   char text[OWN_TEXT_MAX];

@@ -31,7 +31,8 @@ const char USAGE[] =
     "todistevaatimukset kirjoittimelle tai tiedostoon. Jos komentorivill\x84 on aseman\r\n"
     "lokitiedostoja (ADIF, ADI-muoto), ne luetaan k\x84ynnistett\x84"
     "ess\x84, ja valikon\r\n"
-    "Workkimistiedot kertoo, kuinka pitk\x84ll\x84 kukin todiste on.\r\n"
+    "Workkimistiedot kertoo, kuinka pitk\x84ll\x84 kukin todiste on. Ilman niit\x84 luetaan\r\n"
+    "lokit, jotka OMAT.TXT:n rivi Lokit nime\x84\x84.\r\n"
     "\r\n"
     "  --help     t\x84m\x84 ohje\r\n"
     "  --version  ohjelman versio\r\n";
