@@ -127,6 +127,13 @@ const char* why_not_read(open_problem problem) {
   return "";
 }
 
+// A log's trouble: told at once, a key to be pressed, and kept as a note under the menu.
+void tell_log_trouble(console& con, program_data& data, const char* message, const char* note) {
+  message_and_wait(con, message);
+  con.print("\r\n");
+  add_start_note(data.start, note);
+}
+
 // A log's bytes as the storage reads them at any place, for reading a long log in parts.
 class log_file_bytes final : public log_bytes {
  public:
@@ -166,7 +173,7 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
     if (read == MAX_LOG_FILES) {
       tell_what_was_left_out(con, "Luin vain %d lokitiedostoa, loput j\x84iv\x84t pois!",
                              MAX_LOG_FILES);
-      char note[START_NOTE_CAPACITY];
+      char note[LOG_NAME_CAPACITY + 64];  // add_start_note cuts it to the screen
       snprintf(note, sizeof note, "Luin vain %d lokitiedostoa, loput j\x84iv\x84t pois",
                MAX_LOG_FILES);
       add_start_note(data.start, note);
@@ -178,11 +185,10 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
     if (log == nullptr) {
       const char* why = why_not_read(con.log_file_problem(arguments.logs[i]));
       char message[LOG_NAME_CAPACITY + 80];
+      char note[LOG_NAME_CAPACITY + 64];  // add_start_note cuts it to the screen
       snprintf(message, sizeof message, "Lokitiedoston '%s' lukeminen ei onnistu%s!", name, why);
-      message_and_wait(con, message);
-      con.print("\r\n");
-      snprintf(message, sizeof message, "Lokia '%s' en voinut lukea%s", name, why);
-      add_start_note(data.start, message);
+      snprintf(note, sizeof note, "Lokia '%s' en voinut lukea%s", name, why);
+      tell_log_trouble(con, data, message, note);
       continue;
     }
     // A file named twice (LOKI.ADI ./LOKI.ADI) is read once.
@@ -205,22 +211,20 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
     fclose(log);
     if (records == LOG_OUT_OF_MEMORY) {
       char message[LOG_NAME_CAPACITY + 64];
+      char note[LOG_NAME_CAPACITY + 64];  // add_start_note cuts it to the screen
       snprintf(message, sizeof message,
                "Lokitiedoston '%s' lukeminen ei onnistunut: muisti ei riit\x84", name);
-      message_and_wait(con, message);
-      con.print("\r\n");
-      snprintf(message, sizeof message, "Lokia '%s' en voinut lukea: muisti ei riitt\x84nyt", name);
-      add_start_note(data.start, message);
+      snprintf(note, sizeof note, "Lokia '%s' en voinut lukea: muisti ei riitt\x84nyt", name);
+      tell_log_trouble(con, data, message, note);
       continue;
     }
     if (records == LOG_IS_ADX) {
       char message[LOG_NAME_CAPACITY + 64];
+      char note[LOG_NAME_CAPACITY + 64];  // add_start_note cuts it to the screen
       snprintf(message, sizeof message,
                "Lokitiedosto %s on ADX-muotoa; vie loki ADI-muodossa (.adi)!", name);
-      message_and_wait(con, message);
-      con.print("\r\n");
-      snprintf(message, sizeof message, "Lokitiedosto %s on ADX-muotoa: vie se ADI-muodossa", name);
-      add_start_note(data.start, message);
+      snprintf(note, sizeof note, "Lokitiedosto %s on ADX-muotoa: vie se ADI-muodossa", name);
+      tell_log_trouble(con, data, message, note);
       continue;
     }
     const log_file_summary& summary = book.files[book.file_count - 1];
@@ -228,14 +232,13 @@ int load_logs(console& con, const program_arguments& arguments, program_data& da
               word_for(records, "yhteyden", "yhteytt\x84"), name, summary.identified);
     if (summary.read_failed) {
       char message[LOG_NAME_CAPACITY + 80];
+      char note[LOG_NAME_CAPACITY + 64];  // add_start_note cuts it to the screen
       snprintf(message, sizeof message,
                "Lokitiedoston '%s' lukeminen keskeytyi virheeseen tietueen %d j\x84lkeen", name,
                summary.failed_after);
-      message_and_wait(con, message);
-      con.print("\r\n");
-      snprintf(message, sizeof message, "Lokin '%s' luku keskeytyi tietueen %d j\x84lkeen", name,
+      snprintf(note, sizeof note, "Lokin '%s' luku keskeytyi tietueen %d j\x84lkeen", name,
                summary.failed_after);
-      add_start_note(data.start, message);
+      tell_log_trouble(con, data, message, note);
     }
     read_files[read] = identity;
     known[read] = identified;

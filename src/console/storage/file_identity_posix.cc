@@ -2,17 +2,6 @@
 
 #include "console/storage/file_identity.h"
 
-bool identify_open_file(FILE* stream, file_identity& identity) {
-  int fd = fileno(stream);
-  struct stat status;
-  if (fd < 0 || fstat(fd, &status) != 0) {
-    return false;
-  }
-  identity.device = static_cast<unsigned long long>(status.st_dev);
-  identity.file = static_cast<unsigned long long>(status.st_ino);
-  return true;
-}
-
 namespace {
 
 file_stamp stamp_from(const struct stat& status) {
@@ -44,4 +33,13 @@ file_stamp stamp_of_path(const char* path) {
     return file_stamp{};
   }
   return stamp_from(status);
+}
+
+bool identify_open_file(FILE* stream, file_identity& identity) {
+  file_stamp stamp{};
+  if (!stamp_open_file(stream, stamp)) {
+    return false;
+  }
+  identity = stamp.identity;
+  return true;
 }

@@ -3,22 +3,6 @@
 
 #include "console/storage/file_identity.h"
 
-bool identify_open_file(FILE* stream, file_identity& identity) {
-  int fd = _fileno(stream);
-  if (fd < 0) {
-    return false;
-  }
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  BY_HANDLE_FILE_INFORMATION information;
-  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information)) {
-    return false;
-  }
-  identity.device = information.dwVolumeSerialNumber;
-  identity.file = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
-                  information.nFileIndexLow;
-  return true;
-}
-
 namespace {
 
 file_stamp stamp_from(const BY_HANDLE_FILE_INFORMATION& information) {
@@ -64,4 +48,13 @@ file_stamp stamp_of_path(const char* path) {
   bool told = GetFileInformationByHandle(handle, &information) != 0;
   CloseHandle(handle);
   return told ? stamp_from(information) : file_stamp{};
+}
+
+bool identify_open_file(FILE* stream, file_identity& identity) {
+  file_stamp stamp{};
+  if (!stamp_open_file(stream, stamp)) {
+    return false;
+  }
+  identity = stamp.identity;
+  return true;
 }
