@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // NUL (Ctrl-@), which gives no key.
   bool plain = true;
   for (size_t i = 0; i < size; i++) {
-    if (data[i] == 0x1B || data[i] >= 0x80 || data[i] == '\r' || data[i] == '\n' ||
-        data[i] == 0) {
+    if (data[i] == 0x1B || data[i] >= 0x80 || data[i] == '\r' || data[i] == '\n' || data[i] == 0) {
       plain = false;
     }
   }

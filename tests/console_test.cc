@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/key_decoder.h"
 #include "console/storage/replace_file.h"
 #include "console/system_storage.h"
+#include "console/terminal/key_decoder.h"
 #include "dialogue/destination.h"
 #include "scripted_console.h"
 #include "support.h"

@@ -4,7 +4,9 @@
 #include <malloc.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/process.h"
@@ -20,6 +22,21 @@ bool read_first_line(const char* path, char* line, size_t capacity) {
   bool read = fgets(line, static_cast<int>(capacity), file) != nullptr;
   fclose(file);
   return read;
+}
+
+// The decimal number that text begins with (blanks before it allowed) in number; false where it
+// begins with none. *end, when given, is where the number ends.
+bool number_at(const char* text, long long& number, const char** end = nullptr) {
+  char* after = nullptr;
+  errno = 0;
+  number = strtoll(text, &after, 10);
+  if (after == text || errno != 0) {
+    return false;
+  }
+  if (end != nullptr) {
+    *end = after;
+  }
+  return true;
 }
 
 // The CPUs a quota of `quota` in each `period` gives, rounded up; 0 for no quota.
@@ -75,19 +92,18 @@ int cpus_of_control_group() {
     long long quota = 0;
     long long period = 0;
     snprintf(file, sizeof file, "/sys/fs/cgroup/cpu%s/cpu.cfs_quota_us", cpu_group);
-    bool has_quota =
-        read_first_line(file, value, sizeof value) && sscanf(value, "%lld", &quota) == 1;
+    bool has_quota = read_first_line(file, value, sizeof value) && number_at(value, quota);
     snprintf(file, sizeof file, "/sys/fs/cgroup/cpu%s/cpu.cfs_period_us", cpu_group);
-    if (has_quota && read_first_line(file, value, sizeof value) &&
-        sscanf(value, "%lld", &period) == 1) {
+    if (has_quota && read_first_line(file, value, sizeof value) && number_at(value, period)) {
       return cpus_of_quota(quota, period);
     }
   }
   snprintf(file, sizeof file, "/sys/fs/cgroup%s/cpu.max", unified);
   long long quota = 0;
   long long period = 0;
-  if (read_first_line(file, value, sizeof value) &&
-      sscanf(value, "%lld %lld", &quota, &period) == 2) {
+  const char* after_quota = nullptr;
+  if (read_first_line(file, value, sizeof value) && number_at(value, quota, &after_quota) &&
+      number_at(after_quota, period)) {
     return cpus_of_quota(quota, period);  // "max 100000" reads no quota
   }
   return 0;
