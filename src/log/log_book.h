@@ -3,6 +3,22 @@
 // municipality the logs do not give (they may confirm the others), and what could not be
 // counted, so that the user can find it in the logger. The tables grow with the logs, up to
 // their limits.
+//
+// A book goes through its phases in this order, each once but the last two:
+// 1. clear_log_book empties it (and forgets the station's municipality).
+// 2. read_log, for every log: the contacts and the contacts without municipality as the logs
+//    hold them, in the order read, each record's key where it is no contact of either kind
+//    (other_keys, in runs), the counts and the problems.
+// 3. set_station_municipality, at any time after the clearing (again when the user gives the
+//    station another one): what own_group_of and own_slot_of give a contact whose log names no
+//    own municipality. No other phase reads it.
+// 4. finish_log_book, once every log is read: marks the copies and the confirmations of
+//    another log's contacts, matches the contacts without municipality, takes the copies off
+//    the counts, lets the other records' keys go, and re-sorts `unplaced` by call, date, band,
+//    time and mode (then as read). No log can be read after it.
+// 5. apply_marks (log/marks.h), once the book is finished, again as marks are added: finds the
+//    marks' contacts in `unplaced` by that order and adds the contacts it gives a municipality
+//    to `contacts`, leaving `unplaced` in its order.
 #pragma once
 
 #include <cstdint>
