@@ -174,6 +174,20 @@ void add_problems(std::vector<named_problem>& problems, const std::vector<named_
   }
 }
 
+// Adds a part's entries to the book's table while it has room, each with its texts and mode
+// moved to the book's (by move); the rest are left out.
+template <typename entry, typename move_type>
+void add_entries(log_book& book, std::vector<entry>& table, size_t most,
+                 const std::vector<entry>& from, move_type move) {
+  for (const entry& contact : from) {
+    if (table.size() >= most) {
+      book.left_out++;
+      continue;
+    }
+    move(table.emplace_back(contact));
+  }
+}
+
 // Adds what a part's book holds to the log's, as if its records had been read into it; the
 // part's records are numbered after record_base records of the log.
 void add_part(const record_target& target, const log_part& part, int record_base) {
@@ -212,26 +226,17 @@ void add_part(const record_target& target, const log_part& part, int record_base
   for (int i = 1; i < from.mode_count; i++) {
     modes[i] = mode_index(book, from.modes[i]);
   }
-  for (const log_contact& contact : from.contacts) {
-    if (book.contacts.size() >= MAX_LOG_CONTACTS) {
-      book.left_out++;
-      continue;
-    }
-    log_contact& added = book.contacts.emplace_back(contact);
-    added.call = moved(contact.call);
-    added.mode = modes[contact.mode];
-  }
-  for (const unplaced_contact& contact : from.unplaced) {
-    if (book.unplaced.size() >= MAX_UNPLACED_CONTACTS) {
-      book.left_out++;
-      continue;
-    }
-    unplaced_contact& added = book.unplaced.emplace_back(contact);
-    added.call = moved(contact.call);
-    added.qth = moved(contact.qth);
-    added.grid = moved(contact.grid);
-    added.mode = modes[contact.mode];
-  }
+  add_entries(book, book.contacts, MAX_LOG_CONTACTS, from.contacts, [&](log_contact& added) {
+    added.call = moved(added.call);
+    added.mode = modes[added.mode];
+  });
+  add_entries(book, book.unplaced, MAX_UNPLACED_CONTACTS, from.unplaced,
+              [&](unplaced_contact& added) {
+                added.call = moved(added.call);
+                added.qth = moved(added.qth);
+                added.grid = moved(added.grid);
+                added.mode = modes[added.mode];
+              });
   if (!from.other_keys.empty()) {
     book.other_runs.push_back(static_cast<uint32_t>(book.other_keys.size()));
     book.other_keys.insert(book.other_keys.end(), from.other_keys.begin(), from.other_keys.end());
