@@ -195,10 +195,10 @@ TEST(LogParts, ALogWhoseReadsFailGivesTheRecordsBeforeThePlace) {
   }
 }
 
-// Read with their parts or whole, the logs' books are finished in pieces of their calls side
-// by side: each piece must hold every contact that a contact is a copy, a match or a
+// Read with their parts or whole, the logs' books are finished in ranges of their calls side
+// by side: each range must hold every contact that a contact is a copy, a match or a
 // confirmation of, and the contacts without municipality must come out in one order.
-TEST(LogParts, ABookFinishedInPiecesIsTheBookFinishedByOneThread) {
+TEST(LogParts, ABookFinishedInCallRangesIsTheBookFinishedByOneThread) {
   municipality_register registry = register_of(LOG_TEST_REGISTER);
   for (uint32_t seed = 1; seed <= 12; seed++) {
     // Two logs of the same contacts and a third of others: copies and matches within a log

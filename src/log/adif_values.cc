@@ -1,4 +1,5 @@
-// What the values of an ADIF record mean: see adif_values.h.
+// The meaning of an ADIF record's values: dates, times, the band, Finland by DXCC or call, and
+// the confirmations and the cards sent that its statuses and dates tell.
 #include "log/adif_values.h"
 
 #include <cstring>
