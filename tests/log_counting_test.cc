@@ -13,25 +13,10 @@ namespace {
 
 const time_t NOW = 1735732800;  // 1.1.2025 12:00 UTC
 
-// Two districts and Åland; a former municipality, a chain to it, one that leads nowhere, a
-// former name that a current one also has, and two current municipalities of one name.
-const char REGISTER[] =
-    "005Geta\r\n"
-    "101Aura\r\n"
-    "150>189Vanha\r\n"
-    "160>150Vanhin\r\n"
-    "170>Kadonnut\r\n"
-    "180>206Turku\r\n"
-    "189Turku\r\n"
-    "206Helsinki\r\n"
-    "210H\x84meenlinna\r\n"
-    "341Tampere\r\n"
-    "342Tampere\r\n";
-
 class LogCounting : public ::testing::Test {
  protected:
   void SetUp() override {
-    registry = register_of(REGISTER);
+    registry = register_of(LOG_TEST_REGISTER);
     clear_log_book(book, NOW);
   }
   void read(const std::string& log, int own_slot = -1) {

@@ -13,15 +13,6 @@ namespace {
 
 const time_t NOW = 1735732800;  // 1.1.2025 12:00 UTC
 
-const char REGISTER[] =
-    "005Geta\r\n"
-    "101Aura\r\n"
-    "150>189Vanha\r\n"
-    "189Turku\r\n"
-    "206Helsinki\r\n"
-    "210H\x84meenlinna\r\n"
-    "341Tampere\r\n";
-
 // A log of every kind of record, and of what makes a place after an <EOR> no record's start:
 // <EOR> in values short and long, records that lost their <EOR>, empty records, broken tags,
 // lengths counted in characters.
@@ -113,7 +104,7 @@ std::string read_in_parts(const municipality_register& registry, const std::stri
 }
 
 TEST(LogParts, ALogReadInPartsGivesTheBookItGivesReadWhole) {
-  municipality_register registry = register_of(REGISTER);
+  municipality_register registry = register_of(LOG_TEST_REGISTER);
   for (uint32_t seed = 1; seed <= 24; seed++) {
     std::string log = varied_log(seed, 150 + static_cast<int>(seed) * 7);
     std::string whole = read_whole(registry, log);
@@ -128,7 +119,7 @@ TEST(LogParts, ALogReadInPartsGivesTheBookItGivesReadWhole) {
 }
 
 TEST(LogParts, PartsOfTheLogsEdgesAndOfTablesThatFillAreReadAsWhole) {
-  municipality_register registry = register_of(REGISTER);
+  municipality_register registry = register_of(LOG_TEST_REGISTER);
   std::string record = "<CALL:6>OH2ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <STATE:3>206 ";
   // More own calls, modes or unknown own municipalities than the book keeps, between records
   // of one that it has: the second of two parts fills its table before it meets that one.
@@ -175,7 +166,7 @@ TEST(LogParts, PartsOfTheLogsEdgesAndOfTablesThatFillAreReadAsWhole) {
 // A log whose reads fail at a place gives, whole or in parts, the book of the records before
 // that place, and says so.
 TEST(LogParts, ALogWhoseReadsFailGivesTheRecordsBeforeThePlace) {
-  municipality_register registry = register_of(REGISTER);
+  municipality_register registry = register_of(LOG_TEST_REGISTER);
   std::string log;
   std::vector<size_t> ends;  // where each record ends
   for (int i = 0; i < 3000; i++) {
@@ -204,11 +195,11 @@ TEST(LogParts, ALogWhoseReadsFailGivesTheRecordsBeforeThePlace) {
   }
 }
 
-// Read with their parts or whole, the logs' books are finished in pieces of their calls side
-// by side: each piece must hold every contact that a contact is a copy, a match or a
+// Read with their parts or whole, the logs' books are finished in ranges of their calls side
+// by side: each range must hold every contact that a contact is a copy, a match or a
 // confirmation of, and the contacts without municipality must come out in one order.
-TEST(LogParts, ABookFinishedInPiecesIsTheBookFinishedByOneThread) {
-  municipality_register registry = register_of(REGISTER);
+TEST(LogParts, ABookFinishedInCallRangesIsTheBookFinishedByOneThread) {
+  municipality_register registry = register_of(LOG_TEST_REGISTER);
   for (uint32_t seed = 1; seed <= 12; seed++) {
     // Two logs of the same contacts and a third of others: copies and matches within a log
     // and across them, and the second's confirmations of the first's contacts.
@@ -240,7 +231,7 @@ TEST(LogParts, ABookFinishedInPiecesIsTheBookFinishedByOneThread) {
 // Many contacts alike (of one call, date and band) are finished by going through them once or
 // a few times, not once for each of them: a log of copies must not take minutes.
 TEST(LogParts, ManyContactsAlikeAreFinishedAtOnce) {
-  municipality_register registry = register_of(REGISTER);
+  municipality_register registry = register_of(LOG_TEST_REGISTER);
   // The i-th record of count: at its own minute and mode where timed, 1440 minutes to a day.
   auto many = [](int count, bool timed, bool alike, const char* more) {
     std::string log;

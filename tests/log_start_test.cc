@@ -12,13 +12,6 @@
 
 namespace {
 
-const std::string PROMPT = "Valinta: ";
-const std::string WAIT_UTF8 = "N\xC3\xA4pp\xC3\xA4\xC3\xA4 jotain ...";
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 TEST(LogStart, OptionsTellAndEndWithoutReadingAnything) {
   sample_directory dir;
   {
@@ -44,12 +37,12 @@ TEST(LogStart, OptionsTellAndEndWithoutReadingAnything) {
 
 TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   sample_directory dir;
-  write_file(dir.path() + "/loki.adi",
-             "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<QSL_RCVD:1>Y<EOR>\r\n"
-             "<CALL:6>OH5ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>\r\n");
+  put_file(dir.path() + "/loki.adi",
+           "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<QSL_RCVD:1>Y<EOR>\r\n"
+           "<CALL:6>OH5ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>\r\n");
   mkfifo((dir.path() + "/fifo.adi").c_str(), 0600);
   mkdir((dir.path() + "/hakemisto").c_str(), 0700);
-  write_file(dir.path() + "/kielletty.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>\r\n");
+  put_file(dir.path() + "/kielletty.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>\r\n");
   chmod((dir.path() + "/kielletty.adi").c_str(), 0);
   // Each log that cannot be read says why.
   struct unread {
@@ -70,12 +63,12 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, arguments);
   for (const unread& log : unreadable) {
     ASSERT_TRUE(run.wait_for(std::string("Lokitiedoston '") + log.name + "' lukeminen ei onnistu" +
-                             log.why + "!\r\n" + WAIT_UTF8))
+                             log.why + "!\r\n" + KEY_WAIT_UTF8))
         << log.name << "\n"
         << run.output;
     run.send(" ");
   }
-  ASSERT_TRUE(run.wait_for(PROMPT)) << run.output;
+  ASSERT_TRUE(run.wait_for(MENU_PROMPT)) << run.output;
   EXPECT_NE(run.output.find("Luin 2 yhteytt\xC3\xA4 tiedostosta loki.adi, kunta tiedossa 1 "
                             "yhteydess\xC3\xA4\r\n"),
             std::string::npos);
@@ -83,7 +76,7 @@ TEST(LogStart, ReadsTheLogsItCanAndShowsWorkkimistiedot) {
   EXPECT_NE(run.output.find("  O  Oman aseman tiedot\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("  W  Workkimistiedot\r\n  X  Lopeta\r\n"), std::string::npos);
   run.send("wtw.txt\rx");
-  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  ASSERT_TRUE(run.wait_for(MENU_PROMPT, 2));
   std::string report = dir.file("w.txt");
   EXPECT_EQ(report.rfind("WORKKIMISTIEDOT\n\n", 0), 0u) << report;
   EXPECT_NE(report.find("\n\nLoki loki.adi\n"), std::string::npos) << report;
@@ -114,12 +107,12 @@ TEST(LogStart, TheStartUpLinesSayOneAsOne) {
   };
   for (const start_case& c : cases) {
     sample_directory dir;
-    write_file(dir.path() + "/loki.adi", c.log);
+    put_file(dir.path() + "/loki.adi", c.log);
     if (!c.own.empty()) {
-      write_file(dir.path() + "/OMAT.TXT", c.own);
+      put_file(dir.path() + "/OMAT.TXT", c.own);
     }
     program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
-    ASSERT_TRUE(run.wait_for(PROMPT)) << c.what;
+    ASSERT_TRUE(run.wait_for(MENU_PROMPT)) << c.what;
     EXPECT_NE(run.output.find(c.lines), std::string::npos) << c.what << "\n" << run.output;
     run.send("x");
     EXPECT_EQ(run.wait_exit(), 0);
@@ -128,22 +121,22 @@ TEST(LogStart, TheStartUpLinesSayOneAsOne) {
 
 TEST(LogStart, EachFileIsReadOnceAndAnAdxFileNotAtAll) {
   sample_directory dir;
-  write_file(dir.path() + "/loki.adi",
-             "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<EOR>\r\n"
-             "<CALL:6>OH5ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>\r\n");
-  write_file(dir.path() + "/loki.adx", "<?xml version=\"1.0\"?>\r\n<ADX></ADX>\r\n");
-  write_file(dir.path() + "/-x.adi", "<CALL:6>OH2ABD<STATE:3>206<EOR>\r\n");
+  put_file(dir.path() + "/loki.adi",
+           "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<EOR>\r\n"
+           "<CALL:6>OH5ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>\r\n");
+  put_file(dir.path() + "/loki.adx", "<?xml version=\"1.0\"?>\r\n<ADX></ADX>\r\n");
+  put_file(dir.path() + "/-x.adi", "<CALL:6>OH2ABD<STATE:3>206<EOR>\r\n");
   // A long name is shown by its end, which names the file.
   const std::string folder(70, 'l');
   mkdir((dir.path() + "/" + folder).c_str(), 0700);
-  write_file(dir.path() + "/" + folder + "/OH2XYZ.ADI", "<CALL:6>OH2ABE<STATE:3>206<EOR>\r\n");
+  put_file(dir.path() + "/" + folder + "/OH2XYZ.ADI", "<CALL:6>OH2ABE<STATE:3>206<EOR>\r\n");
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {},
                   {"loki.adi", "./loki.adi", "loki.adx", folder + "/OH2XYZ.ADI", "--", "-x.adi"});
   ASSERT_TRUE(run.wait_for(
-      "Lokitiedosto loki.adx on ADX-muotoa; vie loki ADI-muodossa (.adi)!\r\n" + WAIT_UTF8))
+      "Lokitiedosto loki.adx on ADX-muotoa; vie loki ADI-muodossa (.adi)!\r\n" + KEY_WAIT_UTF8))
       << run.output;
   run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT)) << run.output;
+  ASSERT_TRUE(run.wait_for(MENU_PROMPT)) << run.output;
   EXPECT_NE(run.output.find("Lokitiedosto ./loki.adi on jo luettu\r\n"), std::string::npos);
   EXPECT_NE(run.output.find("tiedostosta ..." + folder.substr(0, 49) + "/OH2XYZ.ADI, kunta"),
             std::string::npos)
@@ -165,7 +158,7 @@ TEST(LogStart, SixteenLogsAreReadAndTheRestLeftOutWithAMessage) {
   for (int i = 0; i < 20; i++) {
     std::string name = "l" + std::to_string(i) + ".adi";
     if (i != 3) {
-      write_file(dir.path() + "/" + name, "<CALL:6>OH2ABC<STATE:3>206<EOR>");
+      put_file(dir.path() + "/" + name, "<CALL:6>OH2ABC<STATE:3>206<EOR>");
     }
     logs.push_back(name);
   }
@@ -176,7 +169,7 @@ TEST(LogStart, SixteenLogsAreReadAndTheRestLeftOutWithAMessage) {
   EXPECT_NE(run.output.find("tiedostosta l16.adi,"), std::string::npos);
   EXPECT_EQ(run.output.find("tiedostosta l17.adi,"), std::string::npos);
   run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT));
+  ASSERT_TRUE(run.wait_for(MENU_PROMPT));
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
 }
@@ -184,14 +177,14 @@ TEST(LogStart, SixteenLogsAreReadAndTheRestLeftOutWithAMessage) {
 TEST(LogStart, WithoutAReadableLogTheMenuIsAsEver) {
   sample_directory dir;
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"puuttuu.adi"});
-  ASSERT_TRUE(run.wait_for(WAIT_UTF8));
+  ASSERT_TRUE(run.wait_for(KEY_WAIT_UTF8));
   run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT));
+  ASSERT_TRUE(run.wait_for(MENU_PROMPT));
   EXPECT_NE(run.output.find("  W  Workkimistiedot (ohjelmoimatta)\r\n"), std::string::npos);
   run.send("w");
   ASSERT_TRUE(run.wait_for("Valitan, ohjelmoija on laiskotellut!"));
   run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  ASSERT_TRUE(run.wait_for(MENU_PROMPT, 2));
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
 }
@@ -199,19 +192,19 @@ TEST(LogStart, WithoutAReadableLogTheMenuIsAsEver) {
 TEST(LogStart, NoByteOfANameOrALogReachesTheTerminalAsAControl) {
   sample_directory dir;
   const std::string title = "\x1b]2;kaapattu\x07";
-  write_file(dir.path() + "/loki.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>");
-  write_file(dir.path() + "/OHCAS.TXT", "Todiste " + title + "\r\n");
-  write_file(dir.path() + "/OMAT.TXT", "Tunnus: OH2ABC\r\nNimi: " + title + "\r\n");
+  put_file(dir.path() + "/loki.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>");
+  put_file(dir.path() + "/OHCAS.TXT", "Todiste " + title + "\r\n");
+  put_file(dir.path() + "/OMAT.TXT", "Tunnus: OH2ABC\r\nNimi: " + title + "\r\n");
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {},
                   {title + ".adi", "loki.adi"});
   ASSERT_TRUE(
       run.wait_for("Lokitiedoston '?]2;kaapattu?.adi' lukeminen ei onnistu: tiedostoa ei ole!"));
   run.send(" ");
-  ASSERT_TRUE(run.wait_for(PROMPT));
+  ASSERT_TRUE(run.wait_for(MENU_PROMPT));
   run.send("a");
   ASSERT_TRUE(run.wait_for("Mille todisteelle? "));
   run.send("\x1b");
-  ASSERT_TRUE(run.wait_for(PROMPT, 2));
+  ASSERT_TRUE(run.wait_for(MENU_PROMPT, 2));
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
   EXPECT_EQ(run.output.find("\x1b]"), std::string::npos);
@@ -221,7 +214,7 @@ TEST(LogStart, NoByteOfANameOrALogReachesTheTerminalAsAControl) {
 TEST(LogStart, ASignalEndsTheLoadOfAnEndlessLogAtOnce) {
   sample_directory dir;
   std::string log = dir.path() + "/iso.adi";
-  write_file(log, "<CALL:6>OH2ABC<EOR>");
+  put_file(log, "<CALL:6>OH2ABC<EOR>");
   ASSERT_EQ(truncate(log.c_str(), 20LL << 30), 0);  // sparse: 20 GB of zero bytes
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"iso.adi"});
   // The screen is written when the program next waits for a key: nothing shows during the load.
@@ -237,17 +230,17 @@ namespace {
 
 // Runs O with K and the given answers, with the sample data and a one-contact log.
 std::string own_station_run(const sample_directory& dir, const std::string& answers) {
-  write_file(dir.path() + "/loki.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>");
+  put_file(dir.path() + "/loki.adi", "<CALL:6>OH2ABC<STATE:3>206<EOR>");
   program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
-  EXPECT_TRUE(run.wait_for(PROMPT));
+  EXPECT_TRUE(run.wait_for(MENU_PROMPT));
   run.send("ok");
   for (char key : answers) {
     run.send(std::string(1, key));
     usleep(20 * 1000);
   }
-  EXPECT_TRUE(run.wait_for(WAIT_UTF8)) << run.output;
+  EXPECT_TRUE(run.wait_for(KEY_WAIT_UTF8)) << run.output;
   run.send(" ");
-  EXPECT_TRUE(run.wait_for(PROMPT, 2));
+  EXPECT_TRUE(run.wait_for(MENU_PROMPT, 2));
   run.send("x");
   EXPECT_EQ(run.wait_exit(), 0);
   return run.output;
@@ -255,7 +248,7 @@ std::string own_station_run(const sample_directory& dir, const std::string& answ
 
 TEST(LogStart, OmatTxtIsReplacedWholeWhateverTheCaseOfItsName) {
   sample_directory dir;
-  write_file(dir.path() + "/omat.txt", "Tunnus: OH2XYZ\r\nKunta: 206\r\n");
+  put_file(dir.path() + "/omat.txt", "Tunnus: OH2XYZ\r\nKunta: 206\r\n");
   std::string output = own_station_run(dir, "\rMatti\r\r\r341\r\r");
   EXPECT_NE(output.find("Tiedot tallennettu tiedostoon OMAT.TXT"), std::string::npos) << output;
   EXPECT_EQ(file_contents(dir.path() + "/omat.txt"),
@@ -265,7 +258,7 @@ TEST(LogStart, OmatTxtIsReplacedWholeWhateverTheCaseOfItsName) {
 
 TEST(LogStart, OmatTxtIsNeverWrittenThroughALink) {
   sample_directory dir;
-  write_file(dir.path() + "/toinen.txt", "Kunta: 206\r\n");
+  put_file(dir.path() + "/toinen.txt", "Kunta: 206\r\n");
   ASSERT_EQ(symlink("toinen.txt", (dir.path() + "/OMAT.TXT").c_str()), 0);
   std::string output = own_station_run(dir, "\rMatti\r\r\r\r");
   EXPECT_NE(output.find("OMAT.TXT ei ole tavallinen tiedosto"), std::string::npos) << output;
@@ -318,17 +311,17 @@ TEST(LogStart, TheLogsThatOmatTxtNamesAreReadWhenTheCommandLineNamesNone) {
     SCOPED_TRACE(c.what);
     sample_directory dir;
     mkdir((dir.path() + "/ali").c_str(), 0700);
-    write_file(dir.path() + "/a.adi",
-               "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<EOR>");
-    write_file(dir.path() + "/ali/b.adi",
-               "<CALL:6>OH5ABC<QSO_DATE:8>20240102<BAND:3>20m<STATE:3>206<EOR>");
-    write_file(dir.path() + "/OMAT.TXT", std::string("Tunnus: OH2XYZ\r\n") + c.logs_line);
+    put_file(dir.path() + "/a.adi",
+             "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<EOR>");
+    put_file(dir.path() + "/ali/b.adi",
+             "<CALL:6>OH5ABC<QSO_DATE:8>20240102<BAND:3>20m<STATE:3>206<EOR>");
+    put_file(dir.path() + "/OMAT.TXT", std::string("Tunnus: OH2XYZ\r\n") + c.logs_line);
     program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, c.arguments);
     if (c.told != nullptr) {
       ASSERT_TRUE(run.wait_for(c.told)) << run.output;
       run.send(" ");
     }
-    ASSERT_TRUE(run.wait_for(PROMPT)) << run.output;
+    ASSERT_TRUE(run.wait_for(MENU_PROMPT)) << run.output;
     for (const std::string& log : c.read) {
       EXPECT_NE(run.output.find("tiedostosta " + log + ", kunta"), std::string::npos) << log;
     }
@@ -336,7 +329,7 @@ TEST(LogStart, TheLogsThatOmatTxtNamesAreReadWhenTheCommandLineNamesNone) {
       EXPECT_EQ(run.output.find("tiedostosta " + log + ","), std::string::npos) << log;
     }
     run.send("wtw.txt\rx");
-    ASSERT_TRUE(run.wait_for(PROMPT, 2)) << run.output;
+    ASSERT_TRUE(run.wait_for(MENU_PROMPT, 2)) << run.output;
     EXPECT_NE(dir.file("w.txt").find(c.counts), std::string::npos) << dir.file("w.txt");
     run.send("x");
     EXPECT_EQ(run.wait_exit(), 0);

@@ -72,6 +72,18 @@ three_reports reports_of(const std::string& ohcs, const std::string& ohcas) {
   return reports_of(registry, certificates_of(ohcas, registry));
 }
 
+void put_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    count++;
+  }
+  return count;
+}
+
 std::string file_contents(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream contents;

@@ -9,6 +9,26 @@
 #include "data/certificates.h"
 #include "data/register.h"
 
+// The menu's prompt, and the wait for a key, as the program writes them on a UTF-8 terminal.
+inline const std::string MENU_PROMPT = "Valinta: ";
+inline const std::string KEY_WAIT_UTF8 = "N\xC3\xA4pp\xC3\xA4\xC3\xA4 jotain ...";
+
+// The register of the log tests: two districts and Åland; a former municipality, a chain to
+// it, one that leads nowhere, a former name that a current one also has, and two current
+// municipalities of one name.
+inline constexpr char LOG_TEST_REGISTER[] =
+    "005Geta\r\n"
+    "101Aura\r\n"
+    "150>189Vanha\r\n"
+    "160>150Vanhin\r\n"
+    "170>Kadonnut\r\n"
+    "180>206Turku\r\n"
+    "189Turku\r\n"
+    "206Helsinki\r\n"
+    "210H\x84meenlinna\r\n"
+    "341Tampere\r\n"
+    "342Tampere\r\n";
+
 // A readable binary stream holding bytes; the caller closes it.
 FILE* stream_of(const std::string& bytes);
 
@@ -34,6 +54,12 @@ struct three_reports {
 };
 three_reports reports_of(const municipality_register& registry, const certificate_set& set);
 three_reports reports_of(const std::string& ohcs, const std::string& ohcas);
+
+// Writes a file of these bytes (a test's own, in its own directory).
+void put_file(const std::string& path, const std::string& bytes);
+
+// How many times part stands in text, overlapping ones too.
+int occurrences(const std::string& text, const std::string& part);
 
 // The whole content of a file; empty when it cannot be read.
 std::string file_contents(const std::string& path);

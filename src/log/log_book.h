@@ -3,10 +3,27 @@
 // municipality the logs do not give (they may confirm the others), and what could not be
 // counted, so that the user can find it in the logger. The tables grow with the logs, up to
 // their limits.
+//
+// A book goes through its phases in this order, each once but the last two:
+// 1. clear_log_book empties it (and forgets the station's municipality).
+// 2. read_log, for every log: the contacts and the contacts without municipality as the logs
+//    hold them, in the order read, each record's key where it is no contact of either kind
+//    (other_keys, in runs), the counts and the problems.
+// 3. set_station_municipality, at any time after the clearing (again when the user gives the
+//    station another one): what own_group_of and own_slot_of give a contact whose log names no
+//    own municipality. No other phase reads it.
+// 4. finish_log_book, once every log is read: marks the copies and the confirmations of
+//    another log's contacts, matches the contacts without municipality, takes the copies off
+//    the counts, lets the other records' keys go, and re-sorts `unplaced` by call, date, band,
+//    time and mode (then as read). No log can be read after it.
+// 5. apply_marks (log/marks.h), once the book is finished, again as marks are added: finds the
+//    marks' contacts in `unplaced` by that order and adds the contacts it gives a municipality
+//    to `contacts`, leaving `unplaced` in its order.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -14,6 +31,7 @@
 #include "data/register.h"
 #include "data/register_lookup.h"
 #include "log/adif_reader.h"
+#include "log/adif_values.h"
 
 constexpr int MAX_LOG_FILES = 16;
 constexpr int MAX_LOG_CONTACTS = 1048576;
@@ -251,6 +269,20 @@ inline bool lacks_municipality(const unplaced_contact& contact) {
   return (contact.flags & (CONTACT_MATCHED | CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0;
 }
 
+// The order of contacts by call, date and band (the order of the contacts without
+// municipality once the book is finished), where the calls are upper case.
+inline int compare_call_date_band(const char* call_a, int32_t date_a, int band_a,
+                                  const char* call_b, int32_t date_b, int band_b) {
+  int by_call = strcmp(call_a, call_b);
+  if (by_call != 0) {
+    return by_call;
+  }
+  if (date_a != date_b) {
+    return date_a < date_b ? -1 : 1;
+  }
+  return band_a - band_b;
+}
+
 // A call or a QTH of the book's texts.
 inline const char* text_of(const log_book& book, uint32_t at) {
   return book.texts.c_str() + at;
@@ -270,10 +302,3 @@ void format_log_time(int16_t time, char* text, size_t capacity);
 
 // The YYYYMMDD date of a moment, in universal time.
 int32_t date_of(time_t moment);
-
-// An ADIF date's YYYYMMDD value, 0 for none, -1 for no date or one after latest; an ADIF time
-// in minutes after midnight, or NO_TIME; a record's band (BAND, else FREQ), as the logs are
-// read.
-int32_t adif_date_value(const char* text, int32_t latest);
-int16_t adif_time_value(const char* text);
-int adif_band_of(const adif_record& record);

@@ -45,6 +45,14 @@ inline void copy_bounded(char* target, size_t capacity, const char* source) {
   target[n] = 0;
 }
 
+// copy_bounded with the ASCII letters in upper case: the calls and the modes of the logs.
+inline void copy_bounded_upper(char* target, size_t capacity, const char* source) {
+  copy_bounded(target, capacity, source);
+  for (char* c = target; *c != 0; c++) {
+    *c = ascii_upper(*c);
+  }
+}
+
 // The ASCII digits at the start of text[0..length) as a number, at most limit (>= 0): a long
 // run of digits stops growing there. Sets *digits, when given, to how many digits there were.
 inline int saturating_decimal(const char* text, size_t length, int limit, size_t* digits) {
