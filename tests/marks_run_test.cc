@@ -121,7 +121,7 @@ TEST(MarksRun, ALinkOrAFifoOfThatNameIsNeverWrittenThrough) {
     }
     program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
     if (link) {
-      ASSERT_TRUE(run.wait_for("Luin 1 merkint\xC3\xA4\xC3\xA4 tiedostosta MERKITYT.ADI"));
+      ASSERT_TRUE(run.wait_for("Luin 1 merkinn\xC3\xA4n tiedostosta MERKITYT.ADI"));
     } else {
       ASSERT_TRUE(run.wait_for("Tiedoston MERKITYT.ADI lukeminen ei onnistu!\r\n" + WAIT_UTF8));
       run.send(" ");

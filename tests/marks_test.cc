@@ -189,7 +189,17 @@ TEST_F(Marks, AnswersGiveTheCallsContactsANumberOrLeaveThem) {
        ": 999\r\nKuntaluettelossa ei ole sen numeroista kuntaa!\r\n" + WAIT + "\r\nKunnan"},
       {{"Atlantis\r", " ", "\x1b"},
        {},
-       ": Atlantis\r\nKuntaluettelossa ei ole sen nimist\x84 kuntaa!\r\n"},
+       ": Atlantis\r\nKuntaluettelossa ei ole kuntaa nimelt\x84 'Atlantis'.\r\n"},
+      // Names as they are typed: a beginning, a slip of the keys, several to choose from.
+      {{"tamp\r"}, {341, 341}, ": tamp\r\n  = 341 Tampere\r\n"},
+      {{"Tampeer\r", " ", "\x1b"},
+       {},
+       ": Tampeer\r\nKuntaluettelossa ei ole kuntaa nimelt\x84 'Tampeer'. L\x84himm\x84t: "
+       "341 Tampere\r\n" +
+           WAIT},
+      {{"h\r", " ", "125\r"},
+       {125, 125},
+       ": h\r\nTarkoititko: 125 Huopalahti, 206 Helsinki?\r\n" + WAIT},
       {{"20"}, {}, ": 20"},  // the end of the input
   };
   for (const answer_case& c : cases) {
@@ -456,8 +466,9 @@ TEST_F(Marks, EachRecordReadIsWrittenBackAsItWas) {
     con.saved.clear();
     con.take_screen();
     load({log}, &c.file);
-    EXPECT_EQ(con.take_screen(),
-              "Luin " + std::to_string(c.read) + " merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n")
+    EXPECT_EQ(con.take_screen(), "Luin " + std::to_string(c.read) +
+                                     (c.read == 1 ? " merkinn\x84n" : " merkint\x84\x84") +
+                                     " tiedostosta MERKITYT.ADI\r\n")
         << c.what;
     con.type("206\r");
     mark_form(con, data);

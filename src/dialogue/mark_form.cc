@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "console/console.h"
+#include "data/name_search.h"
 #include "data/successors.h"
 #include "dialogue/feedback.h"
 #include "log/bands.h"
 #include "log/marks.h"
+#include "report/paged_output.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 
@@ -273,18 +275,6 @@ struct answer {
   int number;
 };
 
-// A municipality's number or name typed: its number in the register, or -1.
-int number_of_answer(const municipality_register& registry, const char* typed) {
-  size_t digits = 0;
-  size_t length = strlen(typed);
-  int value = saturating_decimal(typed, length, 9999, &digits);
-  if (digits == length) {
-    return digits <= 3 && current_slot_of_number(registry, value) >= 0 ? value : -1;
-  }
-  int slot = current_slot_of_name(registry, typed);
-  return slot >= 0 ? registry.municipalities[slot].number : -1;
-}
-
 // Asks until the answer is one the register knows, Enter with a proposal, -, Y where allowed,
 // or the end (Esc, the end of the input).
 answer ask(console& con, const program_data& data, const proposal& found, bool whole_call) {
@@ -307,23 +297,21 @@ answer ask(console& con, const program_data& data, const proposal& found, bool w
     while (length > 0 && start[length - 1] == ' ') {
       start[--length] = 0;
     }
-    const char* refusal = nullptr;
+    char refusal[ANSWER_REFUSAL_CAPACITY] = "";
     if (length == 0) {
       if (found.source != proposal_source::none) {
         return {answer_kind::number, found.number};
       }
-      refusal = "Ehdotusta ei ole: anna kunnan numero tai nimi!";
+      copy_bounded(refusal, sizeof refusal, "Ehdotusta ei ole: anna kunnan numero tai nimi!");
     } else if (strcmp(start, "-") == 0) {
       return {answer_kind::skip, -1};
     } else if (whole_call && (strcmp(start, "Y") == 0 || strcmp(start, "y") == 0)) {
       return {answer_kind::one_by_one, -1};
     } else {
-      int number = number_of_answer(data.registry, start);
+      int number = municipality_of_answer(data.registry, start, refusal, sizeof refusal);
       if (number >= 0) {
         return {answer_kind::number, number};
       }
-      refusal = is_ascii_digit(start[0]) ? "Kuntaluettelossa ei ole sen numeroista kuntaa!"
-                                         : "Kuntaluettelossa ei ole sen nimist\x84 kuntaa!";
     }
     message_and_wait(con, refusal);
     con.print("\r\n");
@@ -396,9 +384,9 @@ bool take_others_changes(console& con, program_data& data) {
   apply_marks(data.book, data.registry, data.marks);
   if (changed) {
     char text[2 * LINE_WIDTH];
-    snprintf(text, sizeof text,
-             "MERKITYT.ADI oli muuttunut: luin sen uudelleen, %d merkint\x84\x84.",
-             static_cast<int>(data.marks.records.size()));
+    int records = static_cast<int>(data.marks.records.size());
+    snprintf(text, sizeof text, "MERKITYT.ADI oli muuttunut: luin sen uudelleen, %d %s.", records,
+             word_for(records, "merkint\x84", "merkint\x84\x84"));
     message_and_wait(con, text);
   }
   return true;
@@ -579,14 +567,15 @@ void load_marks_file(console& con, program_data& data) {
   }
   data.book.broken_marks = data.marks.broken;
   apply_marks(data.book, data.registry, data.marks);
-  con.print("Luin %d merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n",
-            static_cast<int>(data.marks.marks.size()));
+  int read = static_cast<int>(data.marks.marks.size());
+  con.print("Luin %d %s tiedostosta MERKITYT.ADI\r\n", read,
+            word_for(read, "merkinn\x84n", "merkint\x84\x84"));
   if (data.marks.left_out > 0) {
     char text[2 * LINE_WIDTH];
     snprintf(text, sizeof text,
-             "MERKITYT.ADI:ss\x84 on %d merkint\x84\x84 enemm\x84n kuin ohjelma pit\x84\x84: ne "
-             "j\x84\x84v\x84t pois.",
-             data.marks.left_out);
+             "MERKITYT.ADI:ss\x84 on %d %s enemm\x84n kuin ohjelma pit\x84\x84: %s pois.",
+             data.marks.left_out, word_for(data.marks.left_out, "merkint\x84", "merkint\x84\x84"),
+             word_for(data.marks.left_out, "se j\x84\x84", "ne j\x84\x84v\x84t"));
     message_and_wait(con, text);
     con.print("\r\n");
   }
