@@ -16,7 +16,7 @@
 namespace {
 
 const std::string PROMPT = "Valinta: ";
-const std::string QUESTION = "Esc = lopeta): ";
+const std::string QUESTION = "Kunnan numero tai nimi: ";
 const std::string WAIT_UTF8 = "N\xC3\xA4pp\xC3\xA4\xC3\xA4 jotain ...";
 
 void write_file(const std::string& path, const std::string& bytes) {

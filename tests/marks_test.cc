@@ -17,9 +17,19 @@ namespace {
 
 const std::string WAIT = "N\x84pp\x84\x84 jotain ...";
 const std::string REGISTER =
-    "005Geta\r\n134Koski Tl\r\n204Espoo\r\n206Helsinki\r\n341Tampere\r\n893Pietarsaari\r\n"
+    "005Geta\r\n134Koski Tl\r\n204Espoo\r\n206Helsinki\r\n341Tampere\r\n343Tammela\r\n"
+    "893Pietarsaari\r\n"
     "125>206Huopalahti\r\n";
 const time_t NOW = 1735732800;  // 1.1.2025 12:00:00
+// M's keys at a call's screen, with a proposal and without.
+const std::string KEYS_PROPOSED =
+    "Enter = ehdotus, - = ohita, Y = yhteys kerrallaan,\r\n"
+    "H = hyv\x84ksy kaikki ehdotukset, L = luettelo merkinn\x94ist\x84, Esc = lopeta\r\n"
+    "Kunnan numero tai nimi: ";
+const std::string KEYS_NOT_PROPOSED =
+    "- = ohita, Y = yhteys kerrallaan, H = hyv\x84ksy kaikki ehdotukset,\r\n"
+    "L = luettelo merkinn\x94ist\x84, Esc = lopeta\r\n"
+    "Kunnan numero tai nimi: ";
 
 std::string record(const std::string& fields) {
   return fields + "<EOR>\r\n";
@@ -100,7 +110,7 @@ TEST_F(Marks, TheProposalComesFromTheCallsOtherContactsThenEarlierMarksThenAQthW
       {record(placed + "206") + record(placed + "341<TIME_ON:4>1000") +
            record(placed + "206<TIME_ON:4>1100") +
            record(unplaced + field("QTH", "Espoo, Finland")),
-       "", "Ehdotus: OH2ABC: 206 Helsinki 2 muussa yhteydess\x84\r\n"},
+       "", "Ehdotus: 206 Helsinki: 2 yhteytt\x84 2023\r\n"},
       {record(unplaced + field("QTH", "Espoo, Finland")),
        "<CALL:6>OH2ABC<QSO_DATE:8>20200101<BAND:2>2m<STATE:3>125<EOR>",
        "Ehdotus: 125 Huopalahti > 206 Helsinki (annettu aiemmin)\r\n"},
@@ -123,11 +133,7 @@ TEST_F(Marks, TheProposalComesFromTheCallsOtherContactsThenEarlierMarksThenAQthW
     if (c.expected.empty()) {
       EXPECT_EQ(screen.find("Ehdotus"), std::string::npos) << screen;
     } else {
-      EXPECT_NE(screen.find("\r\n\r\n" + c.expected +
-                            "Kunnan numero tai nimi (Enter = ehdotus, "
-                            "- = ohita, Y = yhteys kerrallaan, Esc = "
-                            "lopeta): "),
-                std::string::npos)
+      EXPECT_NE(screen.find("\r\n\r\n" + c.expected + KEYS_PROPOSED), std::string::npos)
           << c.expected << screen;
     }
     EXPECT_TRUE(con.saved.empty());
@@ -150,8 +156,8 @@ TEST_F(Marks, TheScreenShowsTheCallsContactsAndCountsTheRest) {
   std::string screen = con.take_screen();
   // The confirmed first, then by the number of contacts.
   EXPECT_NE(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n\r\n"
-                        "OH1XX, 1 yhteys ilman kuntaa:\r\n  6.1.2024 --:-- 20m ? kuitattu\r\n\r\n"
-                        "Kunnan numero tai nimi"),
+                        "OH1XX, 1 yhteys ilman kuntaa:\r\n  6.1.2024 --:-- 20m ? kuitattu\r\n\r\n" +
+                        KEYS_NOT_PROPOSED),
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 1/3\r\n\r\n"
@@ -186,7 +192,7 @@ TEST_F(Marks, AnswersGiveTheCallsContactsANumberOrLeaveThem) {
       {{"Y\r", "\r", "5\r"}, {204, 5}, "  = 005 Geta\r\n"},
       {{"999\r", " ", "206\r"},
        {206, 206},
-       ": 999\r\nKuntaluettelossa ei ole sen numeroista kuntaa!\r\n" + WAIT + "\r\nKunnan"},
+       ": 999\r\nKuntaluettelossa ei ole sen numeroista kuntaa!\r\n" + WAIT + "\r\nEnter = "},
       {{"Atlantis\r", " ", "\x1b"},
        {},
        ": Atlantis\r\nKuntaluettelossa ei ole kuntaa nimelt\x84 'Atlantis'.\r\n"},
@@ -195,11 +201,11 @@ TEST_F(Marks, AnswersGiveTheCallsContactsANumberOrLeaveThem) {
       {{"Tampeer\r", " ", "\x1b"},
        {},
        ": Tampeer\r\nKuntaluettelossa ei ole kuntaa nimelt\x84 'Tampeer'. L\x84himm\x84t: "
-       "341 Tampere\r\n" +
+       "341 Tampere,\r\n343 Tammela\r\n" +
            WAIT},
-      {{"h\r", " ", "125\r"},
-       {125, 125},
-       ": h\r\nTarkoititko: 125 Huopalahti, 206 Helsinki?\r\n" + WAIT},
+      {{"tam\r", " ", "343\r"},
+       {343, 343},
+       ": tam\r\nTarkoititko: 341 Tampere, 343 Tammela?\r\n" + WAIT},
       {{"20"}, {}, ": 20"},  // the end of the input
   };
   for (const answer_case& c : cases) {
@@ -566,8 +572,9 @@ TEST_F(Marks, MoreMarksThanTheProgramKeepsAreToldAtStartAndRefusedBeforeTheAnswe
     con.type("\x1b");
     mark_form(con, data);
     std::string screen = con.take_screen();
-    EXPECT_NE(screen.find("Esc = lopeta): 206\r\nMerkint\x94j\x84 on jo liikaa!\r\n" + WAIT),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find("Kunnan numero tai nimi: 206\r\nMerkint\x94j\x84 on jo liikaa!\r\n" + WAIT),
+        std::string::npos)
         << screen;
     EXPECT_EQ(screen.find("  = 206"), std::string::npos) << screen;
     EXPECT_TRUE(con.saved.empty());
