@@ -657,4 +657,69 @@ TEST_F(Marks, AFileChangedByAnotherProgramIsReadAgainBeforeASave) {
   }
 }
 
+TEST_F(Marks, HAcceptsEveryProposalPTakesTheLastAnswerBackAndLChangesAndRemovesMarks) {
+  // A station that moved from Helsinki to Tampere: the contact nearest in time proposes, not
+  // the most frequent municipality.
+  const std::string moved = "<CALL:6>OH2MOV<BAND:3>20m<QSO_DATE:8>";
+  std::string log =
+      record(moved + "20050301<STATE:3>206") + record(moved + "20080301<STATE:3>206") +
+      record(moved + "20110301<STATE:3>206") + record(moved + "20160301<STATE:3>341") +
+      record(moved + "20180301<STATE:3>341") + record(moved + "20190601") +
+      record("<CALL:6>OH2NON<QSO_DATE:8>20190601<BAND:3>20m") +
+      record("<CALL:6>OH2QTH<QSO_DATE:8>20190601<BAND:3>20m<QTH:14>Espoo, Finland");
+  load({log});
+  int identified = data.book.identified;
+  for (const char* keys :
+       {"h\r", "k", "p\r", "206\r", "l\r", "1\r", "tampere\r", "1\r", "-\r", " ", "\x1b"}) {
+    con.type(keys);
+    con.pause();
+  }
+  mark_form(con, data);
+  std::string screen = con.take_screen();
+  const std::string first_call =
+      "OH2MOV, 1 yhteys ilman kuntaa:\r\n  1.6.2019 --:-- 20m ?\r\n\r\n"
+      "Ehdotus: 341 Tampere: 2 yhteytt\x84 2016-2018\r\n" +
+      KEYS_PROPOSED;
+  EXPECT_NE(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 1/3\r\n\r\n" + first_call +
+                        "h\r\n"
+                        "<clear>Ehdotus on 2 tunnukselle, 2 yhteydelle:\r\n\r\n"
+                        "  OH2MOV       1  341 Tampere: 2 yhteytt\x84 2016-2018\r\n"
+                        "  OH2QTH       1  204 Espoo (QTH Espoo, Finland)\r\n\r\n"
+                        "Hyv\x84ksyt\x84\x84nk\x94 kaikki ehdotukset? K/E K\r\n"
+                        "<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n"
+                        "Edellinen: 2 ehdotusta hyv\x84ksytty, 2 yhteytt\x84\r\n\r\n"
+                        "OH2NON, 1 yhteys ilman kuntaa:\r\n  1.6.2019 --:-- 20m ?\r\n\r\n"
+                        "- = ohita, Y = yhteys kerrallaan, H = hyv\x84ksy kaikki ehdotukset,\r\n"
+                        "P = peru edellinen, L = luettelo merkinn\x94ist\x84, Esc = lopeta\r\n"
+                        "Kunnan numero tai nimi: p\r\n"
+                        // Taken back: the first call is asked again, without P.
+                        "<clear>Merkitse yhteyksien kunnat: tunnus 1/3\r\n\r\n" +
+                        first_call +
+                        "206\r\n  = 206 Helsinki\r\n"
+                        "<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n"
+                        "Edellinen: OH2MOV = 206 Helsinki, 1 yhteys\r\n\r\nOH2NON"),
+            std::string::npos)
+      << screen;
+  const std::string list = "<clear>Merkinn\x84t tunnuksittain (1), sivu 1/1:\r\n\r\n";
+  const std::string keys =
+      "\r\nRivin numero = muuta tai poista, Enter = seuraava sivu, Esc = takaisin: ";
+  const std::string ask = "Uusi kunta (numero tai nimi), - = poista, Esc = peru: ";
+  EXPECT_NE(screen.find("Kunnan numero tai nimi: l\r\n" + list +
+                        "   1 OH2MOV     1.6.2019              206 Helsinki (1)\r\n" + keys +
+                        "1\r\n   1 OH2MOV     1.6.2019              206 Helsinki (1)\r\n" + ask +
+                        "tampere\r\n" + list +
+                        "   1 OH2MOV     1.6.2019              341 Tampere (1)\r\n" + keys +
+                        "1\r\n   1 OH2MOV     1.6.2019              341 Tampere (1)\r\n" + ask +
+                        "-\r\n<clear>Merkint\x94j\x84 ei ole.\r\n" + WAIT +
+                        "<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n\r\nOH2NON"),
+            std::string::npos)
+      << screen;
+  // Each change was saved, and counts: none is left.
+  EXPECT_TRUE(data.marks.marks.empty());
+  EXPECT_EQ(con.saved["MERKITYT.ADI"].find("<CALL"), std::string::npos)
+      << con.saved["MERKITYT.ADI"];
+  EXPECT_EQ(data.book.identified, identified);
+  EXPECT_EQ(data.book.contacts.size(), 5u);
+}
+
 }  // namespace

@@ -816,8 +816,9 @@ void show_run(console& con, const program_data& data, int line, const mark_run& 
 }
 
 // L: the marks by call, a page at a time; a run of them is changed or removed by its line's
-// number, and the file saved after each change.
-void list_marks(console& con, program_data& data) {
+// number, and the file saved after each change. Returns whether any was made.
+bool list_marks(console& con, program_data& data) {
+  bool changed = false;
   const int PAGE = 16;
   size_t page = 0;
   for (;;) {
@@ -825,7 +826,7 @@ void list_marks(console& con, program_data& data) {
     con.clear_screen();
     if (runs.empty()) {
       message_and_wait(con, "Merkint\x94j\x84 ei ole.");
-      return;
+      return changed;
     }
     if (page * PAGE >= runs.size()) {
       page = 0;
@@ -839,7 +840,7 @@ void list_marks(console& con, program_data& data) {
     con.print("\r\nRivin numero = muuta tai poista, Enter = seuraava sivu, Esc = takaisin: ");
     char typed[ANSWER_MAX + 1];
     if (con.read_edited_line(typed, ANSWER_MAX) < 0) {
-      return;
+      return changed;
     }
     con.print("\r\n");
     if (typed[0] == 0) {
@@ -883,6 +884,7 @@ void list_marks(console& con, program_data& data) {
       }
       save_marks(con, data);
       apply_marks_again(data.book, data.registry, data.marks);
+      changed = true;
       break;
     }
   }
@@ -936,7 +938,11 @@ long mark_call(console& con, program_data& data, marking& m, size_t at) {
       return static_cast<long>(back);
     }
     case answer_kind::list:
-      list_marks(con, data);
+      // A mark changed there may be the last answer's: P no longer knows what it was.
+      if (list_marks(con, data)) {
+        m.has_last = false;
+        m.last_marks.clear();
+      }
       return static_cast<long>(at);
     case answer_kind::number: {
       std::vector<size_t> contacts;
