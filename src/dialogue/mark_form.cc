@@ -712,9 +712,7 @@ void accept_all(console& con, program_data& data, marking& m, size_t from) {
     return;
   }
   int calls = static_cast<int>(list.size());
-  con.print("Ehdotus on %d %s, %d %s:\r\n\r\n", calls,
-            word_for(calls, "tunnukselle", "tunnukselle"), contacts,
-            word_for(contacts, "yhteydelle", "yhteydelle"));
+  con.print("Ehdotus on %d tunnukselle, %d yhteydelle:\r\n\r\n", calls, contacts);
   const int PAGE = 18;
   for (size_t i = 0; i < list.size(); i++) {
     if (i > 0 && i % PAGE == 0) {
