@@ -86,21 +86,24 @@ TEST_F(LogMenu, EnterKeepsTheFilesOwnNumberAndATypedControlIsNoControl) {
             "Tunnus: OH2LOG\r\nNimi: AB\r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 150\r\n");
 }
 
-TEST_F(LogMenu, ACallMustLookLikeOneAndAMunicipalityBeANumber) {
+TEST_F(LogMenu, ACallMustLookLikeOneAndAMunicipalityBeKnownByItsNumberOrName) {
   con.type("koh2 x\r ");
   con.pause();
-  con.type("oh2abc/p\r\r\r\rHelsinki\r ");
+  con.type("oh2abc/p\r\r\r\rHelsinky\r ");
   con.pause();
-  form("206\r\r ");
+  // A beginning that one municipality has is its name.
+  form("hels\r\r ");
   std::string screen = con.take_screen();
   EXPECT_NE(screen.find("Tunnus [OH2LOG]: oh2 x\r\nAnna tunnus kirjaimin ja numeroin, esimerkiksi "
                         "OH2XYZ\r\n" +
                         WAIT + "\r\nTunnus [OH2LOG]: oh2abc/p\r\n"),
             std::string::npos)
       << screen;
-  EXPECT_NE(screen.find(
-                "Kunta [206 Helsinki]: Helsinki\r\nAnna kunnan numero, esimerkiksi 206\r\n" + WAIT),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find("Kunta [206 Helsinki]: Helsinky\r\nKuntaluettelossa ei ole kuntaa nimelt\x84 "
+                  "'Helsinky'. L\x84himm\x84t: 206 Helsinki\r\n" +
+                  WAIT + "\r\nKunta [206 Helsinki]: hels\r\n"),
+      std::string::npos)
       << screen;
   EXPECT_EQ(con.saved["OMAT.TXT"],
             "Tunnus: OH2ABC/P\r\nNimi: \r\nOsoite: \r\nPostitoimipaikka: \r\nKunta: 206\r\n");

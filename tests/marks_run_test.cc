@@ -16,7 +16,7 @@
 namespace {
 
 const std::string PROMPT = "Valinta: ";
-const std::string QUESTION = "Esc = lopeta): ";
+const std::string QUESTION = "Kunnan numero tai nimi: ";
 const std::string WAIT_UTF8 = "N\xC3\xA4pp\xC3\xA4\xC3\xA4 jotain ...";
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -121,7 +121,7 @@ TEST(MarksRun, ALinkOrAFifoOfThatNameIsNeverWrittenThrough) {
     }
     program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
     if (link) {
-      ASSERT_TRUE(run.wait_for("Luin 1 merkint\xC3\xA4\xC3\xA4 tiedostosta MERKITYT.ADI"));
+      ASSERT_TRUE(run.wait_for("Luin 1 merkinn\xC3\xA4n tiedostosta MERKITYT.ADI"));
     } else {
       ASSERT_TRUE(run.wait_for("Tiedoston MERKITYT.ADI lukeminen ei onnistu!\r\n" + WAIT_UTF8));
       run.send(" ");

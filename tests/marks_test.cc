@@ -17,9 +17,19 @@ namespace {
 
 const std::string WAIT = "N\x84pp\x84\x84 jotain ...";
 const std::string REGISTER =
-    "005Geta\r\n134Koski Tl\r\n204Espoo\r\n206Helsinki\r\n341Tampere\r\n893Pietarsaari\r\n"
+    "005Geta\r\n134Koski Tl\r\n204Espoo\r\n206Helsinki\r\n341Tampere\r\n343Tammela\r\n"
+    "893Pietarsaari\r\n"
     "125>206Huopalahti\r\n";
 const time_t NOW = 1735732800;  // 1.1.2025 12:00:00
+// M's keys at a call's screen, with a proposal and without.
+const std::string KEYS_PROPOSED =
+    "Enter = ehdotus, - = ohita, Y = yhteys kerrallaan,\r\n"
+    "H = hyv\x84ksy kaikki ehdotukset, L = luettelo merkinn\x94ist\x84, Esc = lopeta\r\n"
+    "Kunnan numero tai nimi: ";
+const std::string KEYS_NOT_PROPOSED =
+    "- = ohita, Y = yhteys kerrallaan, H = hyv\x84ksy kaikki ehdotukset,\r\n"
+    "L = luettelo merkinn\x94ist\x84, Esc = lopeta\r\n"
+    "Kunnan numero tai nimi: ";
 
 std::string record(const std::string& fields) {
   return fields + "<EOR>\r\n";
@@ -100,7 +110,7 @@ TEST_F(Marks, TheProposalComesFromTheCallsOtherContactsThenEarlierMarksThenAQthW
       {record(placed + "206") + record(placed + "341<TIME_ON:4>1000") +
            record(placed + "206<TIME_ON:4>1100") +
            record(unplaced + field("QTH", "Espoo, Finland")),
-       "", "Ehdotus: OH2ABC: 206 Helsinki 2 muussa yhteydess\x84\r\n"},
+       "", "Ehdotus: 206 Helsinki: 2 yhteytt\x84 2023\r\n"},
       {record(unplaced + field("QTH", "Espoo, Finland")),
        "<CALL:6>OH2ABC<QSO_DATE:8>20200101<BAND:2>2m<STATE:3>125<EOR>",
        "Ehdotus: 125 Huopalahti > 206 Helsinki (annettu aiemmin)\r\n"},
@@ -123,11 +133,7 @@ TEST_F(Marks, TheProposalComesFromTheCallsOtherContactsThenEarlierMarksThenAQthW
     if (c.expected.empty()) {
       EXPECT_EQ(screen.find("Ehdotus"), std::string::npos) << screen;
     } else {
-      EXPECT_NE(screen.find("\r\n\r\n" + c.expected +
-                            "Kunnan numero tai nimi (Enter = ehdotus, "
-                            "- = ohita, Y = yhteys kerrallaan, Esc = "
-                            "lopeta): "),
-                std::string::npos)
+      EXPECT_NE(screen.find("\r\n\r\n" + c.expected + KEYS_PROPOSED), std::string::npos)
           << c.expected << screen;
     }
     EXPECT_TRUE(con.saved.empty());
@@ -150,8 +156,8 @@ TEST_F(Marks, TheScreenShowsTheCallsContactsAndCountsTheRest) {
   std::string screen = con.take_screen();
   // The confirmed first, then by the number of contacts.
   EXPECT_NE(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n\r\n"
-                        "OH1XX, 1 yhteys ilman kuntaa:\r\n  6.1.2024 --:-- 20m ? kuitattu\r\n\r\n"
-                        "Kunnan numero tai nimi"),
+                        "OH1XX, 1 yhteys ilman kuntaa:\r\n  6.1.2024 --:-- 20m ? kuitattu\r\n\r\n" +
+                        KEYS_NOT_PROPOSED),
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 1/3\r\n\r\n"
@@ -186,10 +192,20 @@ TEST_F(Marks, AnswersGiveTheCallsContactsANumberOrLeaveThem) {
       {{"Y\r", "\r", "5\r"}, {204, 5}, "  = 005 Geta\r\n"},
       {{"999\r", " ", "206\r"},
        {206, 206},
-       ": 999\r\nKuntaluettelossa ei ole sen numeroista kuntaa!\r\n" + WAIT + "\r\nKunnan"},
+       ": 999\r\nKuntaluettelossa ei ole sen numeroista kuntaa!\r\n" + WAIT + "\r\nEnter = "},
       {{"Atlantis\r", " ", "\x1b"},
        {},
-       ": Atlantis\r\nKuntaluettelossa ei ole sen nimist\x84 kuntaa!\r\n"},
+       ": Atlantis\r\nKuntaluettelossa ei ole kuntaa nimelt\x84 'Atlantis'.\r\n"},
+      // Names as they are typed: a beginning, a slip of the keys, several to choose from.
+      {{"tamp\r"}, {341, 341}, ": tamp\r\n  = 341 Tampere\r\n"},
+      {{"Tampeer\r", " ", "\x1b"},
+       {},
+       ": Tampeer\r\nKuntaluettelossa ei ole kuntaa nimelt\x84 'Tampeer'. L\x84himm\x84t: "
+       "341 Tampere,\r\n343 Tammela\r\n" +
+           WAIT},
+      {{"tam\r", " ", "343\r"},
+       {343, 343},
+       ": tam\r\nTarkoititko: 341 Tampere, 343 Tammela?\r\n" + WAIT},
       {{"20"}, {}, ": 20"},  // the end of the input
   };
   for (const answer_case& c : cases) {
@@ -456,8 +472,9 @@ TEST_F(Marks, EachRecordReadIsWrittenBackAsItWas) {
     con.saved.clear();
     con.take_screen();
     load({log}, &c.file);
-    EXPECT_EQ(con.take_screen(),
-              "Luin " + std::to_string(c.read) + " merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n")
+    EXPECT_EQ(con.take_screen(), "Luin " + std::to_string(c.read) +
+                                     (c.read == 1 ? " merkinn\x84n" : " merkint\x84\x84") +
+                                     " tiedostosta MERKITYT.ADI\r\n")
         << c.what;
     con.type("206\r");
     mark_form(con, data);
@@ -555,8 +572,9 @@ TEST_F(Marks, MoreMarksThanTheProgramKeepsAreToldAtStartAndRefusedBeforeTheAnswe
     con.type("\x1b");
     mark_form(con, data);
     std::string screen = con.take_screen();
-    EXPECT_NE(screen.find("Esc = lopeta): 206\r\nMerkint\x94j\x84 on jo liikaa!\r\n" + WAIT),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find("Kunnan numero tai nimi: 206\r\nMerkint\x94j\x84 on jo liikaa!\r\n" + WAIT),
+        std::string::npos)
         << screen;
     EXPECT_EQ(screen.find("  = 206"), std::string::npos) << screen;
     EXPECT_TRUE(con.saved.empty());
@@ -637,6 +655,71 @@ TEST_F(Marks, AFileChangedByAnotherProgramIsReadAgainBeforeASave) {
     std::sort(placed.begin(), placed.end());
     EXPECT_EQ(placed, c.placed) << c.what;
   }
+}
+
+TEST_F(Marks, HAcceptsEveryProposalPTakesTheLastAnswerBackAndLChangesAndRemovesMarks) {
+  // A station that moved from Helsinki to Tampere: the contact nearest in time proposes, not
+  // the most frequent municipality.
+  const std::string moved = "<CALL:6>OH2MOV<BAND:3>20m<QSO_DATE:8>";
+  std::string log =
+      record(moved + "20050301<STATE:3>206") + record(moved + "20080301<STATE:3>206") +
+      record(moved + "20110301<STATE:3>206") + record(moved + "20160301<STATE:3>341") +
+      record(moved + "20180301<STATE:3>341") + record(moved + "20190601") +
+      record("<CALL:6>OH2NON<QSO_DATE:8>20190601<BAND:3>20m") +
+      record("<CALL:6>OH2QTH<QSO_DATE:8>20190601<BAND:3>20m<QTH:14>Espoo, Finland");
+  load({log});
+  int identified = data.book.identified;
+  for (const char* keys :
+       {"h\r", "k", "p\r", "206\r", "l\r", "1\r", "tampere\r", "1\r", "-\r", " ", "\x1b"}) {
+    con.type(keys);
+    con.pause();
+  }
+  mark_form(con, data);
+  std::string screen = con.take_screen();
+  const std::string first_call =
+      "OH2MOV, 1 yhteys ilman kuntaa:\r\n  1.6.2019 --:-- 20m ?\r\n\r\n"
+      "Ehdotus: 341 Tampere: 2 yhteytt\x84 2016-2018\r\n" +
+      KEYS_PROPOSED;
+  EXPECT_NE(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 1/3\r\n\r\n" + first_call +
+                        "h\r\n"
+                        "<clear>Ehdotus on 2 tunnukselle, 2 yhteydelle:\r\n\r\n"
+                        "  OH2MOV       1  341 Tampere: 2 yhteytt\x84 2016-2018\r\n"
+                        "  OH2QTH       1  204 Espoo (QTH Espoo, Finland)\r\n\r\n"
+                        "Hyv\x84ksyt\x84\x84nk\x94 kaikki ehdotukset? K/E K\r\n"
+                        "<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n"
+                        "Edellinen: 2 ehdotusta hyv\x84ksytty, 2 yhteytt\x84\r\n\r\n"
+                        "OH2NON, 1 yhteys ilman kuntaa:\r\n  1.6.2019 --:-- 20m ?\r\n\r\n"
+                        "- = ohita, Y = yhteys kerrallaan, H = hyv\x84ksy kaikki ehdotukset,\r\n"
+                        "P = peru edellinen, L = luettelo merkinn\x94ist\x84, Esc = lopeta\r\n"
+                        "Kunnan numero tai nimi: p\r\n"
+                        // Taken back: the first call is asked again, without P.
+                        "<clear>Merkitse yhteyksien kunnat: tunnus 1/3\r\n\r\n" +
+                        first_call +
+                        "206\r\n  = 206 Helsinki\r\n"
+                        "<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n"
+                        "Edellinen: OH2MOV = 206 Helsinki, 1 yhteys\r\n\r\nOH2NON"),
+            std::string::npos)
+      << screen;
+  const std::string list = "<clear>Merkinn\x84t tunnuksittain (1), sivu 1/1:\r\n\r\n";
+  const std::string keys =
+      "\r\nRivin numero = muuta tai poista, Enter = seuraava sivu, Esc = takaisin: ";
+  const std::string ask = "Uusi kunta (numero tai nimi), - = poista, Esc = peru: ";
+  EXPECT_NE(screen.find("Kunnan numero tai nimi: l\r\n" + list +
+                        "   1 OH2MOV     1.6.2019              206 Helsinki (1)\r\n" + keys +
+                        "1\r\n   1 OH2MOV     1.6.2019              206 Helsinki (1)\r\n" + ask +
+                        "tampere\r\n" + list +
+                        "   1 OH2MOV     1.6.2019              341 Tampere (1)\r\n" + keys +
+                        "1\r\n   1 OH2MOV     1.6.2019              341 Tampere (1)\r\n" + ask +
+                        "-\r\n<clear>Merkint\x94j\x84 ei ole.\r\n" + WAIT +
+                        "<clear>Merkitse yhteyksien kunnat: tunnus 2/3\r\n\r\nOH2NON"),
+            std::string::npos)
+      << screen;
+  // Each change was saved, and counts: none is left.
+  EXPECT_TRUE(data.marks.marks.empty());
+  EXPECT_EQ(con.saved["MERKITYT.ADI"].find("<CALL"), std::string::npos)
+      << con.saved["MERKITYT.ADI"];
+  EXPECT_EQ(data.book.identified, identified);
+  EXPECT_EQ(data.book.contacts.size(), 5u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "support.h"
@@ -133,6 +135,60 @@ TEST(NameSearch, KeepsTheFirstCandidatesByNumberAndCountsTheOthers) {
   result = search_name(registry, "kemij");
   EXPECT_EQ(described(registry, result),
             "several beginning: 905 Kemij\x84rvi, 906 Kemij\x84rven mlk > 905");
+}
+
+// An answer at a prompt that takes a municipality: the number it gives, or what the user is
+// told, lines that fit the screen.
+TEST(NameSearch, AnAnswerGivesTheNumberOfWhatItNamesOrSaysWhatFitsInstead) {
+  municipality_register registry =
+      register_of(file_contents(std::string(KUNNAT_EXAMPLES_DIR) + "/OHCS.TXT"));
+  struct answer_case {
+    const char* typed;
+    int number;
+    const char* refusal;
+  } cases[] = {
+      {"206", 206, ""},
+      {" 5 ", 5, ""},
+      {"167", 167, ""},  // a former municipality, as a card names it
+      {"999", -1, "Kuntaluettelossa ei ole sen numeroista kuntaa!"},
+      {"0206", -1, "Kuntaluettelossa ei ole sen numeroista kuntaa!"},
+      {"brando", 1, ""},
+      {"Jyvskyl", 614, ""},
+      {"kauni", 213, ""},
+      // A former municipality by its name keeps its own number; one that the register has no
+      // entry for gives the number it counts as.
+      {"Perni\x94", 167, ""},
+      {"Vammala", 193, ""},
+      {"Kemi\x94", 124, ""},
+      {"kauh", -1, "Tarkoititko: 624 Kauhajoki, 625 Kauhava?"},
+      {"brandoe", -1,
+       "Kuntaluettelossa ei ole kuntaa nimelt\x84 'brandoe'. L\x84himm\x84t: 001 Br\x84nd\x94"},
+      {"qwxzqwxz", -1, "Kuntaluettelossa ei ole kuntaa nimelt\x84 'qwxzqwxz'."},
+      {"a\x1b[2Jb", -1, "Kuntaluettelossa ei ole kuntaa nimelt\x84 'a?[2Jb'."},
+  };
+  for (const answer_case& c : cases) {
+    char refusal[ANSWER_REFUSAL_CAPACITY];
+    EXPECT_EQ(municipality_of_answer(registry, c.typed, refusal, sizeof refusal), c.number)
+        << c.typed;
+    EXPECT_STREQ(refusal, c.refusal) << c.typed;
+  }
+  // Many candidates: the first by number on lines of at most 79 columns, and the others
+  // counted.
+  char refusal[ANSWER_REFUSAL_CAPACITY];
+  EXPECT_EQ(municipality_of_answer(registry, "k", refusal, sizeof refusal), -1);
+  std::string text = refusal;
+  EXPECT_EQ(text.rfind("Tarkoititko: 008 Kumlinge,", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" muuta?"), text.size() - 7) << text;
+  for (size_t begin = 0; begin < text.size();) {
+    size_t end = std::min(text.find("\r\n", begin), text.size());
+    EXPECT_LE(end - begin, 79u) << text;
+    begin = end + 2;
+  }
+  // A refusal is cut to the room it is given.
+  char small[16];
+  EXPECT_EQ(municipality_of_answer(registry, "qwxzqwxz", small, sizeof small), -1);
+  EXPECT_LT(strlen(small), sizeof small);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST(Terminal, LettersTypedAreKeptInCodePage437WhateverTheTerminalsCodeset) {
     run.send(" ");
     ASSERT_TRUE(run.wait_for(PROMPT, 2)) << c.locale;
     run.send("m");
-    ASSERT_TRUE(run.wait_for("Esc = lopeta): ")) << c.locale;
+    ASSERT_TRUE(run.wait_for("Kunnan numero tai nimi: ")) << c.locale;
     run.send("H" + c.a_umlaut + "meenlinna\r");
     ASSERT_TRUE(run.wait_for("Kaikki tunnukset k" + c.a_umlaut + "yty l" + c.a_umlaut + "pi."))
         << run.output;

@@ -1,6 +1,7 @@
 #include "data/name_search.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -243,4 +244,112 @@ name_search_result search_name(const municipality_register& registry, const char
   fold(text, folding::bare, wanted, sizeof wanted);
   put(result, nearest(registry, keys, wanted), NAME_SEARCH_NEAREST);
   return result;
+}
+
+namespace {
+
+// Appends text to the refusal, where it fits, beginning a new line where it would pass the
+// screen's 79th column.
+struct refusal_text {
+  char* text;
+  size_t capacity;
+  size_t length;
+  size_t line_start;
+
+  void add(const char* part, bool may_break) {
+    size_t part_length = strlen(part);
+    if (may_break && length - line_start + part_length > 79 && length + 2 < capacity) {
+      text[length++] = '\r';
+      text[length++] = '\n';
+      line_start = length;
+      while (*part == ' ') {
+        part++;
+        part_length--;
+      }
+    }
+    if (length + part_length + 1 > capacity) {
+      return;
+    }
+    memcpy(text + length, part, part_length);
+    length += part_length;
+    text[length] = 0;
+  }
+};
+
+}  // namespace
+
+int municipality_of_answer(const municipality_register& registry, const char* typed, char* refusal,
+                           size_t capacity) {
+  if (capacity > 0) {
+    refusal[0] = 0;
+  }
+  while (*typed == ' ') {
+    typed++;
+  }
+  size_t length = strlen(typed);
+  while (length > 0 && typed[length - 1] == ' ') {
+    length--;
+  }
+  size_t digits = 0;
+  int value = saturating_decimal(typed, length, 9999, &digits);
+  if (digits > 0 && digits == length) {
+    if (digits <= 3 && current_slot_of_number(registry, value) >= 0) {
+      return value;
+    }
+    copy_bounded(refusal, capacity, "Kuntaluettelossa ei ole sen numeroista kuntaa!");
+    return -1;
+  }
+  char shown[NAME_SEARCH_TYPED_MOST + 1];
+  size_t shown_length = std::min<size_t>(length, NAME_SEARCH_TYPED_MOST);
+  memcpy(shown, typed, shown_length);
+  shown[shown_length] = 0;
+  // A control byte typed would act on the terminal where the refusal is shown.
+  for (char* c = shown; *c != 0; c++) {
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) {
+      *c = '?';
+    }
+  }
+  name_search_result found = search_name(registry, shown);
+  // Candidates that lead to no current municipality would be refused if taken.
+  int kept = 0;
+  for (int i = 0; i < found.kept; i++) {
+    if (found.candidates[i].current >= 0) {
+      found.candidates[kept++] = found.candidates[i];
+    }
+  }
+  found.count -= found.kept - kept;
+  found.kept = kept;
+  if (found.kind != name_match::none && found.count == 1 && found.kept == 1) {
+    return registry.municipalities[found.candidates[0].slot].number;
+  }
+  refusal_text text{refusal, capacity, 0, 0};
+  char part[KNOWN_NAME_CAPACITY + 40];
+  if (found.kind != name_match::none && found.kept > 1) {
+    text.add("Tarkoititko:", false);
+    for (int i = 0; i < found.kept; i++) {
+      const name_candidate& candidate = found.candidates[i];
+      if (i > 0) {
+        text.add(",", false);
+      }
+      snprintf(part, sizeof part, " %03d %s%s", registry.municipalities[candidate.slot].number,
+               candidate.name, i + 1 == found.kept && found.count == found.kept ? "?" : "");
+      text.add(part, true);
+    }
+    if (found.count > found.kept) {
+      snprintf(part, sizeof part, " ja %d muuta?", found.count - found.kept);
+      text.add(part, true);
+    }
+    return -1;
+  }
+  text.add("Kuntaluettelossa ei ole kuntaa nimelt\x84 '", false);
+  text.add(shown, false);
+  text.add("'.", false);
+  for (int i = 0; i < found.kept && found.kind == name_match::none; i++) {
+    const name_candidate& candidate = found.candidates[i];
+    text.add(i == 0 ? " L\x84himm\x84t:" : ",", i == 0);
+    snprintf(part, sizeof part, " %03d %s", registry.municipalities[candidate.slot].number,
+             candidate.name);
+    text.add(part, true);
+  }
+  return -1;
 }

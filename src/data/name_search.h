@@ -4,6 +4,7 @@
 // nearest names. Both languages' names and the former municipalities count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "data/municipality.h"
@@ -42,3 +43,14 @@ struct name_search_result {
 
 // Looks a typed name (code page 437) up in the register. Spaces around it do not count.
 name_search_result search_name(const municipality_register& registry, const char* typed);
+
+// Room for what municipality_of_answer says of an answer it does not take: a few lines.
+constexpr int ANSWER_REFUSAL_CAPACITY = 320;
+
+// A municipality given at a prompt by its number (one to three digits) or by its name as
+// search_name finds it: the number of the register's entry that it names (a former
+// municipality's own where the user named one, which counts as the current one it leads to),
+// or -1 with what to tell the user in refusal, lines of at most 79 columns: the candidates
+// with their numbers where several fit, to take one of by its number, or the nearest names.
+int municipality_of_answer(const municipality_register& registry, const char* typed, char* refusal,
+                           size_t capacity);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "data/name_search.h"
 #include "data/successors.h"
 #include "dialogue/destination.h"
 #include "dialogue/feedback.h"
@@ -145,13 +146,18 @@ bool ask_value(console& con, const program_data& data, int keyword, char* value)
       copy_bounded(value, keyword == OWN_LOGS ? OWN_LOGS_CAPACITY : OWN_TEXT_CAPACITY, typed);
       return true;
     } else {
+      // "206 Helsinki" is the number 206, as in OMAT.TXT; a name is looked up as typed.
       int number = own_municipality_number(typed);
-      if (number >= 0 && current_slot_of_number(data.registry, number) >= 0) {
+      char refusal[ANSWER_REFUSAL_CAPACITY];
+      if (number >= 0) {
+        snprintf(typed, sizeof typed, "%d", number);
+      }
+      number = municipality_of_answer(data.registry, typed, refusal, sizeof refusal);
+      if (number >= 0) {
         snprintf(value, OWN_TEXT_CAPACITY, "%d", number);
         return true;
       }
-      message_and_wait(con, number < 0 ? "Anna kunnan numero, esimerkiksi 206"
-                                       : "Kuntaluettelossa ei ole sen numeroista kuntaa!");
+      message_and_wait(con, refusal);
     }
     con.print("\r\n");
   }

@@ -208,6 +208,17 @@ struct log_book {
   // What MERKITYT.ADI gives that no contact of the logs is, and its broken records.
   int unknown_marks;
   int broken_marks;
+  // The book as the logs alone left it, taken before the first mark is applied, so that the
+  // marks can be applied again from it once one is taken back or changed.
+  struct unmarked_state {
+    bool taken;
+    size_t contacts;
+    int records;
+    int in_finland;
+    int identified;
+    int confirmations_from_logs;
+    std::vector<uint16_t> unplaced_flags;
+  } unmarked;
 };
 
 // Empties the book; dates after the day after today count as in the future.

@@ -80,28 +80,6 @@ bool same_mode(const char* a, const char* b) {
   return a[0] == 0 || b[0] == 0 || strcmp(a, b) == 0;
 }
 
-// Whether any contact with a municipality is the mark's contact: the logs know it.
-bool logs_place(const log_book& book, const std::vector<int32_t>& by_key,
-                const contact_mark& mark) {
-  auto first = std::lower_bound(by_key.begin(), by_key.end(), mark,
-                                [&book](int32_t at, const contact_mark& wanted) {
-                                  const log_contact& contact = book.contacts[at];
-                                  int by_call = strcmp(text_of(book, contact.call), wanted.call);
-                                  return by_call != 0 ? by_call < 0 : contact.date < wanted.date;
-                                });
-  for (auto it = first; it != by_key.end(); ++it) {
-    const log_contact& contact = book.contacts[*it];
-    if (contact.date != mark.date || strcmp(text_of(book, contact.call), mark.call) != 0) {
-      break;
-    }
-    if (contact.band == mark.band && same_minute(contact.time, mark.time) &&
-        same_mode(mode_of(book, contact.mode), mark.mode)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void place(log_book& book, unplaced_contact& contact, int slot) {
   if (book.contacts.size() >= MAX_LOG_CONTACTS) {
     return;
@@ -311,24 +289,37 @@ bool mark_matches(const log_book& book, const contact_mark& mark, const unplaced
          strcmp(text_of(book, contact.call), mark.call) == 0;
 }
 
-void apply_marks(log_book& book, const municipality_register& registry, const mark_set& marks) {
-  std::vector<int32_t> by_key;
-  by_key.reserve(book.contacts.size());
-  for (size_t i = 0; i < book.contacts.size(); i++) {
-    by_key.push_back(static_cast<int32_t>(i));
+namespace {
+
+// What the logs alone left of the book, for apply_marks_again to return to.
+void take_unmarked(log_book& book) {
+  log_book::unmarked_state& state = book.unmarked;
+  if (state.taken) {
+    return;
   }
-  std::sort(by_key.begin(), by_key.end(), [&book](int32_t a, int32_t b) {
-    const log_contact& x = book.contacts[a];
-    const log_contact& y = book.contacts[b];
-    int by_call = x.call == y.call ? 0 : strcmp(text_of(book, x.call), text_of(book, y.call));
-    return by_call != 0 ? by_call < 0 : x.date < y.date;
-  });
+  state.taken = true;
+  state.contacts = book.contacts.size();
+  state.records = book.records;
+  state.in_finland = book.in_finland;
+  state.identified = book.identified;
+  state.confirmations_from_logs = book.confirmations_from_logs;
+  state.unplaced_flags.reserve(book.unplaced.size());
+  for (const unplaced_contact& contact : book.unplaced) {
+    state.unplaced_flags.push_back(contact.flags);
+  }
+}
+
+// Gives the marks' municipalities to their contacts without one, the marks in their order,
+// of which the last of one contact counts. Returns the marks that are no contact without
+// municipality of the book: only they can be contacts the logs do not hold.
+std::vector<const contact_mark*> place_marks(log_book& book, const municipality_register& registry,
+                                             const std::vector<contact_mark>& marks) {
+  take_unmarked(book);
   std::vector<placement> placements;
-  int unknown = 0;
-  for (size_t m = 0; m < marks.marks.size(); m++) {
-    const contact_mark& mark = marks.marks[m];
-    // Of the marks of one contact the last counts.
-    if (m + 1 < marks.marks.size() && compare_marks(mark, marks.marks[m + 1]) == 0) {
+  std::vector<const contact_mark*> unmatched;
+  for (size_t m = 0; m < marks.size(); m++) {
+    const contact_mark& mark = marks[m];
+    if (m + 1 < marks.size() && compare_marks(mark, marks[m + 1]) == 0) {
       continue;
     }
     auto first = std::lower_bound(book.unplaced.begin(), book.unplaced.end(), mark,
@@ -348,11 +339,10 @@ void apply_marks(log_book& book, const municipality_register& registry, const ma
             {static_cast<int32_t>(it - book.unplaced.begin()), static_cast<int16_t>(slot)});
       }
     }
-    if (!known && !logs_place(book, by_key, mark)) {
-      unknown++;
+    if (!known) {
+      unmatched.push_back(&mark);
     }
   }
-  book.unknown_marks = unknown;
   // A contact that two marks match (one without a time) takes the first.
   std::stable_sort(placements.begin(), placements.end(),
                    [](const placement& a, const placement& b) { return a.unplaced < b.unplaced; });
@@ -381,6 +371,65 @@ void apply_marks(log_book& book, const municipality_register& registry, const ma
     place_group(book, placements.data() + i, placements.data() + next, begin, end);
     i = next;
   }
+  return unmatched;
+}
+
+// How many of the marks no contact with a municipality is either: one pass through the
+// contacts, made only where a mark is no contact without one, which the file seldom holds.
+int count_unknown(const log_book& book, std::vector<const contact_mark*> marks) {
+  if (marks.empty()) {
+    return 0;
+  }
+  auto by_call_and_date = [](const contact_mark* a, const contact_mark* b) {
+    int by_call = strcmp(a->call, b->call);
+    return by_call != 0 ? by_call < 0 : a->date < b->date;
+  };
+  std::sort(marks.begin(), marks.end(), by_call_and_date);
+  std::vector<bool> found(marks.size(), false);
+  for (const log_contact& contact : book.contacts) {
+    const char* call = text_of(book, contact.call);
+    auto first = std::lower_bound(marks.begin(), marks.end(), contact,
+                                  [&call](const contact_mark* mark, const log_contact& wanted) {
+                                    int by_call = strcmp(mark->call, call);
+                                    return by_call != 0 ? by_call < 0 : mark->date < wanted.date;
+                                  });
+    for (auto it = first;
+         it != marks.end() && (*it)->date == contact.date && strcmp((*it)->call, call) == 0; ++it) {
+      if (contact.band == (*it)->band && same_minute(contact.time, (*it)->time) &&
+          same_mode(mode_of(book, contact.mode), (*it)->mode)) {
+        found[static_cast<size_t>(it - marks.begin())] = true;
+      }
+    }
+  }
+  return static_cast<int>(std::count(found.begin(), found.end(), false));
+}
+
+}  // namespace
+
+void apply_marks(log_book& book, const municipality_register& registry, const mark_set& marks) {
+  book.unknown_marks = count_unknown(book, place_marks(book, registry, marks.marks));
+}
+
+void apply_given_marks(log_book& book, const municipality_register& registry,
+                       std::vector<contact_mark> given) {
+  std::stable_sort(given.begin(), given.end(), mark_before);
+  place_marks(book, registry, given);
+}
+
+void apply_marks_again(log_book& book, const municipality_register& registry,
+                       const mark_set& marks) {
+  const log_book::unmarked_state& state = book.unmarked;
+  if (state.taken && state.unplaced_flags.size() == book.unplaced.size()) {
+    book.contacts.resize(state.contacts);
+    book.records = state.records;
+    book.in_finland = state.in_finland;
+    book.identified = state.identified;
+    book.confirmations_from_logs = state.confirmations_from_logs;
+    for (size_t i = 0; i < book.unplaced.size(); i++) {
+      book.unplaced[i].flags = state.unplaced_flags[i];
+    }
+  }
+  apply_marks(book, registry, marks);
 }
 
 contact_mark mark_of(const log_book& book, const unplaced_contact& contact, int number) {
@@ -563,4 +612,17 @@ std::string marks_file_text(const mark_set& marks, const char* version, time_t n
     append_record(text, mark);
   }
   return text;
+}
+
+int remove_marks(mark_set& marks, const std::vector<contact_mark>& removed) {
+  int count = 0;
+  for (const contact_mark& mark : removed) {
+    auto [first, last] =
+        std::equal_range(marks.marks.begin(), marks.marks.end(), mark, mark_before);
+    auto end = std::remove_if(
+        first, last, [&mark](const contact_mark& kept) { return kept.number == mark.number; });
+    count += static_cast<int>(last - end);
+    marks.marks.erase(end, last);
+  }
+  return count;
 }

@@ -68,6 +68,20 @@ bool can_rewrite(const mark_set& marks);
 // before are left as they are, so this may run again after marks are added.
 void apply_marks(log_book& book, const municipality_register& registry, const mark_set& marks);
 
+// Gives the municipalities of marks just given (one of each contact) to their contacts, in a
+// time that grows with these marks, not with those before them.
+void apply_given_marks(log_book& book, const municipality_register& registry,
+                       std::vector<contact_mark> given);
+
+// Returns the book to what the logs alone gave, and applies the marks to it: after a mark
+// was taken back, changed or removed.
+void apply_marks_again(log_book& book, const municipality_register& registry,
+                       const mark_set& marks);
+
+// Removes the marks of these contacts (call, date, time, band, mode) that give this number;
+// returns how many it removed.
+int remove_marks(mark_set& marks, const std::vector<contact_mark>& removed);
+
 // The mark that gives the municipality of this number to a contact without one.
 contact_mark mark_of(const log_book& book, const unplaced_contact& contact, int number);
 
