@@ -101,6 +101,27 @@ TEST(AdifReader, FollowsTheAdiRules) {
   expect_cases(cases);
 }
 
+// Names are looked up without the case of their letters, and only of their letters: a byte
+// that differs from one of the name's others by the case bit alone makes another name.
+TEST(AdifReader, TellsNamesApartByEveryByteButTheirLettersCase) {
+  const adi_case cases[] = {
+      {"letters of both cases", "<cAlL:5>OH1CA<Qso_Date:8>20240101<bAND:3>20m<EOR>",
+       "OH1CA 20240101 20m|", 0},
+      {"'\x7F' is no '_'",
+       "<CALL:5>OH1CA<QSO\x7F"
+       "DATE:8>20240101<EOR>",
+       "OH1CA|", 0},
+      {"a '8' ends no name", "<CALL:5>OH1CA<STATE8:3>206<QSO_DATE8:8>20240101<APP_8:1>x<EOR>",
+       "OH1CA|", 0},
+      {"a name of one of the field's bytes more or less",
+       "<CALLS:5>OH1CA<CAL:5>OH1CB<CALL" + std::string(1, '\0') +
+           ":5>OH1CC<STATION_CALLSIG:5>OH1CD<STATE:3>206<EOR>",
+       "206|", 0},
+      {"names beyond sixteen bytes", "<STATION_CALLSIGNS:6>OH2XYZ<CALL:5>OH1CA<EOR>", "OH1CA|", 0},
+  };
+  expect_cases(cases);
+}
+
 TEST(AdifReader, CountsUtf8CharactersWhereTheLoggerDid) {
   const adi_case cases[] = {
       {"bytes, as the rule is", "<QTH:7>M\xC3\xA4nt\xC3\xA4<EOR>", "M\x84nt\x84|", 0},
@@ -178,6 +199,13 @@ TEST(AdifReader, ReadsARecordFarFromTheEndAsNearIt) {
       "<LOTW_QSL_RCVD:1>\xC3<QSL_RCVD:1>y<BAND:3>20m<BAND:3>40M<FREQ:0010>14.0740000<EOR>",
       "<CALL:6>OH2ABC<EOH><CALL:6>OH2ABD<:3>abc<EOR><CALL:0300>OH2ABE<EOR>" + repeat('x', 290) +
           "<EOR>",
+      "<cAlL:5>OH1CA<QSO\x7F"
+      "DATE:8>20240101<Qso_Date:8>20240102<STATE8:3>206<QSO_DATE8:8>20240101<EOR>",
+      "<CALLS:5>OH1CA<CAL:5>OH1CB<CALL" + std::string(1, '\0') +
+          ":5>OH1CC<STATION_CALLSIG:5>OH1CD<APP_8:1>x<EOR>",
+      "<STATION_CALLSIGNS:6>OH2XYZ<CALL:5>OH1CA<EOR>",
+      "<QSO_DATE:8>2024 101<TIME_ON:7>1234567<TIME_ON:7>123456 <MODE:8>SSB\x7F"
+      "CW <EOR>",
   };
   for (const std::string& log : cases) {
     EXPECT_EQ(everything_read(log + trailing), everything_read(log)) << log;
