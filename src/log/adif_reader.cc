@@ -182,8 +182,17 @@ void skip_to_next_tag(adif_reader& reader) {
   }
 }
 
+// The bytes that begin a letter: ASCII's, or any beyond ASCII.
+constexpr byte_set LETTER_START = [] {
+  byte_set set{};
+  for (int byte = 0; byte < 256; byte++) {
+    set.table[byte] = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte >= 0x80;
+  }
+  return set;
+}();
+
 bool is_letter_start(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+  return c >= 0 && LETTER_START[static_cast<unsigned char>(c)];
 }
 
 bool is_value_end(int c) {
@@ -576,7 +585,7 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
 // value are in the buffer.
 bool store_plain_value(char* text, size_t room, const unsigned char* value, size_t length) {
   static_assert(ADIF_NUMBER_CAPACITY >= 8, "each field has room for a word");
-  uint64_t kept = first_bytes(length);
+  uint64_t kept = NAME_MASKS[length < 8 ? length : 8].low;  // the value's bytes of the word
   uint64_t word = load_word(value) & kept;
   uint64_t filled = word | (~kept & (' ' * ONES));  // the bytes past the value as spaces
   // A value of no bytes looks at the byte after it, and so may be left to store_field, which
@@ -618,9 +627,10 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     const unsigned char* name_start = p + 1;
     uint64_t low = load_word(name_start);
     uint64_t high = load_word(name_start + 8);
-    unsigned in_low = static_cast<unsigned>(std::countr_zero(name_end_bytes(low))) / 8;
-    unsigned in_high = static_cast<unsigned>(std::countr_zero(name_end_bytes(high))) / 8;
-    unsigned name_length = in_low + (in_low == 8 ? in_high : 0);
+    unsigned name_length = static_cast<unsigned>(std::countr_zero(name_end_bytes(low))) / 8;
+    if (name_length == 8) {  // most names are shorter
+      name_length += static_cast<unsigned>(std::countr_zero(name_end_bytes(high))) / 8;
+    }
     const unsigned char* name_end = name_start + name_length;
     const name_masks& masks = NAME_MASKS[name_length];
     packed_name name{low & masks.low, high & masks.high, name_length};
@@ -659,7 +669,7 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
       break;
     }
     const unsigned char* value = q + 1;
-    if (length > 0 && is_letter_start(value[length])) {
+    if (length > 0 && LETTER_START[value[length]]) {
       break;  // it may count characters, not bytes
     }
     char* text = slot != nullptr ? reinterpret_cast<char*>(&record) + slot->offset : unused;
