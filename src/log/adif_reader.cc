@@ -354,15 +354,16 @@ constexpr bool is_word(const packed_name& name, const packed_name& word) {
 constexpr int FIELD_SLOTS = 64;
 
 // A multiplier under which each name of FIELDS falls in a slot of its own (make_field_table
-// holds it to that), so that a name is looked up by one comparison.
-constexpr size_t slot_of(uint64_t low, uint64_t high, size_t length) {
-  uint64_t mixed = (low ^ (high * 3) ^ length) * 0x9E3779B97F4A7C73ULL;
+// holds it to that), so that a name is looked up by one comparison. The length is left out:
+// the names' bytes tell them apart, and the comparison tells a name from one with NULs added.
+constexpr size_t slot_of(uint64_t low, uint64_t high) {
+  uint64_t mixed = (low ^ high) * 0xED2F89D94A2F20ABULL;
   return static_cast<size_t>(mixed >> 58);
 }
 
 // A field of FIELDS in the slot of its name: the name, what of its bits a name read must have
 // as they are (all but the case of its letters), and where the value goes.
-struct field_slot {
+struct alignas(64) field_slot {  // a slot's place in the table is its number shifted
   uint64_t low;
   uint64_t high;
   uint64_t low_kept;
@@ -405,7 +406,7 @@ constexpr field_table make_field_table() {
     // name in FIELDS only while that has no lower-case letter.
     table.each_alone = table.each_alone && (name.low & low_kept) == name.low &&
                        (name.high & high_kept) == name.high;
-    size_t slot = slot_of(name.low & WITHOUT_CASE, name.high & WITHOUT_CASE, name.length);
+    size_t slot = slot_of(name.low & WITHOUT_CASE, name.high & WITHOUT_CASE);
     table.each_alone = table.each_alone && table.slots[slot].field < 0;
     table.slots[slot] = {name.low,
                          name.high,
@@ -429,7 +430,7 @@ constexpr packed_name END_OF_HEADER = pack("EOH");
 // Inline: a packed name passed through memory costs more than the lookup.
 inline __attribute__((always_inline)) const field_slot* slot_of_field(const packed_name& name) {
   const field_slot& slot =
-      FIELD_TABLE.slots[slot_of(name.low & WITHOUT_CASE, name.high & WITHOUT_CASE, name.length)];
+      FIELD_TABLE.slots[slot_of(name.low & WITHOUT_CASE, name.high & WITHOUT_CASE)];
   bool same = name.length == slot.length && (name.low & slot.low_kept) == slot.low &&
               (name.high & slot.high_kept) == slot.high;
   return same ? &slot : nullptr;
@@ -615,6 +616,9 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
   // Where a value of no use here goes, so that it takes the same road as one that is used: a
   // branch on which fields a record gives would go wrong on many of them.
   char unused[16];
+  // The record's fields so far, held here: the stores of values might change it for all the
+  // compiler knows, and it would read it back after each.
+  uint32_t present = record.present;
   for (;;) {
     while (p <= last_start && *p != '<') {
       p++;
@@ -637,6 +641,7 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     if (*name_end == '>') {
       if (is_word(name, END_OF_RECORD)) {
         reader.begin = static_cast<size_t>(name_end + 1 - reader.buffer);
+        record.present = present;
         return tag_kind::end_of_record;
       }
       break;
@@ -665,7 +670,7 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     }
     const field_slot* slot = slot_of_field(name);
     uint32_t bit = slot != nullptr ? slot->bit : 0;
-    if ((record.present & bit & KEY_FIELDS) != 0) {
+    if ((present & bit & KEY_FIELDS) != 0) {
       break;
     }
     const unsigned char* value = q + 1;
@@ -675,15 +680,18 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     char* text = slot != nullptr ? reinterpret_cast<char*>(&record) + slot->offset : unused;
     size_t room = slot != nullptr ? slot->room : sizeof unused - 1;
     if (store_plain_value(text, room, value, length)) {
-      record.present |= bit;
+      present |= bit;
     } else if (slot != nullptr) {
+      record.present = present;
       store_field(record, slot->field, reinterpret_cast<const char*>(value),
                   length < VALUE_CAPACITY ? length : VALUE_CAPACITY);
+      present = record.present;
     }
     fields_read = true;
     p = value + length;
   }
   reader.begin = static_cast<size_t>(p - reader.buffer);
+  record.present = present;
   return tag_kind::ignored;
 }
 
