@@ -70,6 +70,7 @@ TEST(AdifReader, FollowsTheAdiRules) {
       {"data may hold '<'", "<QTH:3>a<b<CALL:6>OH2ABC<EOR>", "OH2ABC a<b|", 0},
       {"a field of length 0 is empty", "<STATE:0><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
       {"spaces around a value", "<STATE:5> 206 <CALL:6>OH2ABC<EOR>", "OH2ABC 206|", 0},
+      {"a blank inside a value is kept", "<QTH:6>Pori 2<CALL:5>OH1CA<EOR>", "OH1CA Pori 2|", 0},
       {"an empty record is no contact", "<EOR><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
       {"an <EOR> before any <EOH>: no header after all", " <CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
       {"a header never ended", "Only a header <ADIF_VER:5>3.1.6", "", 0},
@@ -206,6 +207,8 @@ TEST(AdifReader, ReadsARecordFarFromTheEndAsNearIt) {
       "<STATION_CALLSIGNS:6>OH2XYZ<CALL:5>OH1CA<EOR>",
       "<QSO_DATE:8>2024 101<TIME_ON:7>1234567<TIME_ON:7>123456 <MODE:8>SSB\x7F"
       "CW <EOR>",
+      "<QTH:6> Pori <STATE:3>2 6<BAND:1> <MODE:2>C <FREQ:2> 7<EOR>",
+      "<QSO_DATE:08:D>20240101<CALL:10:S>OH2ABCDEFG<MODE:2:>CW<BAND:3:S:>20m<DXCC:1:N>1<EOR>",
   };
   for (const std::string& log : cases) {
     EXPECT_EQ(everything_read(log + trailing), everything_read(log)) << log;

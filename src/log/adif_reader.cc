@@ -371,7 +371,7 @@ struct alignas(64) field_slot {  // a slot's place in the table is its number sh
   size_t length;
   uint32_t bit;     // in adif_record::present; 0 in an empty slot
   uint16_t offset;  // in adif_record
-  uint16_t room;    // the longest value the field holds before its 0
+  uint16_t plain;   // the longest value store_plain_value stores in it
   int8_t field;     // in FIELDS; -1 in an empty slot
 };
 
@@ -415,7 +415,7 @@ constexpr field_table make_field_table() {
                          name.length,
                          1U << i,
                          static_cast<uint16_t>(FIELDS[i].offset),
-                         static_cast<uint16_t>(FIELDS[i].capacity - 1),
+                         static_cast<uint16_t>(std::min<size_t>(FIELDS[i].capacity - 1, 8)),
                          static_cast<int8_t>(i)};
   }
   return table;
@@ -580,24 +580,21 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
   return tag_kind::field;
 }
 
-// Stores a value of at most eight bytes that needs nothing done to it (no byte below the space
-// or above ASCII, no blank at either end), all at once with its ending 0, at text, which has
-// room for room bytes and the 0; false for any other, which store_field takes. Eight bytes from
-// value are in the buffer.
-bool store_plain_value(char* text, size_t room, const unsigned char* value, size_t length) {
+// Stores a value of at most most bytes (at most eight, and as many as the field holds before its
+// 0) that needs nothing done to it, all at once with its ending 0; false for any other, which
+// store_field takes. Plain is ASCII without a blank or a control byte: a value with a blank
+// inside would need nothing done either, but it is rare, and telling it from one with a blank at
+// an end would cost each value. Eight bytes from value are in the buffer.
+bool store_plain_value(char* text, size_t most, const unsigned char* value, size_t length) {
   static_assert(ADIF_NUMBER_CAPACITY >= 8, "each field has room for a word");
   uint64_t kept = NAME_MASKS[length < 8 ? length : 8].low;  // the value's bytes of the word
   uint64_t word = load_word(value) & kept;
-  uint64_t filled = word | (~kept & (' ' * ONES));  // the bytes past the value as spaces
-  // A value of no bytes looks at the byte after it, and so may be left to store_field, which
-  // stores it just as well.
-  bool blank_end = value[0] == ' ' || value[length - (length > 0 ? 1 : 0)] == ' ';
-  bool plain = length <= 8 && length <= room && ((bytes_below(filled, ' ') | word) & HIGHS) == 0;
-  if (!plain || blank_end) {
+  uint64_t filled = word | (~kept & ('!' * ONES));  // the bytes past the value as plain ones
+  if (length > most || ((bytes_below(filled, '!') | word) & HIGHS) != 0) {
     return false;
   }
   memcpy(text, &word, sizeof word);
-  text[length] = 0;  // the value's first byte past the word: length <= room
+  text[length] = 0;  // the value's first byte past the word: length <= most
   return true;
 }
 
@@ -649,24 +646,35 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     if (*name_end != ':') {
       break;  // '<', a name too long, or an '8' in it
     }
-    // One or two digits, as nearly every length is.
+    // One or two digits, as nearly every length is, most often right before the '>'.
     const unsigned char* q = name_end + 1;
     unsigned first = q[0] - '0';
     unsigned second = q[1] - '0';
-    bool two = second < 10;
-    if (first >= 10 || (two && static_cast<unsigned>(q[2] - '0') < 10)) {
+    if (first >= 10) {
       break;
     }
-    size_t length = two ? first * 10 + second : first;
-    q += two ? 2 : 1;
-    if (*q == ':') {
-      const unsigned char* tag_end = p + LOOKAHEAD;
-      while (q < tag_end && *q != '<' && *q != '>') {
-        q++;
+    size_t length = first;
+    if (q[1] == '>') {
+      q++;
+    } else if (second < 10 && q[2] == '>') {
+      length = first * 10 + second;
+      q += 2;
+    } else {
+      bool two = second < 10;
+      if (two && static_cast<unsigned>(q[2] - '0') < 10) {
+        break;
       }
-    }
-    if (q >= p + LOOKAHEAD || *q != '>') {
-      break;
+      length = two ? first * 10 + second : first;
+      q += two ? 2 : 1;
+      if (*q == ':') {  // a type indicator
+        const unsigned char* tag_end = p + LOOKAHEAD;
+        while (q < tag_end && *q != '<' && *q != '>') {
+          q++;
+        }
+      }
+      if (q >= p + LOOKAHEAD || *q != '>') {
+        break;
+      }
     }
     const field_slot* slot = slot_of_field(name);
     uint32_t bit = slot != nullptr ? slot->bit : 0;
@@ -678,8 +686,8 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
       break;  // it may count characters, not bytes
     }
     char* text = slot != nullptr ? reinterpret_cast<char*>(&record) + slot->offset : unused;
-    size_t room = slot != nullptr ? slot->room : sizeof unused - 1;
-    if (store_plain_value(text, room, value, length)) {
+    size_t most = slot != nullptr ? slot->plain : 8;
+    if (store_plain_value(text, most, value, length)) {
       present |= bit;
     } else if (slot != nullptr) {
       record.present = present;
