@@ -102,8 +102,8 @@ TEST(AdifReader, FollowsTheAdiRules) {
   expect_cases(cases);
 }
 
-// Names are looked up without the case of their letters, and only of their letters: a byte
-// that differs from one of the name's others by the case bit alone makes another name.
+// Names are looked up without the case of their letters, and only of those: a byte that is no
+// letter and differs from the name's by the case bit alone ('\x7F' for '_') makes another name.
 TEST(AdifReader, TellsNamesApartByEveryByteButTheirLettersCase) {
   const adi_case cases[] = {
       {"letters of both cases", "<cAlL:5>OH1CA<Qso_Date:8>20240101<bAND:3>20m<EOR>",
@@ -112,9 +112,9 @@ TEST(AdifReader, TellsNamesApartByEveryByteButTheirLettersCase) {
        "<CALL:5>OH1CA<QSO\x7F"
        "DATE:8>20240101<EOR>",
        "OH1CA|", 0},
-      {"a '8' ends no name", "<CALL:5>OH1CA<STATE8:3>206<QSO_DATE8:8>20240101<APP_8:1>x<EOR>",
+      {"an '8' ends no name", "<CALL:5>OH1CA<STATE8:3>206<QSO_DATE8:8>20240101<APP_8:1>x<EOR>",
        "OH1CA|", 0},
-      {"a name of one of the field's bytes more or less",
+      {"a name one byte longer or shorter than a field's",
        "<CALLS:5>OH1CA<CAL:5>OH1CB<CALL" + std::string(1, '\0') +
            ":5>OH1CC<STATION_CALLSIG:5>OH1CD<STATE:3>206<EOR>",
        "206|", 0},
