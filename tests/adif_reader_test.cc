@@ -70,6 +70,7 @@ TEST(AdifReader, FollowsTheAdiRules) {
       {"data may hold '<'", "<QTH:3>a<b<CALL:6>OH2ABC<EOR>", "OH2ABC a<b|", 0},
       {"a field of length 0 is empty", "<STATE:0><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
       {"spaces around a value", "<STATE:5> 206 <CALL:6>OH2ABC<EOR>", "OH2ABC 206|", 0},
+      {"a blank inside a value is kept", "<QTH:6>Pori 2<CALL:5>OH1CA<EOR>", "OH1CA Pori 2|", 0},
       {"an empty record is no contact", "<EOR><CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
       {"an <EOR> before any <EOH>: no header after all", " <CALL:6>OH2ABC<EOR>", "OH2ABC|", 0},
       {"a header never ended", "Only a header <ADIF_VER:5>3.1.6", "", 0},
@@ -97,6 +98,27 @@ TEST(AdifReader, FollowsTheAdiRules) {
       {"a tab is text", "<QTH:3>a\tb<CALL:5>OH1CA<EOR>", "OH1CA a\tb|", 0},
       {"a call with an escape is broken", "<CALL:5>OH\x1b[H<EOR><CALL:5>OH1CB<EOR>", "OH1CB|", 1},
       {"a date with a control byte is broken", "<CALL:5>OH1CA<QSO_DATE:8>2024\r\n0101<EOR>", "", 1},
+  };
+  expect_cases(cases);
+}
+
+// Names are looked up without the case of their letters, and only of those: a byte that is no
+// letter and differs from the name's by the case bit alone ('\x7F' for '_') makes another name.
+TEST(AdifReader, TellsNamesApartByEveryByteButTheirLettersCase) {
+  const adi_case cases[] = {
+      {"letters of both cases", "<cAlL:5>OH1CA<Qso_Date:8>20240101<bAND:3>20m<EOR>",
+       "OH1CA 20240101 20m|", 0},
+      {"'\x7F' is no '_'",
+       "<CALL:5>OH1CA<QSO\x7F"
+       "DATE:8>20240101<EOR>",
+       "OH1CA|", 0},
+      {"an '8' ends no name", "<CALL:5>OH1CA<STATE8:3>206<QSO_DATE8:8>20240101<APP_8:1>x<EOR>",
+       "OH1CA|", 0},
+      {"a name one byte longer or shorter than a field's",
+       "<CALLS:5>OH1CA<CAL:5>OH1CB<CALL" + std::string(1, '\0') +
+           ":5>OH1CC<STATION_CALLSIG:5>OH1CD<STATE:3>206<EOR>",
+       "206|", 0},
+      {"names beyond sixteen bytes", "<STATION_CALLSIGNS:6>OH2XYZ<CALL:5>OH1CA<EOR>", "OH1CA|", 0},
   };
   expect_cases(cases);
 }
@@ -178,6 +200,15 @@ TEST(AdifReader, ReadsARecordFarFromTheEndAsNearIt) {
       "<LOTW_QSL_RCVD:1>\xC3<QSL_RCVD:1>y<BAND:3>20m<BAND:3>40M<FREQ:0010>14.0740000<EOR>",
       "<CALL:6>OH2ABC<EOH><CALL:6>OH2ABD<:3>abc<EOR><CALL:0300>OH2ABE<EOR>" + repeat('x', 290) +
           "<EOR>",
+      "<cAlL:5>OH1CA<QSO\x7F"
+      "DATE:8>20240101<Qso_Date:8>20240102<STATE8:3>206<QSO_DATE8:8>20240101<EOR>",
+      "<CALLS:5>OH1CA<CAL:5>OH1CB<CALL" + std::string(1, '\0') +
+          ":5>OH1CC<STATION_CALLSIG:5>OH1CD<APP_8:1>x<EOR>",
+      "<STATION_CALLSIGNS:6>OH2XYZ<CALL:5>OH1CA<EOR>",
+      "<QSO_DATE:8>2024 101<TIME_ON:7>1234567<TIME_ON:7>123456 <MODE:8>SSB\x7F"
+      "CW <EOR>",
+      "<QTH:6> Pori <STATE:3>2 6<BAND:1> <MODE:2>C <FREQ:2> 7<EOR>",
+      "<QSO_DATE:08:D>20240101<CALL:10:S>OH2ABCDEFG<MODE:2:>CW<BAND:3:S:>20m<DXCC:1:N>1<EOR>",
   };
   for (const std::string& log : cases) {
     EXPECT_EQ(everything_read(log + trailing), everything_read(log)) << log;

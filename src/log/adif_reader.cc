@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "text/ascii.h"
 #include "text/cp437.h"
@@ -100,11 +101,15 @@ constexpr uint32_t KEY_FIELDS = (1U << CALL_FIELD) | (1U << DATE_FIELD);
 
 // Empties every field. Each is a text ended by its 0, so its first byte empties it: a record
 // is cleared once for each of many thousands, and all of it would be ten times as many bytes.
+// One store for each field at a place known when compiled, no loop through the table: the
+// caller's record may hold anything before the first, so the present mask cannot tell which.
+template <size_t... each>
+void clear_fields(char* bytes, std::index_sequence<each...>) {
+  ((bytes[FIELDS[each].offset] = 0), ...);
+}
+
 void clear_record(adif_record& record) {
-  auto* bytes = reinterpret_cast<char*>(&record);
-  for (const field& each : FIELDS) {
-    bytes[each.offset] = 0;
-  }
+  clear_fields(reinterpret_cast<char*>(&record), std::make_index_sequence<FIELD_COUNT>());
   record.present = 0;
   record.invalid_key = false;
 }
@@ -177,8 +182,17 @@ void skip_to_next_tag(adif_reader& reader) {
   }
 }
 
+// The bytes that begin a letter: ASCII's, or any beyond ASCII.
+constexpr byte_set LETTER_START = [] {
+  byte_set set{};
+  for (int byte = 0; byte < 256; byte++) {
+    set.table[byte] = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte >= 0x80;
+  }
+  return set;
+}();
+
 bool is_letter_start(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+  return c >= 0 && LETTER_START[static_cast<unsigned char>(c)];
 }
 
 bool is_value_end(int c) {
@@ -244,24 +258,20 @@ static_assert(std::endian::native == std::endian::little);
 constexpr uint64_t ONES = 0x0101010101010101ULL;
 constexpr uint64_t HIGHS = 0x80 * ONES;
 
-// A field's name as up to sixteen bytes, ASCII letters in upper case, packed into two words:
-// the names of a record's many fields are told apart by two comparisons each, most of them of
-// no use here.
+// A field's name as up to sixteen bytes, as the file has them, packed into two words: the names
+// of a record's many fields, most of them of no use here, are told apart by a few operations
+// on words each.
 struct packed_name {
   uint64_t low;
   uint64_t high;
   size_t length;
 };
 
-constexpr unsigned char upper_byte(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
 constexpr void add_byte(packed_name& name, unsigned char c) {
   if (name.length < 8) {
-    name.low |= static_cast<uint64_t>(upper_byte(c)) << (8 * name.length);
+    name.low |= static_cast<uint64_t>(c) << (8 * name.length);
   } else if (name.length < MAX_NAME_LENGTH) {
-    name.high |= static_cast<uint64_t>(upper_byte(c)) << (8 * (name.length - 8));
+    name.high |= static_cast<uint64_t>(c) << (8 * (name.length - 8));
   }
   name.length++;
 }
@@ -274,14 +284,10 @@ constexpr packed_name pack(const char* text) {
   return name;
 }
 
-// ASCII's lower-case letters of eight bytes in upper case, all at once; other bytes stay.
-uint64_t upper_bytes(uint64_t bytes) {
-  uint64_t seven_bits = bytes & (0x7F * ONES);
-  uint64_t from_a = seven_bits + (0x80 - 'a') * ONES;
-  uint64_t past_z = seven_bits + (0x80 - 'z' - 1) * ONES;
-  uint64_t lower = from_a & ~past_z & ~bytes & HIGHS;
-  return bytes - (lower >> 2);
-}
+// The bit that tells an ASCII letter's two cases apart, in every byte: without it a name is
+// looked up by one road whatever its case, and a byte that only looks like a letter without it
+// ('\x7F' for '_') is told by the comparison that keeps the bit wherever the name has no letter.
+constexpr uint64_t WITHOUT_CASE = ~(0x20 * ONES);
 
 // The high bit of each byte of word below limit (at most 0x80); a byte above one that is may
 // be marked too.
@@ -289,10 +295,11 @@ constexpr uint64_t bytes_below(uint64_t word, unsigned char limit) {
   return (word - limit * ONES) & ~word & HIGHS;
 }
 
-// The high bit of the first byte of word that ends a field's name, and maybe of later ones.
+// The high bit of the first byte of word that may end a field's name, and maybe of later ones:
+// '<', ':', '>' and '8' are the bytes that are '>' with bits 1 and 2 set, so that one test finds
+// them all. The byte found is looked at again: an '8' ends no name.
 constexpr uint64_t name_end_bytes(uint64_t word) {
-  return bytes_below(word ^ ('<' * ONES), 1) | bytes_below(word ^ (':' * ONES), 1) |
-         bytes_below(word ^ ('>' * ONES), 1);
+  return bytes_below((word | (0x06 * ONES)) ^ ('>' * ONES), 1);
 }
 
 uint64_t load_word(const unsigned char* bytes) {
@@ -307,29 +314,6 @@ const unsigned char* find_name_end(const unsigned char* p, const unsigned char* 
     p++;
   }
   return p;
-}
-
-// The name of length bytes at name, when sixteen bytes from it are there to be read.
-packed_name pack_name(const unsigned char* name, size_t length) {
-  packed_name packed{0, 0, length};
-  if (length > MAX_NAME_LENGTH) {
-    return packed;
-  }
-  uint64_t low = load_word(name);
-  uint64_t high = load_word(name + 8);
-  if (length < 8) {
-    low &= (uint64_t{1} << (8 * length)) - 1;
-    high = 0;
-  } else if (length < 16) {
-    high &= (uint64_t{1} << (8 * (length - 8))) - 1;
-  }
-  packed.low = upper_bytes(low);
-  packed.high = upper_bytes(high);
-  return packed;
-}
-
-constexpr bool same_name(const packed_name& a, const packed_name& b) {
-  return a.length == b.length && a.low == b.low && a.high == b.high;
 }
 
 // What of the sixteen bytes after a '<' a name of each length takes.
@@ -352,33 +336,87 @@ constexpr struct name_mask_table {
   constexpr const name_masks& operator[](size_t length) const { return lengths[length]; }
 } NAME_MASKS;
 
+// The name of length bytes at name, when sixteen bytes from it are there to be read.
+packed_name pack_name(const unsigned char* name, size_t length) {
+  if (length > MAX_NAME_LENGTH) {
+    return {0, 0, length};
+  }
+  const name_masks& masks = NAME_MASKS[length];
+  return {load_word(name) & masks.low, load_word(name + 8) & masks.high, length};
+}
+
+// Whether name is the word given in upper-case letters, in any case.
+constexpr bool is_word(const packed_name& name, const packed_name& word) {
+  return name.length == word.length && (name.low & WITHOUT_CASE) == word.low &&
+         (name.high & WITHOUT_CASE) == word.high;
+}
+
 constexpr int FIELD_SLOTS = 64;
 
 // A multiplier under which each name of FIELDS falls in a slot of its own (make_field_table
-// holds it to that), so that a name is looked up by one comparison.
-constexpr size_t slot_of(const packed_name& name) {
-  uint64_t mixed = (name.low ^ (name.high * 3) ^ name.length) * 0x9E3779B97F4A7C73ULL;
+// holds it to that), so that a name is looked up by one comparison. The length is left out:
+// the names' bytes tell them apart, and the comparison tells a name from one with NULs added.
+constexpr size_t slot_of(uint64_t low, uint64_t high) {
+  uint64_t mixed = (low ^ high) * 0xED2F89D94A2F20ABULL;
   return static_cast<size_t>(mixed >> 58);
 }
 
+// A field of FIELDS in the slot of its name: the name, what of its bits a name read must have
+// as they are (all but the case of its letters), and where the value goes.
+struct alignas(64) field_slot {  // a slot's place in the table is its number shifted
+  uint64_t low;
+  uint64_t high;
+  uint64_t low_kept;
+  uint64_t high_kept;
+  size_t length;
+  uint32_t bit;     // in adif_record::present; 0 in an empty slot
+  uint16_t offset;  // in adif_record
+  uint16_t plain;   // the longest value store_plain_value stores in it
+  int8_t field;     // in FIELDS; -1 in an empty slot
+};
+
+constexpr uint64_t kept_bits(uint64_t word) {
+  uint64_t kept = ~uint64_t{0};
+  for (int i = 0; i < 8; i++) {
+    auto byte = static_cast<unsigned char>(word >> (8 * i));
+    if (byte >= 'A' && byte <= 'Z') {
+      kept &= ~(uint64_t{0x20} << (8 * i));
+    }
+  }
+  return kept;
+}
+
 struct field_table {
-  packed_name names[FIELD_SLOTS];
-  int8_t fields[FIELD_SLOTS];
+  field_slot slots[FIELD_SLOTS];
   bool each_alone;
 };
 
 constexpr field_table make_field_table() {
   field_table table{};
   table.each_alone = true;
-  for (int8_t& field : table.fields) {
-    field = -1;
+  for (field_slot& slot : table.slots) {
+    slot.length = SIZE_MAX;  // no name's
+    slot.field = -1;
   }
   for (int i = 0; i < FIELD_COUNT; i++) {
     packed_name name = pack(FIELDS[i].name);
-    size_t slot = slot_of(name);
-    table.each_alone = table.each_alone && table.fields[slot] < 0;
-    table.names[slot] = name;
-    table.fields[slot] = static_cast<int8_t>(i);
+    uint64_t low_kept = kept_bits(name.low);
+    uint64_t high_kept = kept_bits(name.high);
+    // A name is looked for in the slot of its bytes without case, which is the slot of the
+    // name in FIELDS only while that has no lower-case letter.
+    table.each_alone = table.each_alone && (name.low & low_kept) == name.low &&
+                       (name.high & high_kept) == name.high;
+    size_t slot = slot_of(name.low & WITHOUT_CASE, name.high & WITHOUT_CASE);
+    table.each_alone = table.each_alone && table.slots[slot].field < 0;
+    table.slots[slot] = {name.low,
+                         name.high,
+                         low_kept,
+                         high_kept,
+                         name.length,
+                         1U << i,
+                         static_cast<uint16_t>(FIELDS[i].offset),
+                         static_cast<uint16_t>(std::min<size_t>(FIELDS[i].capacity - 1, 8)),
+                         static_cast<int8_t>(i)};
   }
   return table;
 }
@@ -388,11 +426,20 @@ static_assert(FIELD_TABLE.each_alone, "a field's name shares its slot: change th
 constexpr packed_name END_OF_RECORD = pack("EOR");
 constexpr packed_name END_OF_HEADER = pack("EOH");
 
-// The field's place in FIELDS, or -1 for a field of no use here.
+// The slot of the field of name in FIELD_TABLE, or null for a field of no use here.
 // Inline: a packed name passed through memory costs more than the lookup.
-inline __attribute__((always_inline)) int field_of(const packed_name& name) {
-  size_t slot = slot_of(name);
-  return same_name(FIELD_TABLE.names[slot], name) ? FIELD_TABLE.fields[slot] : -1;
+inline __attribute__((always_inline)) const field_slot* slot_of_field(const packed_name& name) {
+  const field_slot& slot =
+      FIELD_TABLE.slots[slot_of(name.low & WITHOUT_CASE, name.high & WITHOUT_CASE)];
+  bool same = name.length == slot.length && (name.low & slot.low_kept) == slot.low &&
+              (name.high & slot.high_kept) == slot.high;
+  return same ? &slot : nullptr;
+}
+
+// The field's place in FIELDS, or -1 for a field of no use here.
+inline int field_of(const packed_name& name) {
+  const field_slot* slot = slot_of_field(name);
+  return slot != nullptr ? slot->field : -1;
 }
 
 void store_field(adif_record& record, int which, const char* value, size_t length) {
@@ -462,10 +509,10 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
   }
   if (*p == '>') {
     reader.begin += static_cast<size_t>(p + 1 - start);
-    if (same_name(name, END_OF_RECORD)) {
+    if (is_word(name, END_OF_RECORD)) {
       return tag_kind::end_of_record;
     }
-    return same_name(name, END_OF_HEADER) ? tag_kind::end_of_header : tag_kind::ignored;
+    return is_word(name, END_OF_HEADER) ? tag_kind::end_of_header : tag_kind::ignored;
   }
   p++;
   int length = 0;
@@ -533,30 +580,21 @@ tag_kind read_tag(adif_reader& reader, adif_record& record, uint32_t once_only) 
   return tag_kind::field;
 }
 
-// Stores a value of at most eight bytes that needs nothing done to it (no byte below the space
-// or above ASCII, no blank at either end), all at once with its ending 0; false for any other,
-// which store_field takes. Eight bytes from value are in the buffer.
-bool store_plain_value(adif_record& record, int which, const unsigned char* value, size_t length) {
-  const field& target = FIELDS[which];
+// Stores a value of at most most bytes (at most eight, and as many as the field holds before its
+// 0) that needs nothing done to it, all at once with its ending 0; false for any other, which
+// store_field takes. Plain is ASCII without a blank or a control byte: a value with a blank
+// inside would need nothing done either, but it is rare, and telling it from one with a blank at
+// an end would cost each value. Eight bytes from value are in the buffer.
+bool store_plain_value(char* text, size_t most, const unsigned char* value, size_t length) {
   static_assert(ADIF_NUMBER_CAPACITY >= 8, "each field has room for a word");
-  if (length > 8 || length >= target.capacity) {
-    return false;
-  }
-  uint64_t kept = first_bytes(length);
+  uint64_t kept = NAME_MASKS[length < 8 ? length : 8].low;  // the value's bytes of the word
   uint64_t word = load_word(value) & kept;
-  uint64_t filled = word | (~kept & (' ' * ONES));  // the bytes past the value as spaces
-  if (((bytes_below(filled, ' ') | word) & HIGHS) != 0) {
+  uint64_t filled = word | (~kept & ('!' * ONES));  // the bytes past the value as plain ones
+  if (length > most || ((bytes_below(filled, '!') | word) & HIGHS) != 0) {
     return false;
   }
-  if (length > 0 && (value[0] == ' ' || value[length - 1] == ' ')) {
-    return false;
-  }
-  char* text = reinterpret_cast<char*>(&record) + target.offset;
   memcpy(text, &word, sizeof word);
-  if (length == 8) {
-    text[8] = 0;  // the field has room for it: length < capacity
-  }
-  record.present |= 1U << which;
+  text[length] = 0;  // the value's first byte past the word: length <= most
   return true;
 }
 
@@ -572,6 +610,12 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     return tag_kind::ignored;
   }
   const unsigned char* last_start = reader.buffer + reader.end - WINDOW;
+  // Where a value of no use here goes, so that it takes the same road as one that is used: a
+  // branch on which fields a record gives would go wrong on many of them.
+  char unused[16];
+  // The record's fields so far, held here: the stores of values might change it for all the
+  // compiler knows, and it would read it back after each.
+  uint32_t present = record.present;
   for (;;) {
     while (p <= last_start && *p != '<') {
       p++;
@@ -584,60 +628,78 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     const unsigned char* name_start = p + 1;
     uint64_t low = load_word(name_start);
     uint64_t high = load_word(name_start + 8);
-    unsigned in_low = static_cast<unsigned>(std::countr_zero(name_end_bytes(low))) / 8;
-    unsigned in_high = static_cast<unsigned>(std::countr_zero(name_end_bytes(high))) / 8;
-    unsigned name_length = in_low + (in_low == 8 ? in_high : 0);
-    const unsigned char* name_end = name_start + name_length;
-    if (name_length == MAX_NAME_LENGTH && !ENDS_NAME[*name_end]) {
-      break;
+    unsigned name_length = static_cast<unsigned>(std::countr_zero(name_end_bytes(low))) / 8;
+    if (name_length == 8) {  // most names are shorter
+      name_length += static_cast<unsigned>(std::countr_zero(name_end_bytes(high))) / 8;
     }
+    const unsigned char* name_end = name_start + name_length;
     const name_masks& masks = NAME_MASKS[name_length];
-    packed_name name{upper_bytes(low & masks.low), upper_bytes(high & masks.high), name_length};
+    packed_name name{low & masks.low, high & masks.high, name_length};
     if (*name_end == '>') {
-      if (same_name(name, END_OF_RECORD)) {
+      if (is_word(name, END_OF_RECORD)) {
         reader.begin = static_cast<size_t>(name_end + 1 - reader.buffer);
+        record.present = present;
         return tag_kind::end_of_record;
       }
       break;
     }
     if (*name_end != ':') {
-      break;
+      break;  // '<', a name too long, or an '8' in it
     }
-    // One or two digits, as nearly every length is.
+    // One or two digits, as nearly every length is, most often right before the '>'.
     const unsigned char* q = name_end + 1;
     unsigned first = q[0] - '0';
     unsigned second = q[1] - '0';
-    bool two = second < 10;
-    if (first >= 10 || (two && static_cast<unsigned>(q[2] - '0') < 10)) {
+    if (first >= 10) {
       break;
     }
-    size_t length = two ? first * 10 + second : first;
-    q += two ? 2 : 1;
-    if (*q == ':') {
-      const unsigned char* tag_end = p + LOOKAHEAD;
-      while (q < tag_end && *q != '<' && *q != '>') {
-        q++;
+    size_t length = first;
+    if (q[1] == '>') {
+      q++;
+    } else if (second < 10 && q[2] == '>') {
+      length = first * 10 + second;
+      q += 2;
+    } else {
+      bool two = second < 10;
+      if (two && static_cast<unsigned>(q[2] - '0') < 10) {
+        break;
+      }
+      length = two ? first * 10 + second : first;
+      q += two ? 2 : 1;
+      if (*q == ':') {  // a type indicator
+        const unsigned char* tag_end = p + LOOKAHEAD;
+        while (q < tag_end && *q != '<' && *q != '>') {
+          q++;
+        }
+      }
+      if (q >= p + LOOKAHEAD || *q != '>') {
+        break;
       }
     }
-    if (q >= p + LOOKAHEAD || *q != '>') {
-      break;
-    }
-    int which = field_of(name);
-    if (which >= 0 && (record.present & (1U << which) & KEY_FIELDS) != 0) {
+    const field_slot* slot = slot_of_field(name);
+    uint32_t bit = slot != nullptr ? slot->bit : 0;
+    if ((present & bit & KEY_FIELDS) != 0) {
       break;
     }
     const unsigned char* value = q + 1;
-    if (length > 0 && is_letter_start(value[length])) {
+    if (length > 0 && LETTER_START[value[length]]) {
       break;  // it may count characters, not bytes
     }
-    if (which >= 0 && !store_plain_value(record, which, value, length)) {
-      store_field(record, which, reinterpret_cast<const char*>(value),
+    char* text = slot != nullptr ? reinterpret_cast<char*>(&record) + slot->offset : unused;
+    size_t most = slot != nullptr ? slot->plain : 8;
+    if (store_plain_value(text, most, value, length)) {
+      present |= bit;
+    } else if (slot != nullptr) {
+      record.present = present;
+      store_field(record, slot->field, reinterpret_cast<const char*>(value),
                   length < VALUE_CAPACITY ? length : VALUE_CAPACITY);
+      present = record.present;
     }
     fields_read = true;
     p = value + length;
   }
   reader.begin = static_cast<size_t>(p - reader.buffer);
+  record.present = present;
   return tag_kind::ignored;
 }
 
