@@ -360,6 +360,16 @@ void show_contact(console& con, const log_book& book, const unplaced_contact& co
            qth, grid[0] != 0 ? " lokaattori " : "", grid);
   make_showable(text);
   con.print("%s\r\n", text);
+  // Who was at the other end and where, as the log has it, on a line of its own.
+  const char* name = text_of(book, contact.name);
+  const char* address = text_of(book, contact.address);
+  if (name[0] != 0 || address[0] != 0) {
+    snprintf(text, sizeof text, "    %s%s%s%s%s", name[0] != 0 ? "nimi " : "", name,
+             name[0] != 0 && address[0] != 0 ? ", " : "", address[0] != 0 ? "osoite " : "",
+             address);
+    make_showable(text);
+    con.print("%s\r\n", text);
+  }
 }
 
 enum class answer_kind { number, skip, one_by_one, quit, accept_all, undo, list };
@@ -525,22 +535,26 @@ bool take_others_changes(console& con, program_data& data) {
   return true;
 }
 
-// Writes the marks into MERKITYT.ADI: never over a file that could not be read, nor over a
-// change that another program made since.
-void save_marks(console& con, program_data& data) {
+// Whether the marks may be written into MERKITYT.ADI: never over a file that could not be
+// read, nor over a change that another program made since.
+bool ready_to_write(console& con, program_data& data) {
   if (!take_others_changes(con, data)) {
-    return;
+    return false;
   }
   const char* refusal = refusal_to_write(data.marks);
   if (refusal != nullptr) {
     message_and_wait(con, refusal);
-    return;
+    return false;
   }
-  std::string text = marks_file_text(data.marks, KUNNAT_VERSION, std::time(nullptr));
-  switch (con.save_file(MARKS_FILE, text.data(), text.size())) {
+  return true;
+}
+
+// Tells what a write of MERKITYT.ADI gave; true when the file holds what was written.
+bool written(console& con, program_data& data, save_result result) {
+  switch (result) {
     case save_result::saved:
       data.marks_stamp = con.stamp_of_data_file(MARKS_FILE);
-      break;
+      return true;
     case save_result::not_a_regular_file:
       message_and_wait(con,
                        "MERKITYT.ADI ei ole tavallinen tiedosto: en kirjoita sen p\x84\x84lle!");
@@ -548,6 +562,39 @@ void save_marks(console& con, program_data& data) {
     case save_result::failed:
       message_and_wait(con, "Tiedoston MERKITYT.ADI kirjoittaminen ei onnistunut!");
       break;
+  }
+  return false;
+}
+
+// Writes the file whole through the safe replace, the set then being what it holds.
+void write_whole(console& con, program_data& data) {
+  mark_set next = marks_as_written(data.marks, KUNNAT_VERSION, std::time(nullptr));
+  if (written(con, data, con.save_file(MARKS_FILE, next.bytes.data(), next.bytes.size()))) {
+    data.marks = std::move(next);
+  }
+}
+
+// Writes MERKITYT.ADI whole: after a mark was changed or removed.
+void save_marks(console& con, program_data& data) {
+  if (ready_to_write(con, data)) {
+    write_whole(con, data);
+  }
+}
+
+// Keeps the marks given anew in MERKITYT.ADI at once: added at its end and synced, in a time
+// that does not grow with the answers before; written whole where there is no file to add
+// to yet, or it ends in a record cut short.
+void save_answer(console& con, program_data& data) {
+  if (!ready_to_write(con, data)) {
+    return;
+  }
+  if (!can_append(data.marks)) {
+    write_whole(con, data);
+    return;
+  }
+  std::string text = marks_to_append(data.marks);
+  if (!text.empty() && written(con, data, con.append_file(MARKS_FILE, text.data(), text.size()))) {
+    take_appended(data.marks, text);
   }
 }
 
@@ -564,7 +611,7 @@ bool keep_marks(console& con, program_data& data, const std::vector<contact_mark
   for (const contact_mark& mark : added) {
     add_mark(data.marks, mark);
   }
-  save_marks(con, data);
+  save_answer(con, data);
   if (deferred != nullptr) {
     deferred->insert(deferred->end(), added.begin(), added.end());
   } else {
@@ -1000,6 +1047,11 @@ void mark_form(console& con, program_data& data) {
   long at = 0;
   while (at >= 0 && static_cast<size_t>(at) < m.calls.size()) {
     at = mark_call(con, data, m, static_cast<size_t>(at));
+  }
+  // The answers went to the end of the file; a contact answered again leaves its old record
+  // there, which counts no longer and goes now.
+  if (has_superseded_records(data.marks)) {
+    save_marks(con, data);
   }
   if (at >= 0) {
     message_and_wait(con, "\r\nKaikki tunnukset k\x84yty l\x84pi.");

@@ -116,10 +116,16 @@ struct unplaced_contact {
   int32_t date;
   int16_t time;
   int8_t band;
+  // The seconds of its TIME_ON where the log gives them (HHMMSS), else -1: a mark writes the
+  // time as the log has it, for the logger to match it.
+  int8_t seconds;
   uint16_t flags;
   uint8_t file;
   uint8_t mode;
   uint32_t grid;  // its GRIDSQUARE, in the book's texts
+  // Its NAME and ADDRESS, in the book's texts: what else tells the user where it was made from.
+  uint32_t name;
+  uint32_t address;
   // The own municipality and district, as a log_contact has them, for when the user gives
   // the contact its municipality.
   int16_t own_slot;
@@ -278,6 +284,15 @@ int finish_threads_worth(const log_book& book, int processors);
 // gives it one, it is no copy of another and no confirmation of another log's contact.
 inline bool lacks_municipality(const unplaced_contact& contact) {
   return (contact.flags & (CONTACT_MATCHED | CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0;
+}
+
+// The seconds of an ADIF TIME_ON of six digits (HHMMSS), or -1 for any other.
+inline int8_t adif_time_seconds(const char* text) {
+  if (adif_time_value(text) == NO_TIME || strlen(text) != 6) {
+    return -1;
+  }
+  int seconds = (text[4] - '0') * 10 + (text[5] - '0');
+  return seconds < 60 ? static_cast<int8_t>(seconds) : -1;
 }
 
 // The order of contacts by call, date and band (the order of the contacts without
