@@ -405,6 +405,49 @@ TEST_F(Marks, TheFileIsAdiWithAHeaderAndARecordForEachContactInOrder) {
   EXPECT_EQ(data.book.unknown_marks, 0);
 }
 
+// A mark is for the logger to match to its contact: the fields as the log has them, TIME_ON
+// with its seconds where the log gives them, and STATE the number the user gave, or the one
+// the accepted proposal names (a former municipality's own).
+TEST_F(Marks, ARecordOfTheFileIsTheContactAsTheLogHasItWithTheNumberGiven) {
+  struct record_case {
+    std::string log;
+    const char* keys;
+    std::string written;
+  } cases[] = {
+      {"<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:6>164738<BAND:3>20m<MODE:2>CW", "206\r",
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:6>164738 <BAND:3>20m <MODE:2>CW "
+       "<DXCC:3>224 <STATE:3>206 <EOR>\r\n"},
+      {"<CALL:6>oh2abc<QSO_DATE:8>20240105<TIME_ON:4>1647<BAND:3>20M<MODE:3>ft8", "206\r",
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:4>1647 <BAND:3>20m <MODE:3>FT8 "
+       "<DXCC:3>224 <STATE:3>206 <EOR>\r\n"},
+      {"<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:6>164799<FREQ:7>144.300", "206\r",
+       // Seconds that are none: the minute the program counts.
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:4>1647 <BAND:2>2m <DXCC:3>224 "
+       "<STATE:3>206 <EOR>\r\n"},
+      {"<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:6>090500<BAND:3>40m", "125\r",
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:6>090500 <BAND:3>40m <DXCC:3>224 "
+       "<STATE:3>125 <EOR>\r\n"},
+      {"<CALL:6>OH2ABC<QSO_DATE:8>19440105<BAND:3>40m<QTH:15>Huopalahti KP20", "\r",
+       "<CALL:6>OH2ABC <QSO_DATE:8>19440105 <BAND:3>40m <DXCC:3>224 <STATE:3>125 "
+       "<EOR>\r\n"},
+      {"<CALL:6>OH0ABC<QSO_DATE:8>20240105<BAND:3>40m", "Geta\r",
+       "<CALL:6>OH0ABC <QSO_DATE:8>20240105 <BAND:3>40m <DXCC:1>5 <STATE:3>005 <EOR>\r\n"},
+  };
+  for (const record_case& c : cases) {
+    con.saved.clear();
+    con.data_files.erase("MERKITYT.ADI");
+    load({record(c.log)});
+    con.type(c.keys);
+    con.pause();
+    con.type(" ");
+    mark_form(con, data);
+    const std::string& saved = con.saved["MERKITYT.ADI"];
+    size_t body = saved.find("<EOH>\r\n");
+    ASSERT_NE(body, std::string::npos) << c.log;
+    EXPECT_EQ(saved.substr(body + 7), c.written) << c.log;
+  }
+}
+
 TEST_F(Marks, AFileThatCouldNotBeReadWholeIsNeverWrittenOver) {
   for (save_result answer : {save_result::saved, save_result::not_a_regular_file}) {
     con.saved.clear();

@@ -273,10 +273,12 @@ bool propose_from_qth(const program_data& data, const char* qth, proposal& found
         name += w == first ? "" : " ";
         name.append(qth + words[w].begin, words[w].end - words[w].begin);
       }
-      int slot = current_slot_of_name(data.registry, name.c_str());
-      if (slot >= 0) {
+      // A former municipality's name proposes its own number, as the card gives it; it counts
+      // as the one it went into all the same.
+      int entry = entry_of_name(data.registry, name.c_str());
+      if (entry >= 0 && current_slot_of_entry(data.registry, entry) >= 0) {
         found.source = proposal_source::qth;
-        found.number = data.registry.municipalities[slot].number;
+        found.number = data.registry.municipalities[entry].number;
         copy_bounded(found.qth, sizeof found.qth, qth);
         return true;
       }
