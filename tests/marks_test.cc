@@ -324,9 +324,10 @@ TEST_F(Marks, TheFileGivesItsNumbersToTheSameContactsWithoutMunicipality) {
 TEST_F(Marks, TheReportCountsWhatTheFileGivesAndWhatItCannot) {
   const std::string file = record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
                            record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
-                           record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>777");
+                           record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>777") +
+                           record("<CALL:5>OH8YY<QSO_DATE:8>20231224<STATE:3>341");
   load({record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<QSL_RCVD:1>Y")}, &file);
-  EXPECT_EQ(con.take_screen(), "Luin 2 merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n");
+  EXPECT_EQ(con.take_screen(), "Luin 3 merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n");
   certificate_set set = certificates_of("Todiste OHCA\r\n", data.registry);
   std::string report = written_by(
       [&](FILE* out) { print_progress_report(out, data.book, data.registry, set, data.progress); });
@@ -334,9 +335,12 @@ TEST_F(Marks, TheReportCountsWhatTheFileGivesAndWhatItCannot) {
             std::string::npos)
       << report;
   EXPECT_EQ(report.find("ilman kuntaa"), std::string::npos);
-  EXPECT_NE(report.find("Merkint\x94j\x84, joita lokit eiv\x84t tunne 1\r\n"
+  // Named, as the report's other problems are, to be found in the logger.
+  EXPECT_NE(report.find("Merkint\x94j\x84, joita lokit eiv\x84t tunne 2\r\n"
+                        "     OH8YY 24.12.2023 ?       OH9ZZZ 5.1.2024 20m    \r\n"
                         "Rikkin\x84isi\x84 tietueita tiedostossa MERKITYT.ADI 1\r\n"),
-            std::string::npos);
+            std::string::npos)
+      << report;
   EXPECT_NE(report.find("Kuitattu"), std::string::npos);
   EXPECT_EQ(shown_progress(data.progress).confirmed[DISTRICT_TOTAL], 1);
 }

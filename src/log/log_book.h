@@ -143,6 +143,13 @@ struct named_problem {
   uint8_t file;
 };
 
+// A mark of MERKITYT.ADI that no contact of the logs is, as the report names it.
+struct unknown_mark {
+  char call[LOG_CALL_CAPACITY];
+  int32_t date;  // or 0
+  int8_t band;   // or BAND_UNKNOWN
+};
+
 // How often the logs name a call as the own station's (STATION_CALLSIGN, else OPERATOR).
 struct station_call {
   char call[LOG_CALL_CAPACITY];
@@ -213,6 +220,7 @@ struct log_book {
   register_lookup lookup;
   // What MERKITYT.ADI gives that no contact of the logs is, and its broken records.
   int unknown_marks;
+  std::vector<unknown_mark> unknown_mark_list;  // the first MAX_NAMED_PROBLEMS of them
   int broken_marks;
   // The book as the logs alone left it, taken before the first mark is applied, so that the
   // marks can be applied again from it once one is taken back or changed.

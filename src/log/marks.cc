@@ -398,11 +398,14 @@ std::vector<const contact_mark*> place_marks(log_book& book, const municipality_
   return unmatched;
 }
 
-// How many of the marks no contact with a municipality is either: one pass through the
-// contacts, made only where a mark is no contact without one, which the file seldom holds.
-int count_unknown(const log_book& book, std::vector<const contact_mark*> marks) {
+// Counts in the book the marks that no contact with a municipality is either, and names the
+// first of them: one pass through the contacts, made only where a mark is no contact without
+// one, which the file seldom holds.
+void count_unknown(log_book& book, std::vector<const contact_mark*> marks) {
+  book.unknown_marks = 0;
+  book.unknown_mark_list.clear();
   if (marks.empty()) {
-    return 0;
+    return;
   }
   auto by_call_and_date = [](const contact_mark* a, const contact_mark* b) {
     int by_call = strcmp(a->call, b->call);
@@ -425,13 +428,24 @@ int count_unknown(const log_book& book, std::vector<const contact_mark*> marks) 
       }
     }
   }
-  return static_cast<int>(std::count(found.begin(), found.end(), false));
+  for (size_t i = 0; i < marks.size(); i++) {
+    if (found[i]) {
+      continue;
+    }
+    book.unknown_marks++;
+    if (book.unknown_mark_list.size() < MAX_NAMED_PROBLEMS) {
+      unknown_mark& named = book.unknown_mark_list.emplace_back();
+      copy_bounded(named.call, sizeof named.call, marks[i]->call);
+      named.date = marks[i]->date;
+      named.band = marks[i]->band;
+    }
+  }
 }
 
 }  // namespace
 
 void apply_marks(log_book& book, const municipality_register& registry, const mark_set& marks) {
-  book.unknown_marks = count_unknown(book, place_marks(book, registry, marks.marks));
+  count_unknown(book, place_marks(book, registry, marks.marks));
 }
 
 void apply_given_marks(log_book& book, const municipality_register& registry,
