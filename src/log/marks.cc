@@ -23,13 +23,6 @@ bool is_printable_ascii(const char* text) {
   return true;
 }
 
-void copy_upper(char* target, size_t capacity, const char* source) {
-  copy_bounded(target, capacity, source);
-  for (char* c = target; *c != 0; c++) {
-    *c = ascii_upper(*c);
-  }
-}
-
 // The number of one to three ASCII digits, or -1.
 int state_number(const char* text) {
   size_t digits = 0;
@@ -37,13 +30,11 @@ int state_number(const char* text) {
   return digits > 0 && digits <= 3 && text[digits] == 0 ? value : -1;
 }
 
+// By call, date, time, band and mode.
 int compare_marks(const contact_mark& a, const contact_mark& b) {
-  int by_call = strcmp(a.call, b.call);
+  int by_call = compare_call_date_band(a.call, a.date, 0, b.call, b.date, 0);
   if (by_call != 0) {
     return by_call;
-  }
-  if (a.date != b.date) {
-    return a.date < b.date ? -1 : 1;
   }
   if (a.time != b.time) {
     return a.time < b.time ? -1 : 1;
@@ -61,14 +52,8 @@ bool mark_before(const contact_mark& a, const contact_mark& b) {
 // The order of the book's contacts without municipality: call, date, band.
 int compare_to_unplaced(const log_book& book, const unplaced_contact& contact,
                         const contact_mark& mark) {
-  int by_call = strcmp(text_of(book, contact.call), mark.call);
-  if (by_call != 0) {
-    return by_call;
-  }
-  if (contact.date != mark.date) {
-    return contact.date < mark.date ? -1 : 1;
-  }
-  return contact.band - mark.band;
+  return compare_call_date_band(text_of(book, contact.call), contact.date, contact.band, mark.call,
+                                mark.date, mark.band);
 }
 
 bool same_minute(int16_t a, int16_t b) {
@@ -281,8 +266,8 @@ int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
       marks.left_out++;
       continue;
     }
-    copy_upper(mark.call, sizeof mark.call, record.call);
-    copy_upper(mark.mode, sizeof mark.mode, record.mode);
+    copy_bounded_upper(mark.call, sizeof mark.call, record.call);
+    copy_bounded_upper(mark.mode, sizeof mark.mode, record.mode);
     mark.time = adif_time_value(record.time_on);
     mark.seconds = adif_time_seconds(record.time_on);
     mark.number = static_cast<int16_t>(number);
@@ -378,8 +363,8 @@ std::vector<const contact_mark*> place_marks(log_book& book, const municipality_
     const unplaced_contact& leader = book.unplaced[placements[i].unplaced];
     size_t next = i + 1;
     auto same_key = [&book, &leader](const unplaced_contact& other) {
-      return other.date == leader.date && other.band == leader.band &&
-             strcmp(text_of(book, other.call), text_of(book, leader.call)) == 0;
+      return compare_call_date_band(text_of(book, other.call), other.date, other.band,
+                                    text_of(book, leader.call), leader.date, leader.band) == 0;
     };
     while (next < placements.size() && same_key(book.unplaced[placements[next].unplaced])) {
       next++;
@@ -408,8 +393,7 @@ void count_unknown(log_book& book, std::vector<const contact_mark*> marks) {
     return;
   }
   auto by_call_and_date = [](const contact_mark* a, const contact_mark* b) {
-    int by_call = strcmp(a->call, b->call);
-    return by_call != 0 ? by_call < 0 : a->date < b->date;
+    return compare_call_date_band(a->call, a->date, 0, b->call, b->date, 0) < 0;
   };
   std::sort(marks.begin(), marks.end(), by_call_and_date);
   std::vector<bool> found(marks.size(), false);
@@ -417,8 +401,8 @@ void count_unknown(log_book& book, std::vector<const contact_mark*> marks) {
     const char* call = text_of(book, contact.call);
     auto first = std::lower_bound(marks.begin(), marks.end(), contact,
                                   [&call](const contact_mark* mark, const log_contact& wanted) {
-                                    int by_call = strcmp(mark->call, call);
-                                    return by_call != 0 ? by_call < 0 : mark->date < wanted.date;
+                                    return compare_call_date_band(mark->call, mark->date, 0, call,
+                                                                  wanted.date, 0) < 0;
                                   });
     for (auto it = first;
          it != marks.end() && (*it)->date == contact.date && strcmp((*it)->call, call) == 0; ++it) {
