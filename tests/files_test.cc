@@ -235,6 +235,33 @@ TEST_F(OutputFiles, OnlyRegularFilesAreReplacedTheRestIsWrittenOrRefused) {
   EXPECT_TRUE(fs::is_character_file("/dev/null")) << "not replaced by a file";
 }
 
+// An answer of M goes to the end of its file: only a regular file there is added to, never one
+// a link leads to, a FIFO (which would hang) or a device, and nothing is created.
+TEST_F(OutputFiles, OnlyARegularFileIsAppendedToNothingElseNorCreated) {
+  ASSERT_EQ(symlink("plain", path("link").c_str()), 0);
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  mkdir(path("directory").c_str(), 0700);
+  struct append_case {
+    std::string path;
+    save_result result;
+  } cases[] = {
+      {path("plain"), save_result::saved},
+      {path("link"), save_result::not_a_regular_file},
+      {path("fifo"), save_result::not_a_regular_file},
+      {path("directory"), save_result::not_a_regular_file},
+      {"/dev/null", save_result::not_a_regular_file},
+      {path("missing"), save_result::failed},
+  };
+  for (const append_case& c : cases) {
+    std::ofstream(path("plain")) << "old";
+    EXPECT_EQ(append_to_file(c.path.c_str(), "+new", 4), c.result) << c.path;
+    EXPECT_EQ(file_contents(path("plain")), c.result == save_result::saved ? "old+new" : "old")
+        << c.path;
+  }
+  EXPECT_TRUE(fs::is_symlink(path("link")));
+  EXPECT_EQ(entries_below(dir_), (std::vector<std::string>{"directory", "fifo", "link", "plain"}));
+}
+
 TEST_F(OutputFiles, ANameMeansTheEntryThatDiffersOnlyInCase) {
   struct case_case {
     const char* what;

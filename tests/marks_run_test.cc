@@ -148,8 +148,20 @@ TEST(MarksRun, ALinkOrAFifoOfThatNameIsNeverWrittenThrough) {
   }
 }
 
-TEST(MarksRun, ASignalDuringTheSaveLeavesTheOldFileWhole) {
-  sample_directory dir;
+// How many records (ended by <EOR>) the text holds.
+int records_in(const std::string& text) {
+  int count = 0;
+  for (size_t at = text.find("<EOR>"); at != std::string::npos; at = text.find("<EOR>", at + 1)) {
+    count++;
+  }
+  return count;
+}
+
+// An answer goes to the end of MERKITYT.ADI; the file is replaced whole where it cannot (here:
+// it ends in a record cut short). A signal in the middle of either leaves the file as it was,
+// or for the append the old file and the whole records before a cut one, which the next start
+// reads as the marks they are.
+TEST(MarksRun, ASignalDuringTheSaveLeavesTheOldFileWholeOrItsWholeRecords) {
   // A call of many contacts: its marks take many slowed writes.
   std::string log;
   for (int day = 1; day <= 28; day++) {
@@ -161,31 +173,81 @@ TEST(MarksRun, ASignalDuringTheSaveLeavesTheOldFileWhole) {
       log += record;
     }
   }
-  write_file(dir.path() + "/loki.adi", log);
-  const std::string old = "<CALL:6>OH9ZZZ<QSO_DATE:8>20200101<BAND:3>20m<STATE:3>206<EOR>\r\n";
-  write_file(dir.path() + "/MERKITYT.ADI", old);
-  program_run run(dir.path(), program_run::input::terminal, "C.UTF-8",
-                  {std::string("LD_PRELOAD=") + KUNNAT_SLOW_WRITES,
-                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
-                  {"loki.adi"});
-  ASSERT_TRUE(run.wait_for(PROMPT));
-  run.send("m");
-  ASSERT_TRUE(run.wait_for(QUESTION));
-  run.send("206\r");
-  bool writing = false;  // a part of the new file is written beside the old one
-  for (int i = 0; i < 500 && !writing; i++) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      writing = writing || (entry.path().filename().string()[0] == '.' &&
-                            std::filesystem::file_size(entry.path()) > 0);
+  const std::string whole = "<CALL:6>OH9ZZZ<QSO_DATE:8>20200101<BAND:3>20m<STATE:3>206<EOR>\r\n";
+  for (bool append : {false, true}) {
+    sample_directory dir;
+    write_file(dir.path() + "/loki.adi", log);
+    const std::string old = append ? whole : whole + "<CALL:6>OH9ZZZ<QSO_DA";
+    write_file(dir.path() + "/MERKITYT.ADI", old);
+    {
+      program_run run(dir.path(), program_run::input::terminal, "C.UTF-8",
+                      {std::string("LD_PRELOAD=") + KUNNAT_SLOW_WRITES,
+                       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+                      {"loki.adi"});
+      ASSERT_TRUE(run.wait_for(PROMPT));
+      run.send("m");
+      ASSERT_TRUE(run.wait_for(QUESTION));
+      run.send("206\r");
+      // A part of the new file is written beside the old one, or at its end.
+      bool writing = false;
+      for (int i = 0; i < 500 && !writing; i++) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+          writing = writing || (append ? entry.path().filename() == "MERKITYT.ADI" &&
+                                             std::filesystem::file_size(entry.path()) > old.size()
+                                       : entry.path().filename().string()[0] == '.' &&
+                                             std::filesystem::file_size(entry.path()) > 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_TRUE(writing) << append;
+      kill(run.pid(), SIGTERM);
+      EXPECT_EQ(run.wait_exit(), 128 + SIGTERM);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(writing);
-  kill(run.pid(), SIGTERM);
-  EXPECT_EQ(run.wait_exit(), 128 + SIGTERM);
-  EXPECT_EQ(dir.file("MERKITYT.ADI"), old);
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << "no temporary file left";
+    std::string after = dir.file("MERKITYT.ADI");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_NE(entry.path().filename().string()[0], '.') << "no temporary file left";
+    }
+    if (!append) {
+      EXPECT_EQ(after, old);
+      continue;
+    }
+    ASSERT_EQ(after.compare(0, old.size(), old), 0) << after;
+    int records = records_in(after);
+    ASSERT_LT(records, 1 + 84) << "cut in the middle";
+    ASSERT_NE(after.substr(after.size() - 7), "<EOR>\r\n") << "cut in a record";
+    // The next start reads the whole records, and the cut one is no broken record.
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    EXPECT_NE(run.output.find("Luin " + std::to_string(records) +
+                              " merkint\xC3\xA4\xC3\xA4 tiedostosta MERKITYT.ADI\r\n"),
+              std::string::npos)
+        << run.output;
+    std::string report = progress_report(run, dir, "W.TXT", 2);
+    EXPECT_EQ(report.find("MERKITYT.ADI"), std::string::npos) << report;
+    EXPECT_NE(report.find("kunta tiedossa " + std::to_string(records - 1) + "\n"),
+              std::string::npos)
+        << report;
+    // The next answer writes the file whole, without the cut record.
+    run.send("m");
+    ASSERT_TRUE(run.wait_for(QUESTION));
+    run.send("206\r");
+    ASSERT_TRUE(run.wait_for("Kaikki tunnukset k\xC3\xA4yty l\xC3\xA4pi.")) << run.output;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for(PROMPT, 3));
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+    std::string rewritten = dir.file("MERKITYT.ADI");
+    // A record for each call written, none cut: the cut record's contact is one of a day
+    // whose other contacts' marks cover it.
+    size_t calls = 0;
+    for (size_t at = rewritten.find("<CALL:"); at != std::string::npos;
+         at = rewritten.find("<CALL:", at + 1)) {
+      calls++;
+    }
+    EXPECT_GT(records_in(rewritten), records);
+    EXPECT_EQ(static_cast<size_t>(records_in(rewritten)), calls) << rewritten;
+    EXPECT_EQ(rewritten.compare(0, old.size(), old), 0);
+    EXPECT_EQ(rewritten.substr(rewritten.size() - 7), "<EOR>\r\n");
   }
 }
 

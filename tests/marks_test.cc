@@ -55,7 +55,8 @@ class Marks : public ::testing::Test {
     finish_log_book(data.book);
     data.logs_read = true;
     if (marks_file != nullptr) {
-      con.data_files["MERKITYT.ADI"] = *marks_file;
+      // The file as it is now, whatever the answers before left.
+      con.write_as_another_program("MERKITYT.ADI", *marks_file);
     }
     load_marks_file(con, data);
   }
@@ -147,8 +148,12 @@ TEST_F(Marks, TheScreenShowsTheCallsContactsAndCountsTheRest) {
   for (int day = 10; day < 24; day++) {
     log += record("<CALL:6>OH2ABC<QSO_DATE:8>202402" + std::to_string(day) + "<FREQ:6>14.070");
   }
-  log += record("<CALL:5>OH5XX<QSO_DATE:8>20240105<BAND:3>20m");
-  log += record("<CALL:5>OH5XX<QSO_DATE:8>20240106<BAND:3>20m");
+  // Who and where, as the log gives them (in UTF-8 here), help the user too.
+  log += record(
+      "<CALL:5>OH5XX<QSO_DATE:8>20240105<BAND:3>20m<NAME:5>Pekka"
+      "<ADDRESS:24>Kotikatu 1, H\xc3\xa4meenlinna");
+  log += record("<CALL:5>OH5XX<QSO_DATE:8>20240106<BAND:3>20m<NAME:5>Pekka");
+  log += record("<CALL:5>OH5XX<QSO_DATE:8>20240107<BAND:3>20m<ADDRESS:6>\x1b[2J .");
   log += record("<CALL:5>OH1XX<QSO_DATE:8>20240106<BAND:3>20m<LOTW_QSL_RCVD:1>Y");
   load({log});
   con.type("-\r-\r\x1b");
@@ -167,8 +172,14 @@ TEST_F(Marks, TheScreenShowsTheCallsContactsAndCountsTheRest) {
             0u)
       << screen;
   EXPECT_NE(screen.find("  20.2.2024 --:-- 20m ?\r\n  ja 3 muuta\r\n"), std::string::npos);
-  EXPECT_NE(screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 3/3\r\n\r\nOH5XX, 2 "),
-            std::string::npos);
+  EXPECT_NE(
+      screen.find("<clear>Merkitse yhteyksien kunnat: tunnus 3/3\r\n\r\n"
+                  "OH5XX, 3 yhteytt\x84 ilman kuntaa:\r\n"
+                  "  5.1.2024 --:-- 20m ?\r\n    nimi Pekka, osoite Kotikatu 1, H\x84meenlinna\r\n"
+                  "  6.1.2024 --:-- 20m ?\r\n    nimi Pekka\r\n"
+                  "  7.1.2024 --:-- 20m ?\r\n\r\n"),
+      std::string::npos)
+      << screen;
 }
 
 TEST_F(Marks, AnswersGiveTheCallsContactsANumberOrLeaveThem) {
@@ -285,10 +296,17 @@ TEST_F(Marks, TheFileGivesItsNumbersToTheSameContactsWithoutMunicipality) {
        "<ADIF_VER:5>3.1.6<EOH>" + record("<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
            record(mark + "<STATE:3>999") + record(mark + "<STATE:4>0206") +
            record("<CALL:6>OH2ABC<QSO_DATE:8>20241305<BAND:3>20m<STATE:3>206") +
-           record(mark + "<BAND:3>40m") + record(mark) + "<CALL:6>OH2ABC<QSO_DATE:8>2024",
+           record(mark + "<BAND:3>40m") + record(mark) + "<CALL:6>OH2ABC<QSO_DATE:8>2024<EOR>",
        {206},
        1,
        5},
+      // A record without its <EOR> at the end: an append cut short, no mark and not broken.
+      {"a record cut at the end",
+       record(contact),
+       "<EOH>" + record(mark) + "<CALL:6>OH2ABC<QSO_DATE:8>20240105<BA",
+       {206},
+       0,
+       0},
       {"not ADIF", record(contact), "kunnat\r\n\x1b[2J", {}, 0, 0},
   };
   for (const reading_case& c : cases) {
@@ -306,9 +324,10 @@ TEST_F(Marks, TheFileGivesItsNumbersToTheSameContactsWithoutMunicipality) {
 TEST_F(Marks, TheReportCountsWhatTheFileGivesAndWhatItCannot) {
   const std::string file = record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
                            record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>206") +
-                           record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>777");
+                           record("<CALL:6>OH9ZZZ<QSO_DATE:8>20240105<BAND:3>20m<STATE:3>777") +
+                           record("<CALL:5>OH8YY<QSO_DATE:8>20231224<STATE:3>341");
   load({record("<CALL:6>OH2ABC<QSO_DATE:8>20240105<BAND:3>20m<QSL_RCVD:1>Y")}, &file);
-  EXPECT_EQ(con.take_screen(), "Luin 2 merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n");
+  EXPECT_EQ(con.take_screen(), "Luin 3 merkint\x84\x84 tiedostosta MERKITYT.ADI\r\n");
   certificate_set set = certificates_of("Todiste OHCA\r\n", data.registry);
   std::string report = written_by(
       [&](FILE* out) { print_progress_report(out, data.book, data.registry, set, data.progress); });
@@ -316,9 +335,12 @@ TEST_F(Marks, TheReportCountsWhatTheFileGivesAndWhatItCannot) {
             std::string::npos)
       << report;
   EXPECT_EQ(report.find("ilman kuntaa"), std::string::npos);
-  EXPECT_NE(report.find("Merkint\x94j\x84, joita lokit eiv\x84t tunne 1\r\n"
+  // Named, as the report's other problems are, to be found in the logger.
+  EXPECT_NE(report.find("Merkint\x94j\x84, joita lokit eiv\x84t tunne 2\r\n"
+                        "     OH8YY 24.12.2023 ?       OH9ZZZ 5.1.2024 20m    \r\n"
                         "Rikkin\x84isi\x84 tietueita tiedostossa MERKITYT.ADI 1\r\n"),
-            std::string::npos);
+            std::string::npos)
+      << report;
   EXPECT_NE(report.find("Kuitattu"), std::string::npos);
   EXPECT_EQ(shown_progress(data.progress).confirmed[DISTRICT_TOTAL], 1);
 }
@@ -385,6 +407,49 @@ TEST_F(Marks, TheFileIsAdiWithAHeaderAndARecordForEachContactInOrder) {
   EXPECT_EQ(placed_numbers(), (std::vector<int>{5, 206, 206}));  // 125 counts as Helsinki
   EXPECT_EQ(data.book.broken_marks, 0);
   EXPECT_EQ(data.book.unknown_marks, 0);
+}
+
+// A mark is for the logger to match to its contact: the fields as the log has them, TIME_ON
+// with its seconds where the log gives them, and STATE the number the user gave, or the one
+// the accepted proposal names (a former municipality's own).
+TEST_F(Marks, ARecordOfTheFileIsTheContactAsTheLogHasItWithTheNumberGiven) {
+  struct record_case {
+    std::string log;
+    const char* keys;
+    std::string written;
+  } cases[] = {
+      {"<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:6>164738<BAND:3>20m<MODE:2>CW", "206\r",
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:6>164738 <BAND:3>20m <MODE:2>CW "
+       "<DXCC:3>224 <STATE:3>206 <EOR>\r\n"},
+      {"<CALL:6>oh2abc<QSO_DATE:8>20240105<TIME_ON:4>1647<BAND:3>20M<MODE:3>ft8", "206\r",
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:4>1647 <BAND:3>20m <MODE:3>FT8 "
+       "<DXCC:3>224 <STATE:3>206 <EOR>\r\n"},
+      {"<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:6>164799<FREQ:7>144.300", "206\r",
+       // Seconds that are none: the minute the program counts.
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:4>1647 <BAND:2>2m <DXCC:3>224 "
+       "<STATE:3>206 <EOR>\r\n"},
+      {"<CALL:6>OH2ABC<QSO_DATE:8>20240105<TIME_ON:6>090500<BAND:3>40m", "125\r",
+       "<CALL:6>OH2ABC <QSO_DATE:8>20240105 <TIME_ON:6>090500 <BAND:3>40m <DXCC:3>224 "
+       "<STATE:3>125 <EOR>\r\n"},
+      {"<CALL:6>OH2ABC<QSO_DATE:8>19440105<BAND:3>40m<QTH:15>Huopalahti KP20", "\r",
+       "<CALL:6>OH2ABC <QSO_DATE:8>19440105 <BAND:3>40m <DXCC:3>224 <STATE:3>125 "
+       "<EOR>\r\n"},
+      {"<CALL:6>OH0ABC<QSO_DATE:8>20240105<BAND:3>40m", "Geta\r",
+       "<CALL:6>OH0ABC <QSO_DATE:8>20240105 <BAND:3>40m <DXCC:1>5 <STATE:3>005 <EOR>\r\n"},
+  };
+  for (const record_case& c : cases) {
+    con.saved.clear();
+    con.data_files.erase("MERKITYT.ADI");
+    load({record(c.log)});
+    con.type(c.keys);
+    con.pause();
+    con.type(" ");
+    mark_form(con, data);
+    const std::string& saved = con.saved["MERKITYT.ADI"];
+    size_t body = saved.find("<EOH>\r\n");
+    ASSERT_NE(body, std::string::npos) << c.log;
+    EXPECT_EQ(saved.substr(body + 7), c.written) << c.log;
+  }
 }
 
 TEST_F(Marks, AFileThatCouldNotBeReadWholeIsNeverWrittenOver) {
@@ -479,6 +544,82 @@ TEST_F(Marks, EachRecordReadIsWrittenBackAsItWas) {
     con.type("206\r");
     mark_form(con, data);
     EXPECT_EQ(con.saved["MERKITYT.ADI"], c.file + c.separator + NEW_RECORD) << c.what;
+  }
+}
+
+// Each answer is kept at once, at the end of the file, in a time that does not grow with the
+// answers before; the file is written whole where there is none to add to, where it ends in a
+// record cut short (which is then left out), and when P takes an answer back.
+TEST_F(Marks, AnswersGoToTheEndOfTheFileWhichIsWrittenWholeOnlyWhereTheyCannot) {
+  const std::string log = record("<CALL:6>OH5NEW<QSO_DATE:8>20240105<BAND:3>20m<MODE:2>CW") +
+                          record("<CALL:5>OH6XX<QSO_DATE:8>20240106<TIME_ON:6>164738<BAND:3>40m");
+  const std::string kept = "<EOH>\r\n" + record("<CALL:5>OH0AB<QSO_DATE:8>20231231<STATE:3>005");
+  const std::string oh6 =
+      "<CALL:5>OH6XX <QSO_DATE:8>20240106 <TIME_ON:6>164738 <BAND:3>40m <DXCC:3>224 "
+      "<STATE:3>341 <EOR>\r\n";
+  const std::string header =
+      "Yhteyksien kunnat, merkitty ohjelmalla kunnat\r\n<ADIF_VER:5>3.1.6\r\n"
+      "<PROGRAMID:6>kunnat\r\n";
+  struct write_case {
+    const char* what;
+    const std::string* file;  // null: none
+    std::vector<std::string> keys;
+    std::vector<std::string> writes;
+    std::string saved;  // "new" for the header of a new file
+  } cases[] = {
+      {"two answers added",
+       &kept,
+       {"206\r", "341\r"},
+       {"append", "append"},
+       kept + NEW_RECORD + oh6},
+      {"the first makes the file",
+       nullptr,
+       {"206\r", "341\r"},
+       {"save", "append"},
+       "new" + NEW_RECORD + oh6},
+      {"the record cut at the end left out",
+       nullptr,
+       {"206\r", "341\r"},
+       {"save", "append"},
+       kept + NEW_RECORD + oh6},
+      {"P writes the file whole", &kept, {"206\r", "p\r", "\x1b"}, {"append", "save"}, kept},
+  };
+  const std::string cut = kept + "<CALL:5>OH0AB <QSO_DA";
+  cases[2].file = &cut;
+  for (const write_case& c : cases) {
+    con.saved.clear();
+    con.writes.clear();
+    con.data_files.erase("MERKITYT.ADI");
+    load({log}, c.file);
+    for (const std::string& keys : c.keys) {
+      con.type(keys);
+      con.pause();
+    }
+    con.type(" ");
+    mark_form(con, data);
+    std::vector<std::string> writes;
+    for (const std::string& write : c.writes) {
+      writes.push_back(write + " MERKITYT.ADI");
+    }
+    EXPECT_EQ(con.writes, writes) << c.what;
+    std::string saved = con.saved["MERKITYT.ADI"];
+    if (c.saved.compare(0, 3, "new") == 0) {
+      EXPECT_EQ(saved.compare(0, header.size(), header), 0) << c.what << saved;
+      size_t body = saved.find("<EOH>\r\n");
+      ASSERT_NE(body, std::string::npos) << c.what;
+      EXPECT_EQ(saved.substr(body + 7), c.saved.substr(3)) << c.what;
+    } else {
+      EXPECT_EQ(saved, c.saved) << c.what;
+    }
+    // What the program holds is what the file holds: read back, the same marks, none broken.
+    mark_set back;
+    FILE* in = stream_of(saved);
+    read_marks(back, data.registry, in, data.book.latest_date);
+    fclose(in);
+    EXPECT_EQ(back.marks.size(), data.marks.marks.size()) << c.what;
+    EXPECT_EQ(back.broken, 0) << c.what;
+    EXPECT_EQ(data.marks.bytes, saved) << c.what;
+    EXPECT_EQ(marks_file_text(data.marks, "1.0.0", NOW), saved) << c.what;
   }
 }
 

@@ -104,6 +104,24 @@ save_result memory_storage::save_file(const char* name, const char* bytes, size_
     saved[name] = std::string(bytes, length);
     written_[name] = saved[name];
     versions_[name]++;
+    writes.push_back(std::string("save ") + name);
+  }
+  return save_answer;
+}
+
+save_result memory_storage::append_file(const char* name, const char* bytes, size_t length) {
+  auto written = written_.find(name);
+  auto file = data_files.find(name);
+  if (written == written_.end() && file == data_files.end()) {
+    return save_result::failed;
+  }
+  if (save_answer == save_result::saved) {
+    std::string now = written != written_.end() ? written->second : file->second;
+    now.append(bytes, length);
+    saved[name] = now;
+    written_[name] = now;
+    versions_[name]++;
+    writes.push_back(std::string("append ") + name);
   }
   return save_answer;
 }

@@ -51,7 +51,12 @@ class memory_storage : public storage {
   // What a kept file would hold; save_answer is what the save gives.
   save_result save_file(const char* name, const char* bytes, size_t length) override;
   save_result check_save(const char*) override { return check_answer; }
+  // Adds to what the file holds (since the last save or write of another program, else the
+  // data file), as save_answer allows; a name that is not there fails.
+  save_result append_file(const char* name, const char* bytes, size_t length) override;
   std::map<std::string, std::string> saved;
+  // Each write of a kept file in order: "save NAME" or "append NAME".
+  std::vector<std::string> writes;
   save_result save_answer = save_result::saved;
   save_result check_answer = save_result::saved;
 

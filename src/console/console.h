@@ -40,6 +40,9 @@ class console {
   save_result save_file(const char* name, const char* bytes, size_t length) {
     return storage_.save_file(name, bytes, length);
   }
+  save_result append_file(const char* name, const char* bytes, size_t length) {
+    return storage_.append_file(name, bytes, length);
+  }
   bool output_exists(const char* name) { return storage_.output_exists(name); }
   FILE* open_output(const char* name, const char* title) {
     return storage_.open_output(name, title);

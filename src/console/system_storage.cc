@@ -77,6 +77,12 @@ save_result system_storage::save_file(const char* name, const char* bytes, size_
   return save_result_of(replace_file(path, bytes, length, link_rule::refuse));
 }
 
+save_result system_storage::append_file(const char* name, const char* bytes, size_t length) {
+  char path[LINE_INPUT_MAX + 1];
+  find_dos_spelling(name, path, sizeof path);
+  return append_to_file(path, bytes, length);
+}
+
 save_result system_storage::check_save(const char* name) {
   char path[LINE_INPUT_MAX + 1];
   find_dos_spelling(name, path, sizeof path);

@@ -19,6 +19,7 @@ class system_storage final : public storage {
   file_stamp stamp_of_data_file(const char* name) override;
   long long read_log_at(FILE* stream, long long offset, unsigned char* into, size_t size) override;
   save_result save_file(const char* name, const char* bytes, size_t length) override;
+  save_result append_file(const char* name, const char* bytes, size_t length) override;
   save_result check_save(const char* name) override;
   bool output_exists(const char* name) override;
   FILE* open_output(const char* name, const char* title) override;

@@ -91,6 +91,8 @@ constexpr field FIELDS[] = {
     KUNNAT_FIELD("STATION_CALLSIGN", station_callsign, true),
     KUNNAT_FIELD("OPERATOR", operator_call, true),
     KUNNAT_FIELD("GRIDSQUARE", gridsquare, false),
+    KUNNAT_FIELD("NAME", name, true),
+    KUNNAT_FIELD("ADDRESS", address, true),
 };
 constexpr int FIELD_COUNT = sizeof FIELDS / sizeof FIELDS[0];
 static_assert(FIELD_COUNT <= 32, "one bit of adif_record::present each");

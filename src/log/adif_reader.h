@@ -14,6 +14,7 @@ constexpr int ADIF_CALL_CAPACITY = 24;
 constexpr int ADIF_SHORT_CAPACITY = 16;
 constexpr int ADIF_NUMBER_CAPACITY = 8;
 constexpr int ADIF_QTH_CAPACITY = 48;
+constexpr int ADIF_ADDRESS_CAPACITY = 64;
 
 // The fields of one record that the counting uses, as text. A field the record lacks, or gives
 // with no data, is empty. Text fields (calls, QTH) are code page 437, whether the log was
@@ -45,6 +46,11 @@ struct adif_record {
   char station_callsign[ADIF_CALL_CAPACITY];
   char operator_call[ADIF_CALL_CAPACITY];
   char gridsquare[ADIF_SHORT_CAPACITY];
+  // The other station's operator and postal address, which tell the user where a contact
+  // without municipality was made from (an address of several lines holds control bytes, and
+  // is none).
+  char name[ADIF_QTH_CAPACITY];
+  char address[ADIF_ADDRESS_CAPACITY];
   // Which of the fields above the record gives, by their order in the reader's field table;
   // a value holding a control byte is no value, and its field is left empty.
   uint32_t present;

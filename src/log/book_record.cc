@@ -77,6 +77,8 @@ struct log_reading {
   // same again and again, kept once.
   uint32_t qth;
   uint32_t grid;
+  uint32_t name;
+  uint32_t address;
 };
 
 void note_own_station(log_book& book, log_reading& reading, const adif_record& record) {
@@ -222,6 +224,9 @@ void add_unplaced(log_book& book, log_reading& reading, const adif_record& recor
   contact->flags = facts.flags & PASSED_ON_FLAGS;
   contact->qth = keep_repeated_text(book, reading.qth, qth, false);
   contact->grid = keep_repeated_text(book, reading.grid, record.gridsquare, true);
+  contact->name = keep_repeated_text(book, reading.name, record.name, false);
+  contact->address = keep_repeated_text(book, reading.address, record.address, false);
+  contact->seconds = adif_time_seconds(record.time_on);
   contact->own_slot = static_cast<int16_t>(own.slot);
   contact->own_group = static_cast<int8_t>(own.group);
   contact->traits = facts.flags & (CONTACT_CW | CONTACT_RELAYED | CONTACT_AURORA);

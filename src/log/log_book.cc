@@ -41,6 +41,7 @@ void clear_log_book(log_book& book, time_t now) {
   book.station_slot = -1;
   book.station_group = OWN_DISTRICT_UNKNOWN;
   book.unknown_marks = 0;
+  book.unknown_mark_list.clear();
   book.broken_marks = 0;
   book.unmarked = log_book::unmarked_state{};
   book.lookup.ready = false;

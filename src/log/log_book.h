@@ -116,10 +116,16 @@ struct unplaced_contact {
   int32_t date;
   int16_t time;
   int8_t band;
+  // The seconds of its TIME_ON where the log gives them (HHMMSS), else -1: a mark writes the
+  // time as the log has it, for the logger to match it.
+  int8_t seconds;
   uint16_t flags;
   uint8_t file;
   uint8_t mode;
   uint32_t grid;  // its GRIDSQUARE, in the book's texts
+  // Its NAME and ADDRESS, in the book's texts: what else tells the user where it was made from.
+  uint32_t name;
+  uint32_t address;
   // The own municipality and district, as a log_contact has them, for when the user gives
   // the contact its municipality.
   int16_t own_slot;
@@ -135,6 +141,13 @@ struct named_problem {
   int number;         // the municipality number, where that is the problem
   int record_number;  // in its log, from 1
   uint8_t file;
+};
+
+// A mark of MERKITYT.ADI that no contact of the logs is, as the report names it.
+struct unknown_mark {
+  char call[LOG_CALL_CAPACITY];
+  int32_t date;  // or 0
+  int8_t band;   // or BAND_UNKNOWN
 };
 
 // How often the logs name a call as the own station's (STATION_CALLSIGN, else OPERATOR).
@@ -207,6 +220,7 @@ struct log_book {
   register_lookup lookup;
   // What MERKITYT.ADI gives that no contact of the logs is, and its broken records.
   int unknown_marks;
+  std::vector<unknown_mark> unknown_mark_list;  // the first MAX_NAMED_PROBLEMS of them
   int broken_marks;
   // The book as the logs alone left it, taken before the first mark is applied, so that the
   // marks can be applied again from it once one is taken back or changed.
@@ -278,6 +292,15 @@ int finish_threads_worth(const log_book& book, int processors);
 // gives it one, it is no copy of another and no confirmation of another log's contact.
 inline bool lacks_municipality(const unplaced_contact& contact) {
   return (contact.flags & (CONTACT_MATCHED | CONTACT_DUPLICATE | CONTACT_CONFIRMS_OTHER_LOG)) == 0;
+}
+
+// The seconds of an ADIF TIME_ON of six digits (HHMMSS), or -1 for any other.
+inline int8_t adif_time_seconds(const char* text) {
+  if (adif_time_value(text) == NO_TIME || strlen(text) != 6) {
+    return -1;
+  }
+  int seconds = (text[4] - '0') * 10 + (text[5] - '0');
+  return seconds < 60 ? static_cast<int8_t>(seconds) : -1;
 }
 
 // The order of contacts by call, date and band (the order of the contacts without

@@ -23,13 +23,6 @@ bool is_printable_ascii(const char* text) {
   return true;
 }
 
-void copy_upper(char* target, size_t capacity, const char* source) {
-  copy_bounded(target, capacity, source);
-  for (char* c = target; *c != 0; c++) {
-    *c = ascii_upper(*c);
-  }
-}
-
 // The number of one to three ASCII digits, or -1.
 int state_number(const char* text) {
   size_t digits = 0;
@@ -37,13 +30,11 @@ int state_number(const char* text) {
   return digits > 0 && digits <= 3 && text[digits] == 0 ? value : -1;
 }
 
+// By call, date, time, band and mode.
 int compare_marks(const contact_mark& a, const contact_mark& b) {
-  int by_call = strcmp(a.call, b.call);
+  int by_call = compare_call_date_band(a.call, a.date, 0, b.call, b.date, 0);
   if (by_call != 0) {
     return by_call;
-  }
-  if (a.date != b.date) {
-    return a.date < b.date ? -1 : 1;
   }
   if (a.time != b.time) {
     return a.time < b.time ? -1 : 1;
@@ -61,14 +52,8 @@ bool mark_before(const contact_mark& a, const contact_mark& b) {
 // The order of the book's contacts without municipality: call, date, band.
 int compare_to_unplaced(const log_book& book, const unplaced_contact& contact,
                         const contact_mark& mark) {
-  int by_call = strcmp(text_of(book, contact.call), mark.call);
-  if (by_call != 0) {
-    return by_call;
-  }
-  if (contact.date != mark.date) {
-    return contact.date < mark.date ? -1 : 1;
-  }
-  return contact.band - mark.band;
+  return compare_call_date_band(text_of(book, contact.call), contact.date, contact.band, mark.call,
+                                mark.date, mark.band);
 }
 
 bool same_minute(int16_t a, int16_t b) {
@@ -204,6 +189,22 @@ long long past_line_end(const std::string& bytes, long long at) {
   return at;
 }
 
+// Whether a broken record that ends at end is the one the file ends in before its <EOR>.
+bool is_cut_at_end(const std::string& bytes, long long end) {
+  if (end < static_cast<long long>(bytes.size())) {
+    return false;
+  }
+  size_t last = bytes.size();
+  while (last > 0 && (bytes[last - 1] == ' ' || bytes[last - 1] == '\r' ||
+                      bytes[last - 1] == '\n' || bytes[last - 1] == '\t')) {
+    last--;
+  }
+  const char END[] = "<EOR>";
+  size_t length = sizeof END - 1;
+  return last < length ||
+         !equal_ignoring_ascii_case(bytes.substr(last - length, length).c_str(), END);
+}
+
 }  // namespace
 
 int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
@@ -233,6 +234,8 @@ int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
     header_known = true;
   };
   long long record_begin = -1;
+  int cut = 0;
+  marks.kept_end = static_cast<long long>(marks.bytes.size());
   adif_record record;
   for (;;) {
     adif_item item = adif_read(reader, record);
@@ -243,6 +246,11 @@ int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
     long long record_end = past_line_end(marks.bytes, adif_position(reader));
     if (record_begin < 0) {
       record_begin = marks.header_end;
+    }
+    if (item == adif_item::broken && is_cut_at_end(marks.bytes, record_end)) {
+      cut = 1;
+      marks.kept_end = record_begin;
+      break;
     }
     mark_record place{record_begin, record_end};
     record_begin = record_end;
@@ -258,16 +266,17 @@ int read_marks(mark_set& marks, const municipality_register& registry, FILE* in,
       marks.left_out++;
       continue;
     }
-    copy_upper(mark.call, sizeof mark.call, record.call);
-    copy_upper(mark.mode, sizeof mark.mode, record.mode);
+    copy_bounded_upper(mark.call, sizeof mark.call, record.call);
+    copy_bounded_upper(mark.mode, sizeof mark.mode, record.mode);
     mark.time = adif_time_value(record.time_on);
+    mark.seconds = adif_time_seconds(record.time_on);
     mark.number = static_cast<int16_t>(number);
     mark.band = static_cast<int8_t>(adif_band_of(record));
     mark.record = static_cast<int32_t>(marks.records.size());
     marks.records.push_back(place);
     marks.marks.push_back(mark);
   }
-  marks.broken += reader.broken_records;
+  marks.broken += reader.broken_records - cut;
   // Bytes that hold neither a record nor a header's end are no ADIF: a file of the user's own
   // under this name, which is not written over.
   if (reader.record_number == 0 && !reader.header_ended && reader.file_size != 0) {
@@ -354,8 +363,8 @@ std::vector<const contact_mark*> place_marks(log_book& book, const municipality_
     const unplaced_contact& leader = book.unplaced[placements[i].unplaced];
     size_t next = i + 1;
     auto same_key = [&book, &leader](const unplaced_contact& other) {
-      return other.date == leader.date && other.band == leader.band &&
-             strcmp(text_of(book, other.call), text_of(book, leader.call)) == 0;
+      return compare_call_date_band(text_of(book, other.call), other.date, other.band,
+                                    text_of(book, leader.call), leader.date, leader.band) == 0;
     };
     while (next < placements.size() && same_key(book.unplaced[placements[next].unplaced])) {
       next++;
@@ -374,15 +383,17 @@ std::vector<const contact_mark*> place_marks(log_book& book, const municipality_
   return unmatched;
 }
 
-// How many of the marks no contact with a municipality is either: one pass through the
-// contacts, made only where a mark is no contact without one, which the file seldom holds.
-int count_unknown(const log_book& book, std::vector<const contact_mark*> marks) {
+// Counts in the book the marks that no contact with a municipality is either, and names the
+// first of them: one pass through the contacts, made only where a mark is no contact without
+// one, which the file seldom holds.
+void count_unknown(log_book& book, std::vector<const contact_mark*> marks) {
+  book.unknown_marks = 0;
+  book.unknown_mark_list.clear();
   if (marks.empty()) {
-    return 0;
+    return;
   }
   auto by_call_and_date = [](const contact_mark* a, const contact_mark* b) {
-    int by_call = strcmp(a->call, b->call);
-    return by_call != 0 ? by_call < 0 : a->date < b->date;
+    return compare_call_date_band(a->call, a->date, 0, b->call, b->date, 0) < 0;
   };
   std::sort(marks.begin(), marks.end(), by_call_and_date);
   std::vector<bool> found(marks.size(), false);
@@ -390,8 +401,8 @@ int count_unknown(const log_book& book, std::vector<const contact_mark*> marks) 
     const char* call = text_of(book, contact.call);
     auto first = std::lower_bound(marks.begin(), marks.end(), contact,
                                   [&call](const contact_mark* mark, const log_contact& wanted) {
-                                    int by_call = strcmp(mark->call, call);
-                                    return by_call != 0 ? by_call < 0 : mark->date < wanted.date;
+                                    return compare_call_date_band(mark->call, mark->date, 0, call,
+                                                                  wanted.date, 0) < 0;
                                   });
     for (auto it = first;
          it != marks.end() && (*it)->date == contact.date && strcmp((*it)->call, call) == 0; ++it) {
@@ -401,13 +412,24 @@ int count_unknown(const log_book& book, std::vector<const contact_mark*> marks) 
       }
     }
   }
-  return static_cast<int>(std::count(found.begin(), found.end(), false));
+  for (size_t i = 0; i < marks.size(); i++) {
+    if (found[i]) {
+      continue;
+    }
+    book.unknown_marks++;
+    if (book.unknown_mark_list.size() < MAX_NAMED_PROBLEMS) {
+      unknown_mark& named = book.unknown_mark_list.emplace_back();
+      copy_bounded(named.call, sizeof named.call, marks[i]->call);
+      named.date = marks[i]->date;
+      named.band = marks[i]->band;
+    }
+  }
 }
 
 }  // namespace
 
 void apply_marks(log_book& book, const municipality_register& registry, const mark_set& marks) {
-  book.unknown_marks = count_unknown(book, place_marks(book, registry, marks.marks));
+  count_unknown(book, place_marks(book, registry, marks.marks));
 }
 
 void apply_given_marks(log_book& book, const municipality_register& registry,
@@ -441,6 +463,7 @@ contact_mark mark_of(const log_book& book, const unplaced_contact& contact, int 
   mark.time = contact.time;
   mark.number = static_cast<int16_t>(number);
   mark.band = contact.band;
+  mark.seconds = contact.seconds;
   mark.given = true;
   return mark;
 }
@@ -549,7 +572,11 @@ void append_record(std::string& text, const contact_mark& mark) {
     text += ' ';
     append_field(text, "QSO_DATE", value);
   }
-  if (mark.time != NO_TIME) {
+  if (mark.time != NO_TIME && mark.seconds >= 0) {
+    snprintf(value, sizeof value, "%02d%02d%02d", mark.time / 60, mark.time % 60, mark.seconds);
+    text += ' ';
+    append_field(text, "TIME_ON", value);
+  } else if (mark.time != NO_TIME) {
     snprintf(value, sizeof value, "%02d%02d", mark.time / 60, mark.time % 60);
     text += ' ';
     append_field(text, "TIME_ON", value);
@@ -572,9 +599,15 @@ void append_record(std::string& text, const contact_mark& mark) {
   text += " <EOR>\r\n";
 }
 
-}  // namespace
+// Whether a mark goes into the file when given: calls go there as ADIF's ASCII, and a mark of
+// another call is left out of it.
+bool is_written_anew(const contact_mark& mark) {
+  return mark.record < 0 && is_printable_ascii(mark.call);
+}
 
-std::string marks_file_text(const mark_set& marks, const char* version, time_t now) {
+// The file's text, and where into is given the set that reading it back would give.
+std::string build_file_text(const mark_set& marks, const char* version, time_t now,
+                            mark_set* into) {
   std::string text;
   bool kept = marks.has_header || !marks.records.empty();
   if (kept) {
@@ -582,6 +615,7 @@ std::string marks_file_text(const mark_set& marks, const char* version, time_t n
   } else {
     append_header(text, version, now);
   }
+  long long header_end = static_cast<long long>(text.size());
   std::vector<int32_t> records;
   for (const contact_mark& mark : marks.marks) {
     if (mark.record >= 0) {
@@ -589,20 +623,36 @@ std::string marks_file_text(const mark_set& marks, const char* version, time_t n
     }
   }
   std::sort(records.begin(), records.end());
+  std::vector<int32_t> moved_to(marks.records.size(), -1);
+  std::vector<mark_record> places;
   for (int32_t at : records) {
     const mark_record& place = marks.records[at];
+    auto begin = static_cast<long long>(text.size());
     text.append(marks.bytes, static_cast<size_t>(place.begin),
                 static_cast<size_t>(place.end - place.begin));
+    moved_to[at] = static_cast<int32_t>(places.size());
+    places.push_back({begin, static_cast<long long>(text.size())});
   }
   if (kept) {
-    // What follows the last record: blanks, a line end, tags of no use.
+    // What follows the last record (blanks, a line end, tags of no use), but a cut record.
     long long tail = marks.records.empty() ? marks.header_end : marks.records.back().end;
-    text.append(marks.bytes, static_cast<size_t>(tail), std::string::npos);
+    if (tail < marks.kept_end) {
+      text.append(marks.bytes, static_cast<size_t>(tail),
+                  static_cast<size_t>(marks.kept_end - tail));
+    }
   }
+  if (into != nullptr) {
+    *into = marks;
+  }
+  // A new record holds the bytes between it and the one before, as a record read does.
+  long long previous_end = places.empty() ? header_end : places.back().end;
   bool line_ended = text.empty() || text.back() == '\n';
-  for (const contact_mark& mark : marks.marks) {
-    // Calls go into the file as ADIF's ASCII; a record of another call is left out of it.
-    if (mark.record >= 0 || !is_printable_ascii(mark.call)) {
+  for (size_t m = 0; m < marks.marks.size(); m++) {
+    const contact_mark& mark = marks.marks[m];
+    if (into != nullptr && mark.record >= 0) {
+      into->marks[m].record = moved_to[mark.record];
+    }
+    if (!is_written_anew(mark)) {
       continue;
     }
     if (!line_ended) {
@@ -610,8 +660,80 @@ std::string marks_file_text(const mark_set& marks, const char* version, time_t n
       line_ended = true;
     }
     append_record(text, mark);
+    if (into != nullptr) {
+      into->marks[m].record = static_cast<int32_t>(places.size());
+    }
+    places.push_back({previous_end, static_cast<long long>(text.size())});
+    previous_end = places.back().end;
+  }
+  if (into != nullptr) {
+    into->header_end = header_end;
+    into->has_header = kept ? marks.has_header : true;
+    into->records = std::move(places);
+    into->kept_end = static_cast<long long>(text.size());
+    into->bytes = text;
   }
   return text;
+}
+
+}  // namespace
+
+std::string marks_file_text(const mark_set& marks, const char* version, time_t now) {
+  return build_file_text(marks, version, now, nullptr);
+}
+
+mark_set marks_as_written(const mark_set& marks, const char* version, time_t now) {
+  mark_set written;
+  build_file_text(marks, version, now, &written);
+  return written;
+}
+
+bool can_append(const mark_set& marks) {
+  return (marks.has_header || !marks.records.empty()) &&
+         marks.kept_end == static_cast<long long>(marks.bytes.size());
+}
+
+std::string marks_to_append(const mark_set& marks) {
+  std::string text;
+  for (const contact_mark& mark : marks.marks) {
+    if (!is_written_anew(mark)) {
+      continue;
+    }
+    if (text.empty() && !marks.bytes.empty() && marks.bytes.back() != '\n') {
+      text += "\r\n";
+    }
+    append_record(text, mark);
+  }
+  return text;
+}
+
+void take_appended(mark_set& marks, const std::string& appended) {
+  long long previous_end = marks.records.empty() ? marks.header_end : marks.records.back().end;
+  marks.bytes += appended;
+  marks.kept_end = static_cast<long long>(marks.bytes.size());
+  // The records' lengths as marks_to_append made them, the line end before the first aside.
+  long long at = marks.kept_end - static_cast<long long>(appended.size());
+  at += appended.compare(0, 2, "\r\n") == 0 ? 2 : 0;
+  std::string record;
+  for (contact_mark& mark : marks.marks) {
+    if (!is_written_anew(mark)) {
+      continue;
+    }
+    record.clear();
+    append_record(record, mark);
+    at += static_cast<long long>(record.size());
+    mark.record = static_cast<int32_t>(marks.records.size());
+    marks.records.push_back({previous_end, at});
+    previous_end = at;
+  }
+}
+
+bool has_superseded_records(const mark_set& marks) {
+  size_t referenced = 0;
+  for (const contact_mark& mark : marks.marks) {
+    referenced += mark.record >= 0 ? 1 : 0;
+  }
+  return referenced < marks.records.size();
 }
 
 int remove_marks(mark_set& marks, const std::vector<contact_mark>& removed) {

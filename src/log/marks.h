@@ -27,6 +27,7 @@ struct contact_mark {
   int16_t time;                  // minutes after midnight, or NO_TIME
   int16_t number;                // the municipality's number in the register (STATE)
   int8_t band;                   // or BAND_UNKNOWN
+  int8_t seconds;                // of the time, where the log gives them; else -1
   bool given;                    // given in this run, by the user
 };
 
@@ -52,6 +53,10 @@ struct mark_set {
   long long header_end;
   bool has_header;
   std::vector<mark_record> records;
+  // Where the bytes of the file's own end: at its end, or where a record begins that the file
+  // ends in before its <EOR>, as an end of the program in the middle of an append leaves it.
+  // That record is no mark, nor broken, and is not written back.
+  long long kept_end;
 };
 
 // Reads MERKITYT.ADI into marks, which it empties first. A record without a call, with a date
@@ -109,3 +114,23 @@ int keep_given_marks(mark_set& marks, const mark_set& given);
 // The file's text: the header and the records as read, except those whose marks were given
 // anew, and a record for each mark given; a file of no header gets one.
 std::string marks_file_text(const mark_set& marks, const char* version, time_t now);
+
+// The set as reading marks_file_text's text back would give it: its bytes that text, each
+// mark with its record there. For the set to go on from once the text is in the file.
+mark_set marks_as_written(const mark_set& marks, const char* version, time_t now);
+
+// Whether the marks given anew can be added at the end of the file as it is: it holds a
+// header or a record, and ends in no cut record.
+bool can_append(const mark_set& marks);
+
+// The records of the marks given anew (and a line end before them where the file lacks one),
+// to go at the end of the file; empty when there are none.
+std::string marks_to_append(const mark_set& marks);
+
+// Takes into the set the text of marks_to_append once it is at the end of the file: the marks
+// given anew are the file's records now. The time grows with the marks, not with the file.
+void take_appended(mark_set& marks, const std::string& appended);
+
+// Whether the file holds records of no mark any longer (of marks given anew or removed since
+// it was read or written): it is to be written whole again, for its last to count.
+bool has_superseded_records(const mark_set& marks);

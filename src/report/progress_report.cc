@@ -276,6 +276,31 @@ void print_broken(FILE* out, const log_book& book) {
   }
 }
 
+// The marks of MERKITYT.ADI that no contact of the logs is: "OH2ABC 5.1.2024 20m", to find
+// and mend in the logger or in M.
+void print_unknown_marks(FILE* out, const log_book& book) {
+  if (book.unknown_marks == 0) {
+    return;
+  }
+  fprintf(out, "Merkint\x94j\x84, joita lokit eiv\x84t tunne %d\r\n", book.unknown_marks);
+  cell_list list{};
+  for (const unknown_mark& mark : book.unknown_mark_list) {
+    char date[16] = "?";
+    if (mark.date > 0) {
+      format_log_date(mark.date, date, sizeof date);
+    }
+    char text[LOG_CALL_CAPACITY + 32];
+    snprintf(text, sizeof text, "%s %s %s", mark.call, date,
+             mark.band != BAND_UNKNOWN ? band_name(mark.band) : "?");
+    list_entry(out, list, text);
+  }
+  end_list(out, list);
+  int rest = book.unknown_marks - static_cast<int>(book.unknown_mark_list.size());
+  if (rest > 0) {
+    fprintf(out, "%sja %d %s\r\n", margin, rest, word_for(rest, "muu", "muuta"));
+  }
+}
+
 // What the logs hold and what could not be counted.
 void print_summary(FILE* out, const log_book& book, const municipality_register& registry) {
   for (int i = 0; i < book.file_count; i++) {
@@ -319,9 +344,7 @@ void print_summary(FILE* out, const log_book& book, const municipality_register&
   print_unknown_own(out, book);
   print_invalid_dates(out, book);
   print_broken(out, book);
-  if (book.unknown_marks > 0) {
-    fprintf(out, "Merkint\x94j\x84, joita lokit eiv\x84t tunne %d\r\n", book.unknown_marks);
-  }
+  print_unknown_marks(out, book);
   if (book.broken_marks > 0) {
     fprintf(out, "Rikkin\x84isi\x84 tietueita tiedostossa MERKITYT.ADI %d\r\n", book.broken_marks);
   }

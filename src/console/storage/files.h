@@ -28,6 +28,11 @@ open_problem input_file_problem(const char* path);
 // -1 on an error or for a stream that cannot be read so (one in memory).
 long long read_input_file_at(FILE* stream, long long offset, unsigned char* into, size_t size);
 
+// Adds bytes at the end of the regular file at path and syncs them to the disk (storage's
+// append_file): a link or any other name that is no regular file is not_a_regular_file, a
+// missing one failed. A write that fails cuts the file back to the length it had.
+save_result append_to_file(const char* path, const char* bytes, size_t length);
+
 // The DOS name as a path here (on POSIX each backslash becomes '/'). Copies at most
 // capacity - 1 bytes.
 void dos_path(const char* name, char* path, size_t capacity);

@@ -110,3 +110,37 @@ void dos_path(const char* name, char* path, size_t capacity) {
   }
   path[n] = 0;
 }
+
+save_result append_to_file(const char* path, const char* bytes, size_t length) {
+  // O_NOFOLLOW: a link is refused as the safe replace refuses it, not written through;
+  // O_NONBLOCK: a FIFO of the name is not waited for.
+  int fd = open(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    struct stat status;
+    bool other = errno == ELOOP || (lstat(path, &status) == 0 && !S_ISREG(status.st_mode));
+    return other ? save_result::not_a_regular_file : save_result::failed;
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return save_result::not_a_regular_file;
+  }
+  bool written = true;
+  for (size_t done = 0; done < length;) {
+    ssize_t count = write(fd, bytes + done, length - done);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      written = false;
+      break;
+    }
+    done += static_cast<size_t>(count);
+  }
+  bool synced = written && fsync(fd) == 0;
+  if (!synced && ftruncate(fd, status.st_size) == 0) {
+    fsync(fd);  // a half record would be a broken one for the next reading
+  }
+  bool closed = close(fd) == 0;
+  return synced && closed ? save_result::saved : save_result::failed;
+}

@@ -91,3 +91,44 @@ long long read_input_file_at(FILE* stream, long long offset, unsigned char* into
 void dos_path(const char* name, char* path, size_t capacity) {
   copy_bounded(path, capacity, name);
 }
+
+save_result append_to_file(const char* path, const char* bytes, size_t length) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return save_result::failed;
+  }
+  // A reparse point (a link, a junction) is refused as the safe replace refuses it.
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return save_result::not_a_regular_file;
+  }
+  HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return save_result::failed;
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return save_result::not_a_regular_file;
+  }
+  LARGE_INTEGER old_size{};
+  LARGE_INTEGER none{};
+  bool sized = GetFileSizeEx(handle, &old_size) != 0;
+  bool written = sized && SetFilePointerEx(handle, none, nullptr, FILE_END) != 0;
+  for (size_t done = 0; written && done < length;) {
+    size_t left = length - done;
+    DWORD wanted = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD count = 0;
+    if (WriteFile(handle, bytes + done, wanted, &count, nullptr) == 0 || count == 0) {
+      written = false;
+      break;
+    }
+    done += count;
+  }
+  bool synced = written && FlushFileBuffers(handle) != 0;
+  if (!synced && sized && SetFilePointerEx(handle, old_size, nullptr, FILE_BEGIN) != 0 &&
+      SetEndOfFile(handle) != 0) {
+    FlushFileBuffers(handle);  // a half record would be a broken one for the next reading
+  }
+  bool closed = CloseHandle(handle) != 0;
+  return synced && closed ? save_result::saved : save_result::failed;
+}

@@ -71,6 +71,13 @@ class storage {
   // Replaces the file of the current directory with this name (matched without regard to
   // case) by bytes, so that either the old file or the whole new one is there afterwards.
   virtual save_result save_file(const char* name, const char* bytes, size_t length) = 0;
+  // Adds bytes at the end of the existing regular file of the current directory with this
+  // name (matched without regard to case) and syncs them to the disk, in a time that does not
+  // grow with the file. A link, a device, a directory or no file of that name is refused as
+  // save_file refuses them, and nothing is created; a write that fails takes the file back to
+  // its old length where it can. An end that comes in the middle (a signal, a crash) may
+  // leave the file with part of the bytes at its end.
+  virtual save_result append_file(const char* name, const char* bytes, size_t length) = 0;
   // What save_file would give for this name, found out before the user types anything: the
   // temporary file of a replacement is made and removed again, the file left as it is.
   virtual save_result check_save(const char* name) = 0;
