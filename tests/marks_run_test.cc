@@ -287,3 +287,95 @@ TEST(MarksRun, ARecordThatAnotherWriterAddsBetweenTwoAnswersIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records of the file for a call, as text to look for.
+bool holds_mark(const std::string& file, const std::string& call, const std::string& state) {
+  size_t at = file.find("<CALL:" + std::to_string(call.size()) + ">" + call + " ");
+  if (at == std::string::npos) {
+    return false;
+  }
+  size_t end = file.find("<EOR>", at);
+  return file.substr(at, end - at).find("<STATE:3>" + state + " ") != std::string::npos;
+}
+
+// H accepts every proposal at once, P takes the last answer back, L changes a mark and removes
+// one; MERKITYT.ADI holds each step when it is read back, and a restart counts what it holds.
+TEST(MarksRun, AllProposalsAtOnceTheLastAnswerTakenBackAndMarksMendedInTheList) {
+  sample_directory dir;
+  write_file(dir.path() + "/loki.adi",
+             "<CALL:6>OH2AAA<QSO_DATE:8>20240101<TIME_ON:4>1000<BAND:3>20m<MODE:2>CW"
+             "<STATE:3>206<EOR>\n"
+             "<CALL:6>OH2AAA<QSO_DATE:8>20240301<TIME_ON:4>1100<BAND:3>20m<MODE:2>CW<EOR>\n"
+             "<CALL:6>OH3BBB<QSO_DATE:8>20240102<TIME_ON:4>1000<BAND:3>40m<MODE:3>SSB"
+             "<STATE:3>837<EOR>\n"
+             "<CALL:6>OH3BBB<QSO_DATE:8>20240302<TIME_ON:4>1100<BAND:3>40m<MODE:3>SSB<EOR>\n"
+             "<CALL:6>OH5CCC<QSO_DATE:8>20240103<TIME_ON:4>1200<BAND:3>20m<MODE:2>CW<EOR>\n"
+             "<CALL:6>OH6DDD<QSO_DATE:8>20240104<TIME_ON:4>1300<BAND:3>20m<MODE:2>CW<EOR>\n");
+  const std::string LIST_PROMPT = "Rivin numero = muuta tai poista, Enter = seuraava sivu";
+  {
+    program_run run(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+    ASSERT_TRUE(run.wait_for(PROMPT));
+    run.send("m");
+    ASSERT_TRUE(run.wait_for(QUESTION)) << run.output;
+    run.send("h\r");
+    ASSERT_TRUE(run.wait_for("Hyv\xC3\xA4ksyt\xC3\xA4\xC3\xA4nk\xC3\xB6 kaikki ehdotukset? K/E"))
+        << run.output;
+    EXPECT_NE(run.output.find("Ehdotus on 2 tunnukselle, 2 yhteydelle:"), std::string::npos);
+    run.send("k");
+    ASSERT_TRUE(run.wait_for("Edellinen: 2 ehdotusta hyv\xC3\xA4ksytty, 2 yhteytt\xC3\xA4"))
+        << run.output;
+    std::string file = dir.file("MERKITYT.ADI");
+    EXPECT_TRUE(holds_mark(file, "OH2AAA", "206")) << file;
+    EXPECT_TRUE(holds_mark(file, "OH3BBB", "837")) << file;
+
+    ASSERT_TRUE(run.wait_for(QUESTION, 2));
+    run.send("Tampere\r");
+    ASSERT_TRUE(run.wait_for("Edellinen: OH5CCC = 341 Tampere, 1 yhteys")) << run.output;
+    EXPECT_TRUE(holds_mark(dir.file("MERKITYT.ADI"), "OH5CCC", "341"));
+    ASSERT_TRUE(run.wait_for(QUESTION, 3));
+    run.send("p\r");  // OH5CCC is asked again, and the file no longer holds its answer
+    ASSERT_TRUE(run.wait_for(QUESTION, 4));
+    EXPECT_FALSE(holds_mark(dir.file("MERKITYT.ADI"), "OH5CCC", "341")) << dir.file("MERKITYT.ADI");
+    run.send("Espoo\r");
+    ASSERT_TRUE(run.wait_for("Edellinen: OH5CCC = 204 Espoo, 1 yhteys")) << run.output;
+    EXPECT_TRUE(holds_mark(dir.file("MERKITYT.ADI"), "OH5CCC", "204"));
+
+    ASSERT_TRUE(run.wait_for(QUESTION, 5));
+    run.send("l\r");
+    ASSERT_TRUE(run.wait_for(LIST_PROMPT)) << run.output;
+    run.send("1\r");
+    ASSERT_TRUE(run.wait_for("Uusi kunta (numero tai nimi), - = poista")) << run.output;
+    run.send("Vantaa\r");
+    ASSERT_TRUE(run.wait_for(LIST_PROMPT, 2)) << run.output;
+    EXPECT_TRUE(holds_mark(dir.file("MERKITYT.ADI"), "OH2AAA", "242"));
+    run.send("2\r");
+    ASSERT_TRUE(run.wait_for("Uusi kunta (numero tai nimi), - = poista", 2)) << run.output;
+    run.send("-\r");
+    ASSERT_TRUE(run.wait_for(LIST_PROMPT, 3)) << run.output;
+    file = dir.file("MERKITYT.ADI");
+    EXPECT_EQ(file.find("OH3BBB"), std::string::npos) << file;
+    EXPECT_TRUE(holds_mark(file, "OH2AAA", "242")) << file;
+    EXPECT_TRUE(holds_mark(file, "OH5CCC", "204")) << file;
+    run.send("\x1b");
+    ASSERT_TRUE(run.wait_for(QUESTION, 6));
+    run.send("\x1b");
+    ASSERT_TRUE(run.wait_for(PROMPT, 2)) << run.output;
+    run.send("x");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
+  // The next start counts what the file holds: OH3BBB's contact lacks its municipality again.
+  program_run again(dir.path(), program_run::input::terminal, "C.UTF-8", {}, {"loki.adi"});
+  ASSERT_TRUE(again.wait_for(PROMPT)) << again.output;
+  EXPECT_NE(again.output.find("Luin 2 merkint\xC3\xA4\xC3\xA4 tiedostosta MERKITYT.ADI"),
+            std::string::npos)
+      << again.output;
+  EXPECT_NE(again.output.find("  2 yhteytt\xC3\xA4 Suomeen ilman kuntaa: M merkitsee"),
+            std::string::npos)
+      << again.output;
+  again.send("x");
+  EXPECT_EQ(again.wait_exit(), 0);
+}
+
+}  // namespace
