@@ -12,14 +12,15 @@ namespace {
 
 // A station's call district by its prefix: OF, OG, OH, OI or OJ and a digit. Market Reef
 // (OJ0) is no part of Finland.
-bool has_finnish_prefix(const char* call) {
-  static constexpr char PREFIXES[][3] = {"OF", "OG", "OH", "OI", "OJ"};
-  for (const char* prefix : PREFIXES) {
-    if (starts_with_ignoring_ascii_case(call, prefix) && is_ascii_digit(call[2])) {
-      return !(ascii_upper(call[1]) == 'J' && call[2] == '0');
-    }
+bool has_finnish_prefix(const char (&call)[ADIF_CALL_CAPACITY]) {
+  uint64_t upper = adif_upper_word(adif_first_word(call).bytes);
+  auto first = static_cast<unsigned char>(upper);
+  auto second = static_cast<unsigned char>(upper >> 8);
+  auto digit = static_cast<unsigned char>(upper >> 16);
+  if (first != 'O' || second < 'F' || second > 'J' || !is_ascii_digit(static_cast<char>(digit))) {
+    return false;
   }
-  return false;
+  return !(second == 'J' && digit == '0');
 }
 
 bool is_leap_year(int year) {
@@ -53,9 +54,11 @@ bool adif_in_finland(const adif_record& record) {
   adif_word first = adif_first_word(record.call);
   size_t length = first.length < 8 ? first.length : strlen(record.call);
   if (length >= 3) {
-    uint64_t end = 0;
-    memcpy(&end, record.call + length - 3, 3);
-    end = adif_upper_word(end);
+    // The last three bytes taken out of a word, not put together in memory: a load of bytes
+    // stored one by one just before waits for the stores.
+    uint64_t last = length < 8 ? first.bytes << (8 * (8 - length))
+                               : adif_word_at(record.call + length - 8).bytes;
+    uint64_t end = adif_upper_word(last >> 40);
     if (end == adif_packed("/AM") || end == adif_packed("/MM")) {
       return false;  // aboard an aircraft or a ship, in no municipality
     }

@@ -156,12 +156,15 @@ uint32_t keep_text(log_book& book, const char* text, bool upper) {
   if (text[0] == 0) {
     return 0;
   }
-  auto at = static_cast<uint32_t>(book.texts.size());
-  for (const char* c = text; *c != 0; c++) {
-    book.texts.push_back(upper ? ascii_upper(*c) : *c);
+  size_t at = book.texts.size();
+  size_t length = strlen(text);
+  book.texts.append(text, length + 1);
+  if (upper) {
+    for (size_t i = at; i < at + length; i++) {
+      book.texts[i] = ascii_upper(book.texts[i]);
+    }
   }
-  book.texts.push_back(0);
-  return at;
+  return static_cast<uint32_t>(at);
 }
 
 uint8_t mode_of_record(log_book& book, log_reading& reading, const adif_record& record) {
