@@ -295,7 +295,7 @@ inline bool lacks_municipality(const unplaced_contact& contact) {
 }
 
 // The seconds of an ADIF TIME_ON of six digits (HHMMSS), or -1 for any other.
-inline int8_t adif_time_seconds(const char* text) {
+inline int8_t adif_time_seconds(const char (&text)[ADIF_NUMBER_CAPACITY]) {
   if (adif_time_value(text) == NO_TIME || strlen(text) != 6) {
     return -1;
   }
