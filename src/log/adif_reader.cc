@@ -797,36 +797,6 @@ void adif_start_within(adif_reader& reader, const log_bytes& bytes, long long fi
   reader.is_adx = false;
 }
 
-long long adif_after_end_of_record(const log_bytes& bytes, long long from, long long before,
-                                   long long file_size) {
-  constexpr size_t TAG = 5;  // <EOR>
-  unsigned char piece[1 << 14];
-  long long at = from;
-  long long scan_end = before < file_size - static_cast<long long>(TAG - 1)
-                           ? before + static_cast<long long>(TAG - 1)
-                           : file_size;
-  while (at < scan_end) {
-    long long wanted = std::min<long long>(sizeof piece, scan_end - at);
-    size_t got = bytes.read_at(at, piece, static_cast<size_t>(wanted));
-    if (got < TAG) {
-      break;
-    }
-    for (size_t i = 0; i + TAG <= got; i++) {
-      const void* open = memchr(piece + i, '<', got - (TAG - 1) - i);
-      if (open == nullptr) {
-        break;
-      }
-      i = static_cast<size_t>(static_cast<const unsigned char*>(open) - piece);
-      if (names_equal(reinterpret_cast<const char*>(piece + i + 1), 3, "EOR", 3) &&
-          piece[i + 4] == '>') {
-        return at + static_cast<long long>(i + TAG);
-      }
-    }
-    at += static_cast<long long>(got - (TAG - 1));  // a tag across two pieces is seen whole
-  }
-  return -1;
-}
-
 adif_item adif_read(adif_reader& reader, adif_record& record) {
   clear_record(record);
   bool pending = false;  // fields read since the last record ended
