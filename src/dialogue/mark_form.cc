@@ -178,7 +178,7 @@ answer ask(console& con, const program_data& data, const proposal& found, bool w
       start[--length] = 0;
     }
     // No municipality's name is one letter: a letter alone is a key.
-    char key = length == 1 ? ascii_upper(start[0]) : 0;
+    char key = length == 1 ? ascii_upper(start[0]) : '\0';
     char refusal[ANSWER_REFUSAL_CAPACITY] = "";
     if (length == 0) {
       if (found.source != proposal_source::none) {

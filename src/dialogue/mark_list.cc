@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -111,8 +112,9 @@ bool list_marks(console& con, program_data& data) {
         break;
       }
       con.print("\r\n");
-      std::vector<contact_mark> removed(data.marks.marks.begin() + run.first,
-                                        data.marks.marks.begin() + run.end);
+      auto first = data.marks.marks.begin() + static_cast<std::ptrdiff_t>(run.first);
+      auto end = data.marks.marks.begin() + static_cast<std::ptrdiff_t>(run.end);
+      std::vector<contact_mark> removed(first, end);
       if (strcmp(typed, "-") == 0) {
         remove_marks(data.marks, removed);
       } else {

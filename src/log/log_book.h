@@ -300,7 +300,7 @@ inline int8_t adif_time_seconds(const char (&text)[ADIF_NUMBER_CAPACITY]) {
     return -1;
   }
   int seconds = (text[4] - '0') * 10 + (text[5] - '0');
-  return seconds < 60 ? static_cast<int8_t>(seconds) : -1;
+  return static_cast<int8_t>(seconds < 60 ? seconds : -1);
 }
 
 // The order of contacts by call, date and band (the order of the contacts without
