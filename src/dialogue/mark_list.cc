@@ -1,8 +1,8 @@
 // L in M: the marks of the file and of this run by call, each run of them changed or removed.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <string>
