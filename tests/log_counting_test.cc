@@ -773,16 +773,7 @@ TEST_F(LogCounting, ReadsBandsAndModesInAnyCase) {
 TEST(LogCountingByName, EachNameAsAQthCountsAsTheRegisterNamesIt) {
   municipality_register registry =
       register_of(file_contents(std::string(KUNNAT_EXAMPLES_DIR) + "/OHCS.TXT"));
-  std::vector<std::string> names;
-  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
-    if (slot < registry.current_count || slot >= registry.first_former_slot()) {
-      names.emplace_back(registry.municipalities[slot].name);
-    }
-  }
-  for (int i = 0; i < SWEDISH_NAME_COUNT; i++) {
-    names.emplace_back(SWEDISH_NAMES[i].finnish);
-    names.emplace_back(SWEDISH_NAMES[i].swedish);
-  }
+  std::vector<std::string> names = names_of_register(registry);
   names.emplace_back("helsinki");  // ASCII letters in either case
   names.emplace_back("Nowhere");
   // The log in Latin-1, which the reader takes for a text that is no UTF-8.

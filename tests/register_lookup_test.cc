@@ -105,16 +105,7 @@ TEST_F(QthRule, FormerNamesCountTowardTheCertificate) {
 TEST(QthRuleOfTheSampleRegister, TheLookupAndTheRegisterAgreeOnEveryForm) {
   municipality_register registry =
       register_of(file_contents(std::string(KUNNAT_EXAMPLES_DIR) + "/OHCS.TXT"));
-  std::vector<std::string> names;
-  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
-    if (slot < registry.current_count || slot >= registry.first_former_slot()) {
-      names.emplace_back(registry.municipalities[slot].name);
-    }
-  }
-  for (int i = 0; i < SWEDISH_NAME_COUNT; i++) {
-    names.emplace_back(SWEDISH_NAMES[i].finnish);
-    names.emplace_back(SWEDISH_NAMES[i].swedish);
-  }
+  std::vector<std::string> names = names_of_register(registry);
   for (int i = 0; i < FORMER_NAME_COUNT; i++) {
     names.emplace_back(FORMER_NAMES[i].former);
   }

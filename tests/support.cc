@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/swedish_names.h"
 #include "report/former_list.h"
 #include "report/municipality_list.h"
 #include "report/requirements.h"
@@ -117,5 +118,19 @@ std::vector<std::string> entries_below(const std::string& directory) {
     names.push_back(entry.path().lexically_relative(directory).string());
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> names_of_register(const municipality_register& registry) {
+  std::vector<std::string> names;
+  for (int slot = 0; slot < MAX_MUNICIPALITIES; slot++) {
+    if (slot < registry.current_count || slot >= registry.first_former_slot()) {
+      names.emplace_back(registry.municipalities[slot].name);
+    }
+  }
+  for (int i = 0; i < SWEDISH_NAME_COUNT; i++) {
+    names.emplace_back(SWEDISH_NAMES[i].finnish);
+    names.emplace_back(SWEDISH_NAMES[i].swedish);
+  }
   return names;
 }

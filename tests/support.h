@@ -83,3 +83,7 @@ inline std::string repeat(const std::string& text, int n) {
   }
   return copies;
 }
+
+// Every name of the register's entries (current and former) and both names of each
+// municipality whose Swedish name differs: the names a QTH may give.
+std::vector<std::string> names_of_register(const municipality_register& registry);

@@ -34,12 +34,3 @@ file_stamp stamp_of_path(const char* path) {
   }
   return stamp_from(status);
 }
-
-bool identify_open_file(FILE* stream, file_identity& identity) {
-  file_stamp stamp{};
-  if (!stamp_open_file(stream, stamp)) {
-    return false;
-  }
-  identity = stamp.identity;
-  return true;
-}

@@ -49,12 +49,3 @@ file_stamp stamp_of_path(const char* path) {
   CloseHandle(handle);
   return told ? stamp_from(information) : file_stamp{};
 }
-
-bool identify_open_file(FILE* stream, file_identity& identity) {
-  file_stamp stamp{};
-  if (!stamp_open_file(stream, stamp)) {
-    return false;
-  }
-  identity = stamp.identity;
-  return true;
-}
