@@ -59,6 +59,9 @@ struct mark_set {
   long long kept_end;
 };
 
+// The order of a mark_set's marks: by call, date, time, band and mode.
+bool mark_before(const contact_mark& a, const contact_mark& b);
+
 // Reads MERKITYT.ADI into marks, which it empties first. A record without a call, with a date
 // that is none or lies after latest_date, or with a STATE that the register does not know is
 // broken. Returns the marks read, a record each.
