@@ -73,6 +73,15 @@ TEST_F(LogCounting, FindsTheCountryAndTheMunicipalityOfAContact) {
       {"<CALL:4>OHAA<STATE:3>206", "abroad"},
       {"<CALL:9>OH2ABC/MM<STATE:3>206", "abroad"},
       {"<CALL:9>OH2ABC/AM<DXCC:3>224<STATE:3>206", "abroad"},
+      {"<CALL:8>OH2AB/MM<STATE:3>206", "abroad"},
+      {"<CALL:11>OH2ABCDE/mm<STATE:3>206", "abroad"},
+      {"<CALL:10>OH2ABC/AMX<STATE:3>206", "Helsinki"},
+      {"<CALL:3>oh2<STATE:3>206", "Helsinki"},
+      {"<CALL:2>OH<STATE:3>206", "abroad"},
+      {"<CALL:4>oj0a<STATE:3>005", "abroad"},
+      {"<CALL:6>K1ABCD<DXCC:4>0224<STATE:3>206", "Helsinki"},
+      {"<CALL:6>OH2ABC<DXCC:5>00230<STATE:3>206", "Helsinki"},
+      {"<CALL:6>OH2ABC<DXCC:3>2 4<STATE:3>206", "Helsinki"},
       // The number: one to three digits of STATE, which goes before QTH.
       {"<CALL:5>OH0AA<STATE:2>05", "Geta"},
       {"<CALL:6>OH2ABC<STATE:3>206<QTH:5>Turku", "Helsinki"},
@@ -730,6 +739,33 @@ TEST_F(LogCounting, OrdersTheContactsWithoutMunicipalityByCallDateBandTimeAndMod
             "OH1AA 20240102 6 600 |OH1AA 20240102 8 -1 |OH1AA 20240102 8 660 |"
             "OH2ABCDE 20240101 8 -1 |OH2ABCDE/M 20240101 8 -1 |"
             "OH2ABCDE/P 20240101 8 -1 |OH2ABCDE/P 20240101 8 -1  Y|");
+}
+
+// A band's name and a mode in any case are one band and one mode, however many names a log
+// gives in turn; a mode of eight bytes and one of nine are two.
+TEST_F(LogCounting, ReadsBandsAndModesInAnyCase) {
+  const char* const records[][2] = {
+      {"20m", "cw"},   {"20M", "CW"},   {"2m", "Cw"},         {"2M", "ft8"},
+      {"70cm", "FT8"}, {"70CM", "ssb"}, {"70Cm", "MODE1234"}, {"6m", "mode12345"},
+      {"6M", "FM"},    {"40m", "fm"},   {"40M", "RTTY"},      {"20m", "cW"},
+      {"2m ", "CW"},   {"70cn", "CW"},  {"1.25CM", "CW"},     {"SUBMM", "CW"},
+  };
+  std::string log;
+  char call = 'A';
+  for (const auto& record : records) {
+    log += std::string("<CALL:5>OH1A") + call++ +
+           "<QSO_DATE:8>20240101<BAND:" + std::to_string(strlen(record[0])) + ">" + record[0] +
+           "<MODE:" + std::to_string(strlen(record[1])) + ">" + record[1] + "<EOR>";
+  }
+  read(log);
+  finish_log_book(book);
+  std::string read_as;
+  for (const unplaced_contact& contact : book.unplaced) {
+    read_as += std::to_string(contact.band) + " " + mode_of(book, contact.mode) + "|";
+  }
+  EXPECT_EQ(read_as,
+            "8 CW|8 CW|17 CW|17 FT8|19 FT8|19 SSB|19 MODE1234|14 MODE12345|14 FM|6 FM|6 RTTY|"
+            "8 CW|17 CW|-1 CW|26 CW|32 CW|");
 }
 
 // Every name of the sample register and of the other language's names, as a QTH, places the

@@ -12,26 +12,36 @@ namespace {
 
 // A station's call district by its prefix: OF, OG, OH, OI or OJ and a digit. Market Reef
 // (OJ0) is no part of Finland.
-bool has_finnish_prefix(const char* call) {
-  static constexpr char PREFIXES[][3] = {"OF", "OG", "OH", "OI", "OJ"};
-  for (const char* prefix : PREFIXES) {
-    if (starts_with_ignoring_ascii_case(call, prefix) && is_ascii_digit(call[2])) {
-      return !(ascii_upper(call[1]) == 'J' && call[2] == '0');
-    }
+bool has_finnish_prefix(const char (&call)[ADIF_CALL_CAPACITY]) {
+  uint64_t upper = adif_upper_word(adif_first_word(call).bytes);
+  auto first = static_cast<unsigned char>(upper);
+  auto second = static_cast<unsigned char>(upper >> 8);
+  auto digit = static_cast<unsigned char>(upper >> 16);
+  if (first != 'O' || second < 'F' || second > 'J' || !is_ascii_digit(static_cast<char>(digit))) {
+    return false;
   }
-  return false;
+  return !(second == 'J' && digit == '0');
 }
 
 bool is_leap_year(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-bool is_confirmation(const char* text) {
-  return equal_ignoring_ascii_case(text, "Y") || equal_ignoring_ascii_case(text, "V");
+// Whether a field's text is word (of fewer than eight bytes, no lower-case letter), its letters
+// in any case.
+template <size_t capacity>
+bool field_is(const char (&field)[capacity], uint64_t word) {
+  return adif_upper_word(adif_first_word(field).bytes) == word;
+}
+
+bool is_confirmation(const char (&status)[ADIF_NUMBER_CAPACITY]) {
+  uint64_t upper = adif_upper_word(adif_first_word(status).bytes);
+  return upper == 'Y' || upper == 'V';
 }
 
 // A status field that is there decides; without one, a valid date of receipt confirms.
-bool confirms(const char* status, const char* received, int32_t latest) {
+bool confirms(const char (&status)[ADIF_NUMBER_CAPACITY],
+              const char (&received)[ADIF_NUMBER_CAPACITY + 1], int32_t latest) {
   if (status[0] != 0) {
     return is_confirmation(status);
   }
@@ -41,24 +51,32 @@ bool confirms(const char* status, const char* received, int32_t latest) {
 }  // namespace
 
 bool adif_in_finland(const adif_record& record) {
-  size_t length = strlen(record.call);
-  const char* end = record.call + (length >= 3 ? length - 3 : length);
-  if (equal_ignoring_ascii_case(end, "/AM") || equal_ignoring_ascii_case(end, "/MM")) {
-    return false;  // aboard an aircraft or a ship, in no municipality
+  adif_word first = adif_first_word(record.call);
+  size_t length = first.length < 8 ? first.length : strlen(record.call);
+  if (length >= 3) {
+    // The last three bytes taken out of a word, not put together in memory: a load of bytes
+    // stored one by one just before waits for the stores.
+    uint64_t last = length < 8 ? first.bytes << (8 * (8 - length))
+                               : adif_word_at(record.call + length - 8).bytes;
+    uint64_t end = adif_upper_word(last >> 40);
+    if (end == adif_packed("/AM") || end == adif_packed("/MM")) {
+      return false;  // aboard an aircraft or a ship, in no municipality
+    }
   }
-  int dxcc = adif_digits_value(record.dxcc, 4);
+  int dxcc = adif_number_value(record.dxcc, 4);
   if (dxcc >= 0) {
     return dxcc == ADIF_DXCC_FINLAND || dxcc == ADIF_DXCC_ALAND;
   }
   return has_finnish_prefix(record.call);
 }
 
-int32_t adif_date_value(const char* text, int32_t latest) {
-  if (text[0] == 0) {
+int32_t adif_date_value(const char (&text)[ADIF_NUMBER_CAPACITY + 1], int32_t latest) {
+  adif_word word = adif_first_word(text);
+  if (word.length == 0) {
     return 0;
   }
-  int value = adif_digits_value(text, 8);
-  if (value < 0 || strlen(text) != 8) {
+  int value = word.length == 8 && text[8] == 0 ? adif_word_digits(word, 8) : -1;
+  if (value < 0) {
     return -1;
   }
   int year = value / 10000;
@@ -72,9 +90,10 @@ int32_t adif_date_value(const char* text, int32_t latest) {
   return day <= days && value <= latest ? value : -1;
 }
 
-int16_t adif_time_value(const char* text) {
-  size_t length = strlen(text);
-  int value = adif_digits_value(text, 6);
+int16_t adif_time_value(const char (&text)[ADIF_NUMBER_CAPACITY]) {
+  adif_word word = adif_first_word(text);
+  size_t length = word.length;
+  int value = adif_word_digits(word, 6);
   if (value < 0 || (length != 4 && length != 6)) {
     return NO_TIME;
   }
@@ -86,18 +105,18 @@ int16_t adif_time_value(const char* text) {
 
 uint16_t adif_contact_flags(const adif_record& record, int32_t latest) {
   uint16_t flags = 0;
-  if (equal_ignoring_ascii_case(record.mode, "CW")) {
+  if (field_is(record.mode, adif_packed("CW"))) {
     flags |= CONTACT_CW;
   }
-  const char* propagation = record.prop_mode;
-  if (equal_ignoring_ascii_case(propagation, "RPT") ||
-      equal_ignoring_ascii_case(propagation, "ECH") ||
-      equal_ignoring_ascii_case(propagation, "INTERNET")) {
-    flags |= CONTACT_RELAYED;
-  }
-  if (equal_ignoring_ascii_case(propagation, "AUR") ||
-      equal_ignoring_ascii_case(propagation, "AUE")) {
-    flags |= CONTACT_AURORA;
+  if (record.prop_mode[0] != 0) {
+    const auto& propagation = record.prop_mode;
+    if (field_is(propagation, adif_packed("RPT")) || field_is(propagation, adif_packed("ECH")) ||
+        equal_ignoring_ascii_case(propagation, "INTERNET")) {
+      flags |= CONTACT_RELAYED;
+    }
+    if (field_is(propagation, adif_packed("AUR")) || field_is(propagation, adif_packed("AUE"))) {
+      flags |= CONTACT_AURORA;
+    }
   }
   if (confirms(record.qsl_rcvd, record.qsl_rcvd_date, latest)) {
     flags |= CONTACT_CONFIRMED;
@@ -110,11 +129,11 @@ uint16_t adif_contact_flags(const adif_record& record, int32_t latest) {
   if (record.qsl_sent[0] != 0 || record.qsl_sent_date[0] != 0 || record.lotw_qsl_sent[0] != 0) {
     flags |= CONTACT_SENT_TOLD;
   }
-  if (record.qsl_sent[0] != 0 ? equal_ignoring_ascii_case(record.qsl_sent, "Y")
+  if (record.qsl_sent[0] != 0 ? field_is(record.qsl_sent, 'Y')
                               : adif_date_value(record.qsl_sent_date, latest) > 0) {
     flags |= CONTACT_CARD_SENT;
   }
-  if (equal_ignoring_ascii_case(record.lotw_qsl_sent, "Y")) {
+  if (field_is(record.lotw_qsl_sent, 'Y')) {
     flags |= CONTACT_LOTW_SENT;
   }
   return flags;

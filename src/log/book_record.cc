@@ -1,6 +1,7 @@
 // The rule of one record into the book: what counts as a contact, in Finland or not, with a
 // municipality or without, what is named as a problem, the own station the logs tell, and the
 // texts and modes the book keeps.
+#include <algorithm>
 #include <cstring>
 
 #include "data/register_lookup.h"
@@ -22,14 +23,14 @@ struct own_place {
 
 own_place own_place_of(const adif_record& record, const municipality_register& registry,
                        const register_lookup& lookup) {
-  int dxcc = adif_digits_value(record.my_dxcc, 4);
+  int dxcc = adif_number_value(record.my_dxcc, 4);
   if (dxcc >= 0 && dxcc != ADIF_DXCC_FINLAND && dxcc != ADIF_DXCC_ALAND) {
     return {OWN_SLOT_UNKNOWN, OWN_DISTRICT_ABROAD};
   }
   if (record.my_state[0] == 0) {
     return {OWN_SLOT_OF_STATION, OWN_DISTRICT_OF_STATION};
   }
-  int number = adif_digits_value(record.my_state, 3);
+  int number = adif_number_value(record.my_state, 3);
   int slot = number >= 0 ? lookup.number_slot[number] : -1;
   if (slot < 0) {
     return {OWN_SLOT_UNKNOWN, OWN_DISTRICT_UNKNOWN};
@@ -61,6 +62,7 @@ void note_problem(std::vector<named_problem>& problems, const adif_record& recor
 }
 
 constexpr int REMEMBERED_BANDS = 8;
+constexpr int REMEMBERED_MODES = 8;
 
 // What the reading of one log looks up again and again: the bands, the last mode and own call
 // seen, which most often the next record gives again.
@@ -70,8 +72,11 @@ struct log_reading {
   uint64_t band_names[REMEMBERED_BANDS];
   int8_t bands[REMEMBERED_BANDS];
   int next_band;
-  char mode_text[ADIF_SHORT_CAPACITY];
-  uint8_t mode;
+  // The modes last met, their two words in upper case, and their places in the book's modes.
+  uint64_t mode_names[REMEMBERED_MODES][2];
+  uint8_t modes[REMEMBERED_MODES];
+  int known_modes;
+  int next_mode;
   int station_call;  // the last own call's place in the book's, or -1
   // The QTH and the grid square last kept in the book's texts (0 for none): a log gives the
   // same again and again, kept once.
@@ -82,7 +87,7 @@ struct log_reading {
 };
 
 void note_own_station(log_book& book, log_reading& reading, const adif_record& record) {
-  int number = adif_digits_value(record.my_state, 3);
+  int number = adif_number_value(record.my_state, 3);
   if (number >= 0) {
     book.own_numbers[number]++;
   }
@@ -114,13 +119,13 @@ void note_own_station(log_book& book, log_reading& reading, const adif_record& r
 }
 
 // The band a record's BAND names, through the names met last.
-int band_by_remembered_name(log_reading& reading, const char* text) {
-  uint64_t name = 0;
-  size_t length = strlen(text);
-  if (length == 0 || length > sizeof name) {
+int band_by_remembered_name(log_reading& reading, const char (&text)[ADIF_SHORT_CAPACITY]) {
+  adif_word word = adif_first_word(text);
+  if (word.length == 0 || word.length == 8) {
     return band_by_name(text);
   }
-  memcpy(&name, text, length);
+  // Some logs write a band's name in upper case, others in lower, some in both.
+  uint64_t name = adif_lower_word(word.bytes);
   for (int i = 0; i < REMEMBERED_BANDS; i++) {
     if (reading.band_names[i] == name) {
       return reading.bands[i];
@@ -153,20 +158,34 @@ uint32_t keep_text(log_book& book, const char* text, bool upper) {
   if (text[0] == 0) {
     return 0;
   }
-  auto at = static_cast<uint32_t>(book.texts.size());
-  for (const char* c = text; *c != 0; c++) {
-    book.texts.push_back(upper ? ascii_upper(*c) : *c);
+  size_t at = book.texts.size();
+  size_t length = strlen(text);
+  book.texts.append(text, length + 1);
+  if (upper) {
+    for (size_t i = at; i < at + length; i++) {
+      book.texts[i] = ascii_upper(book.texts[i]);
+    }
   }
-  book.texts.push_back(0);
-  return at;
+  return static_cast<uint32_t>(at);
 }
 
 uint8_t mode_of_record(log_book& book, log_reading& reading, const adif_record& record) {
-  if (strcmp(record.mode, reading.mode_text) != 0) {
-    copy_bounded(reading.mode_text, sizeof reading.mode_text, record.mode);
-    reading.mode = mode_index(book, record.mode);
+  static_assert(sizeof record.mode == 16, "a mode is two words");
+  adif_word first = adif_first_word(record.mode);
+  uint64_t name[2] = {adif_upper_word(first.bytes),
+                      first.length == 8 ? adif_upper_word(adif_word_at(record.mode + 8).bytes) : 0};
+  for (int i = 0; i < reading.known_modes; i++) {
+    if (reading.mode_names[i][0] == name[0] && reading.mode_names[i][1] == name[1]) {
+      return reading.modes[i];
+    }
   }
-  return reading.mode;
+  int slot = reading.next_mode;
+  reading.next_mode = (slot + 1) % REMEMBERED_MODES;
+  reading.known_modes = std::max(reading.known_modes, slot + 1);
+  reading.mode_names[slot][0] = name[0];
+  reading.mode_names[slot][1] = name[1];
+  reading.modes[slot] = mode_index(book, record.mode);
+  return reading.modes[slot];
 }
 
 // A new entry of a table of contacts (with a municipality or without) with the facts that
@@ -239,7 +258,7 @@ int place_of(const adif_record& record, const municipality_register& registry,
              const register_lookup& lookup, int& unknown_number, int& former_slot) {
   unknown_number = -1;
   former_slot = 0;
-  int number = adif_digits_value(record.state, 3);
+  int number = adif_number_value(record.state, 3);
   if (number >= 0) {
     int slot = lookup.number_slot[number];
     if (slot < 0) {
@@ -270,7 +289,7 @@ void note_other_record(log_book& book, const adif_record& record, const record_f
   if (facts.date <= 0) {
     return;
   }
-  uint64_t key = contact_hash(record.call, facts.date, facts.time, facts.band, record.mode);
+  uint64_t key = contact_hash(record, facts.date, facts.time, facts.band);
   key &= ~OTHER_LOW_BITS;
   // A contact in Finland counts there too.
   key |= in_finland ? OTHER_IN_FINLAND : 0;

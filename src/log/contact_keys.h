@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/adif_values.h"
 #include "log/log_book.h"
 #include "text/ascii.h"
 
@@ -35,16 +36,42 @@ inline uint64_t mix_text(uint64_t hash, const char* text) {
   return mix_word(hash, word);
 }
 
-// The hash of a contact's call, date, time (NO_TIME too), band and mode.
-inline uint64_t contact_hash(const char* call, int32_t date, int16_t time, int band,
-                             const char* mode) {
-  uint64_t hash = mix_text(mix_text(0, call), mode);
-  hash = mix_word(hash, static_cast<uint32_t>(date) |
-                            static_cast<uint64_t>(static_cast<uint16_t>(time)) << 32 |
-                            static_cast<uint64_t>(static_cast<uint8_t>(band)) << 48);
+// mix_text of a field of a record, a word at a time.
+template <size_t capacity>
+uint64_t mix_field(uint64_t hash, const char (&field)[capacity]) {
+  static_assert(capacity % 8 == 0, "the field is read in whole words");
+  for (size_t at = 0;; at += 8) {
+    adif_word word = adif_word_at(field + at);
+    hash = mix_word(hash, adif_upper_word(word.bytes));
+    if (word.length < 8) {
+      return hash;
+    }
+    if (at + 8 == capacity) {
+      return mix_word(hash, 0);  // not reached: a field's text ends within it
+    }
+  }
+}
+
+// The hash of a contact's call, date, time (NO_TIME too), band and mode, from the hash of its
+// call and mode.
+inline uint64_t contact_hash_of_texts(uint64_t texts, int32_t date, int16_t time, int band) {
+  uint64_t hash = mix_word(texts, static_cast<uint32_t>(date) |
+                                      static_cast<uint64_t>(static_cast<uint16_t>(time)) << 32 |
+                                      static_cast<uint64_t>(static_cast<uint8_t>(band)) << 48);
   // The top bits sort the keys into buckets: every bit of the key reaches them.
   hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDULL;
   return hash ^ (hash >> 33);
+}
+
+// The hash of a contact's call, date, time (NO_TIME too), band and mode.
+inline uint64_t contact_hash(const char* call, int32_t date, int16_t time, int band,
+                             const char* mode) {
+  return contact_hash_of_texts(mix_text(mix_text(0, call), mode), date, time, band);
+}
+
+// contact_hash of a record's call and mode.
+inline uint64_t contact_hash(const adif_record& record, int32_t date, int16_t time, int band) {
+  return contact_hash_of_texts(mix_field(mix_field(0, record.call), record.mode), date, time, band);
 }
 
 // The key that tells one contact from another: call, date, time to the minute, band, mode. A
