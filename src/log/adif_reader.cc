@@ -388,8 +388,11 @@ constexpr uint64_t kept_bits(uint64_t word) {
   return kept;
 }
 
+// The slot after the table's: of no field, its value put where the record keeps those.
+constexpr size_t NO_FIELD_SLOT = FIELD_SLOTS;
+
 struct field_table {
-  field_slot slots[FIELD_SLOTS];
+  field_slot slots[FIELD_SLOTS + 1];
   bool each_alone;
 };
 
@@ -400,6 +403,8 @@ constexpr field_table make_field_table() {
     slot.length = SIZE_MAX;  // no name's
     slot.field = -1;
   }
+  table.slots[NO_FIELD_SLOT].offset = offsetof(adif_record, unused);
+  table.slots[NO_FIELD_SLOT].plain = 8;
   for (int i = 0; i < FIELD_COUNT; i++) {
     packed_name name = pack(FIELDS[i].name);
     uint64_t low_kept = kept_bits(name.low);
@@ -428,14 +433,24 @@ static_assert(FIELD_TABLE.each_alone, "a field's name shares its slot: change th
 constexpr packed_name END_OF_RECORD = pack("EOR");
 constexpr packed_name END_OF_HEADER = pack("EOH");
 
+// The slot of the field of name in FIELD_TABLE, NO_FIELD_SLOT's for a field of no use here.
+// Without a branch: which fields a record gives, and in what order, changes from record to
+// record, and a branch on it would go wrong on many. Inline: a packed name passed through
+// memory costs more than the lookup.
+inline __attribute__((always_inline)) const field_slot& field_slot_of(const packed_name& name) {
+  size_t at = slot_of(name.low & WITHOUT_CASE, name.high & WITHOUT_CASE);
+  const field_slot& slot = FIELD_TABLE.slots[at];
+  uint64_t differ = (name.length ^ slot.length) | ((name.low & slot.low_kept) ^ slot.low) |
+                    ((name.high & slot.high_kept) ^ slot.high);
+  // A mask, not a choice: the compiler would make a choice a branch.
+  size_t none = 0 - static_cast<size_t>(differ != 0);
+  return FIELD_TABLE.slots[at ^ ((at ^ NO_FIELD_SLOT) & none)];
+}
+
 // The slot of the field of name in FIELD_TABLE, or null for a field of no use here.
-// Inline: a packed name passed through memory costs more than the lookup.
-inline __attribute__((always_inline)) const field_slot* slot_of_field(const packed_name& name) {
-  const field_slot& slot =
-      FIELD_TABLE.slots[slot_of(name.low & WITHOUT_CASE, name.high & WITHOUT_CASE)];
-  bool same = name.length == slot.length && (name.low & slot.low_kept) == slot.low &&
-              (name.high & slot.high_kept) == slot.high;
-  return same ? &slot : nullptr;
+inline const field_slot* slot_of_field(const packed_name& name) {
+  const field_slot& slot = field_slot_of(name);
+  return slot.field >= 0 ? &slot : nullptr;
 }
 
 // The field's place in FIELDS, or -1 for a field of no use here.
@@ -612,9 +627,6 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     return tag_kind::ignored;
   }
   const unsigned char* last_start = reader.buffer + reader.end - WINDOW;
-  // Where a value of no use here goes, so that it takes the same road as one that is used: a
-  // branch on which fields a record gives would go wrong on many of them.
-  char unused[16];
   // The record's fields so far, held here: the stores of values might change it for all the
   // compiler knows, and it would read it back after each.
   uint32_t present = record.present;
@@ -678,8 +690,8 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
         break;
       }
     }
-    const field_slot* slot = slot_of_field(name);
-    uint32_t bit = slot != nullptr ? slot->bit : 0;
+    const field_slot& slot = field_slot_of(name);
+    uint32_t bit = slot.bit;
     if ((present & bit & KEY_FIELDS) != 0) {
       break;
     }
@@ -687,13 +699,12 @@ tag_kind read_plain_tags(adif_reader& reader, adif_record& record, bool& fields_
     if (length > 0 && LETTER_START[value[length]]) {
       break;  // it may count characters, not bytes
     }
-    char* text = slot != nullptr ? reinterpret_cast<char*>(&record) + slot->offset : unused;
-    size_t most = slot != nullptr ? slot->plain : 8;
-    if (store_plain_value(text, most, value, length)) {
+    char* text = reinterpret_cast<char*>(&record) + slot.offset;
+    if (store_plain_value(text, slot.plain, value, length)) {
       present |= bit;
-    } else if (slot != nullptr) {
+    } else if (slot.field >= 0) {
       record.present = present;
-      store_field(record, slot->field, reinterpret_cast<const char*>(value),
+      store_field(record, slot.field, reinterpret_cast<const char*>(value),
                   length < VALUE_CAPACITY ? length : VALUE_CAPACITY);
       present = record.present;
     }

@@ -56,6 +56,9 @@ struct adif_record {
   uint32_t present;
   // The call or the date held a control byte: the record is broken.
   bool invalid_key;
+  // Where the reader puts the values of fields of no use here, so that they take the same road
+  // as the others.
+  char unused[ADIF_SHORT_CAPACITY];
 };
 
 constexpr size_t ADIF_BUFFER_SIZE = 1 << 16;
