@@ -23,6 +23,21 @@ struct record_target {
 bool read_records(const record_target& target, const municipality_register& registry,
                   const register_lookup& lookup, adif_reader& reader, long long until);
 
+// The sizes of the tables of a book that grow with a log's records.
+struct table_sizes {
+  size_t contacts;
+  size_t unplaced;
+  size_t other_keys;
+  size_t texts;
+};
+
+table_sizes sizes_of(const log_book& book);
+
+// Makes room in the book's tables for scale times as much again as grown of them (log_parts.cc):
+// a table grown to twice its size again and again is copied each time into memory that has not
+// been touched, which costs more than the copy.
+void make_room_for(log_book& book, const table_sizes& grown, double scale);
+
 // The place of a mode in the book's table of modes, entered while the table has room, else
 // the empty one's.
 uint8_t mode_index(log_book& book, const char* mode);

@@ -2,6 +2,7 @@
 // municipality or without, what is named as a problem, the own station the logs tell, and the
 // texts and modes the book keeps.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "data/register_lookup.h"
@@ -392,14 +393,32 @@ bool read_records(const record_target& target, const municipality_register& regi
   log_reading reading{};
   reading.station_call = -1;
   adif_record record;
+  // Of a long stretch of log, the book's tables are made as large as all of it will need once
+  // its first sixteenth is read.
+  constexpr long long SIZED_STRETCH = 1 << 20;
+  log_book& book = target.book;
+  long long start = adif_position(reader);
+  long long stretch = (reader.file_size >= 0 ? std::min(until, reader.file_size) : start) - start;
+  long long sized_at = stretch >= SIZED_STRETCH ? start + stretch / 16 : LLONG_MAX;
+  table_sizes before = sizes_of(book);
   for (;;) {
     adif_item item = adif_read(reader, record);
     if (item == adif_item::end) {
       return true;
     }
     count_item(target, registry, lookup, reading, reader, item, record);
-    if (adif_position(reader) >= until) {
+    long long at = adif_position(reader);
+    if (at >= until) {
       return false;
+    }
+    if (at >= sized_at) {
+      table_sizes now = sizes_of(book);
+      table_sizes grown{now.contacts - before.contacts, now.unplaced - before.unplaced,
+                        now.other_keys - before.other_keys, now.texts - before.texts};
+      make_room_for(
+          book, grown,
+          static_cast<double>(start + stretch - at) / static_cast<double>(at - start) * 1.1);
+      sized_at = LLONG_MAX;
     }
   }
 }

@@ -245,19 +245,6 @@ void add_part(const record_target& target, const log_part& part, int record_base
   target.file.identified += part.file.identified;
 }
 
-// Makes room in the book for what the whole log gives when a part of it gives so much.
-void make_room_as_for(log_book& book, const log_book& part, double scale) {
-  auto more = [scale](size_t count) {
-    return static_cast<size_t>(static_cast<double>(count) * scale);
-  };
-  book.contacts.reserve(
-      std::min<size_t>(book.contacts.size() + more(part.contacts.size()), MAX_LOG_CONTACTS));
-  book.unplaced.reserve(
-      std::min<size_t>(book.unplaced.size() + more(part.unplaced.size()), MAX_UNPLACED_CONTACTS));
-  book.other_keys.reserve(book.other_keys.size() + more(part.other_keys.size()));
-  book.texts.reserve(book.texts.size() + more(part.texts.size()));
-}
-
 // Adds the parts to the log's book in their order as the readers read them, and reads again
 // those that did not begin where the records before them ended.
 void add_parts(const record_target& target, const municipality_register& registry,
@@ -285,8 +272,9 @@ void add_parts(const record_target& target, const municipality_register& registr
       // records.
     } else if (!part.passed && part.start == at && !part.gave_up && holds_all(*part.book)) {
       if (k == 0) {
-        make_room_as_for(
-            book, *part.book,
+        // What the whole log gives, when its first part gives so much.
+        make_room_for(
+            book, sizes_of(*part.book),
             static_cast<double>(size) / static_cast<double>(std::max(part.end, 1LL)) * 1.1);
       }
       add_part(target, part, numbered);
@@ -335,6 +323,22 @@ void add_parts(const record_target& target, const municipality_register& registr
 
 }  // namespace
 
+table_sizes sizes_of(const log_book& book) {
+  return {book.contacts.size(), book.unplaced.size(), book.other_keys.size(), book.texts.size()};
+}
+
+void make_room_for(log_book& book, const table_sizes& grown, double scale) {
+  auto more = [scale](size_t count) {
+    return static_cast<size_t>(static_cast<double>(count) * scale);
+  };
+  book.contacts.reserve(
+      std::min<size_t>(book.contacts.size() + more(grown.contacts), MAX_LOG_CONTACTS));
+  book.unplaced.reserve(
+      std::min<size_t>(book.unplaced.size() + more(grown.unplaced), MAX_UNPLACED_CONTACTS));
+  book.other_keys.reserve(book.other_keys.size() + more(grown.other_keys));
+  book.texts.reserve(book.texts.size() + more(grown.texts));
+}
+
 // The log is read by `threads` threads that take the parts in order, each into a book of its
 // own; this thread adds them to the log's book in their order as they are read.
 void read_in_parts(const record_target& target, const municipality_register& registry,
@@ -348,10 +352,12 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   part_reading how{bytes,           size, part_count, registry, book.lookup, target.file_number,
                    book.latest_date};
   // A thread takes the next part only while few of those before it wait to be added: the
-  // parts' books are not to hold much of the log at once.
+  // parts' books are not to hold much of the log at once. Few, but a few to a thread: the
+  // readers are faster than the adding, and with less room each part added would wake a
+  // reader that waited, which costs more than the reading (a part's book is a few tens of kB).
   std::atomic<size_t> next{0};
   part_progress progress;
-  const size_t ahead = static_cast<size_t>(threads) * 3 / 2;
+  const size_t ahead = static_cast<size_t>(threads) * 4;
   auto stop_for_memory = [&progress] {
     {
       std::lock_guard<std::mutex> hold(progress.lock);
