@@ -768,6 +768,24 @@ TEST_F(LogCounting, ReadsBandsAndModesInAnyCase) {
             "8 CW|17 CW|-1 CW|26 CW|32 CW|");
 }
 
+// Every band of the table by its own name, in either case, and no text that is none: the
+// names are looked up by their words, each band in a slot of its own.
+TEST(Bands, EachBandByItsNameInEitherCaseAndNothingElse) {
+  for (int band = 0; strcmp(band_name(band), "?") != 0; band++) {
+    std::string lower = band_name(band);
+    std::string upper = lower;
+    for (char& c : upper) {
+      c = ascii_upper(c);
+    }
+    EXPECT_EQ(band_by_name(lower.c_str()), band) << lower;
+    EXPECT_EQ(band_by_name(upper.c_str()), band) << upper;
+    EXPECT_EQ(band_by_name((lower + "x").c_str()), BAND_UNKNOWN) << lower;
+  }
+  for (const char* none : {"", "m", "2", "2 m", "20m\x01", "70cm2222", "1.25cmxx", "20m20m20m"}) {
+    EXPECT_EQ(band_by_name(none), BAND_UNKNOWN) << none;
+  }
+}
+
 // Every name of the sample register and of the other language's names, as a QTH, places the
 // contact where the register's own lookup of the name does.
 TEST(LogCountingByName, EachNameAsAQthCountsAsTheRegisterNamesIt) {

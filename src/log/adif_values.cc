@@ -139,6 +139,7 @@ uint16_t adif_contact_flags(const adif_record& record, int32_t latest) {
   return flags;
 }
 int adif_band_of(const adif_record& record) {
-  int band = band_by_name(record.band);
+  adif_word name = adif_first_word(record.band);
+  int band = name.length < 8 ? band_by_lower_word(adif_lower_word(name.bytes)) : BAND_UNKNOWN;
   return band != BAND_UNKNOWN ? band : band_by_frequency(record.freq);
 }

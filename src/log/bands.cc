@@ -52,6 +52,59 @@ constexpr band_edges BANDS[] = {
 };
 constexpr int BAND_COUNT = sizeof BANDS / sizeof BANDS[0];
 
+// A text of up to eight bytes as a word, the first byte lowest, its ASCII letters in lower
+// case: as a record's field is read.
+constexpr uint64_t lower_word(const char* text) {
+  uint64_t word = 0;
+  for (int i = 0; i < 8 && text[i] != 0; i++) {
+    char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + ('a' - 'A')) : text[i];
+    word |= static_cast<uint64_t>(static_cast<unsigned char>(c)) << (8 * i);
+  }
+  return word;
+}
+
+// The bands by their names' words, each in a slot of its own under a multiplier found when
+// compiled: a name is looked up by one multiply and one comparison, whatever the band. An
+// empty slot holds the word of no text, which no name is.
+constexpr int BAND_SLOT_BITS = 6;
+static_assert(BAND_COUNT <= (1 << BAND_SLOT_BITS));
+
+constexpr size_t band_slot(uint64_t word, uint64_t multiplier) {
+  return static_cast<size_t>((word * multiplier) >> (64 - BAND_SLOT_BITS));
+}
+
+struct band_words {
+  uint64_t multiplier;
+  uint64_t words[1 << BAND_SLOT_BITS];
+  int8_t bands[1 << BAND_SLOT_BITS];
+};
+
+constexpr band_words make_band_words() {
+  uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+  for (int tries = 0; tries < 10000; tries++, multiplier += 0x2545F4914F6CDD1EULL) {
+    band_words table{};
+    table.multiplier = multiplier;
+    for (int8_t& band : table.bands) {
+      band = BAND_UNKNOWN;
+    }
+    bool each_alone = true;
+    for (int i = 0; i < BAND_COUNT && each_alone; i++) {
+      uint64_t word = lower_word(BANDS[i].name);
+      size_t slot = band_slot(word, multiplier);
+      each_alone = table.bands[slot] == BAND_UNKNOWN;
+      table.words[slot] = word;
+      table.bands[slot] = static_cast<int8_t>(i);
+    }
+    if (each_alone) {
+      return table;
+    }
+  }
+  return {};  // none found: the assertion below tells
+}
+
+constexpr band_words BAND_WORDS = make_band_words();
+static_assert(BAND_WORDS.multiplier != 0, "no multiplier puts each band in a slot of its own");
+
 constexpr int index_of(const char* name) {
   for (int i = 0; i < BAND_COUNT; i++) {
     const char* a = BANDS[i].name;
@@ -72,22 +125,18 @@ constexpr int index_of(const char* name) {
 const int BAND_2M = index_of("2m");
 const int BAND_70CM = index_of("70cm");
 
+int band_by_lower_word(uint64_t word) {
+  size_t slot = band_slot(word, BAND_WORDS.multiplier);
+  return BAND_WORDS.words[slot] == word ? BAND_WORDS.bands[slot] : BAND_UNKNOWN;
+}
+
 int band_by_name(const char* name) {
-  // Every band's name begins with a digit or an 's' (submm): most texts that are none are
-  // told at their first byte, and the rest by their first two.
-  char first = name[0];
-  if (first == 0) {
-    return BAND_UNKNOWN;
-  }
-  char second = ascii_upper(name[1]);
-  for (int i = 0; i < BAND_COUNT; i++) {
-    const char* candidate = BANDS[i].name;
-    if (ascii_upper(candidate[0]) == ascii_upper(first) && ascii_upper(candidate[1]) == second &&
-        equal_ignoring_ascii_case(candidate, name)) {
-      return i;
+  for (int i = 0; i < 8; i++) {
+    if (name[i] == 0) {
+      return band_by_lower_word(lower_word(name));
     }
   }
-  return BAND_UNKNOWN;
+  return BAND_UNKNOWN;  // longer than any band's name
 }
 
 // The frequency is read digit by digit, not with the C library, whose decimal point follows

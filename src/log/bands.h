@@ -8,6 +8,10 @@ constexpr int BAND_UNKNOWN = -1;
 // The band's index by its ADIF name (case ignored, as "2m" or "70CM"), or BAND_UNKNOWN.
 int band_by_name(const char* name);
 
+// The band's index by the word of its name of fewer than eight bytes, the first byte lowest and
+// its ASCII letters in lower case (as "70cm"), or BAND_UNKNOWN.
+int band_by_lower_word(uint64_t word);
+
 // The band's index of a frequency in MHz as ADIF writes it ("144.300"), or BAND_UNKNOWN.
 int band_by_frequency(const char* megahertz);
 

@@ -62,17 +62,11 @@ void note_problem(std::vector<named_problem>& problems, const adif_record& recor
   added.file = static_cast<uint8_t>(file);
 }
 
-constexpr int REMEMBERED_BANDS = 8;
 constexpr int REMEMBERED_MODES = 8;
 
-// What the reading of one log looks up again and again: the bands, the last mode and own call
-// seen, which most often the next record gives again.
+// What the reading of one log looks up again and again: the last modes and own call seen,
+// which most often the next record gives again.
 struct log_reading {
-  // The band names last met (their bytes as a number), and their bands: a log names a few
-  // bands, in whatever order.
-  uint64_t band_names[REMEMBERED_BANDS];
-  int8_t bands[REMEMBERED_BANDS];
-  int next_band;
   // The modes last met, their two words in upper case, and their places in the book's modes.
   uint64_t mode_names[REMEMBERED_MODES][2];
   uint8_t modes[REMEMBERED_MODES];
@@ -117,31 +111,6 @@ void note_own_station(log_book& book, log_reading& reading, const adif_record& r
     copy_bounded(added.call, sizeof added.call, call);
     added.count = 1;
   }
-}
-
-// The band a record's BAND names, through the names met last.
-int band_by_remembered_name(log_reading& reading, const char (&text)[ADIF_SHORT_CAPACITY]) {
-  adif_word word = adif_first_word(text);
-  if (word.length == 0 || word.length == 8) {
-    return band_by_name(text);
-  }
-  // Some logs write a band's name in upper case, others in lower, some in both.
-  uint64_t name = adif_lower_word(word.bytes);
-  for (int i = 0; i < REMEMBERED_BANDS; i++) {
-    if (reading.band_names[i] == name) {
-      return reading.bands[i];
-    }
-  }
-  int slot = reading.next_band;
-  reading.next_band = (slot + 1) % REMEMBERED_BANDS;
-  reading.band_names[slot] = name;
-  reading.bands[slot] = static_cast<int8_t>(band_by_name(text));
-  return reading.bands[slot];
-}
-
-int band_of(log_reading& reading, const adif_record& record) {
-  int band = band_by_remembered_name(reading, record.band);
-  return band != BAND_UNKNOWN ? band : band_by_frequency(record.freq);
 }
 
 // What the reading of one record knows of it beside the record itself.
@@ -325,8 +294,7 @@ void count_item(const record_target& target, const municipality_register& regist
     return;
   }
   facts.time = adif_time_value(record.time_on);
-  facts.band = static_cast<int8_t>(band_of(reading, record));
-  facts.flags = adif_contact_flags(record, book.latest_date);
+  facts.band = static_cast<int8_t>(adif_band_of(record));
   facts.file = static_cast<uint8_t>(file_number);
   book.records++;
   file.records++;
@@ -342,7 +310,10 @@ void count_item(const record_target& target, const municipality_register& regist
   int unknown_number = -1;
   int former_slot = 0;
   int slot = place_of(record, registry, lookup, unknown_number, former_slot);
+  // The mode and the flags are a contact's in Finland alone: the other records are kept as
+  // their keys.
   facts.mode = mode_of_record(book, reading, record);
+  facts.flags = adif_contact_flags(record, book.latest_date);
   if (unknown_number >= 0) {
     book.unknown_numbers[unknown_number]++;
     note_problem(book.unknown, record, record.state, facts.date, unknown_number,

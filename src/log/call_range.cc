@@ -117,7 +117,8 @@ void count_contact_copies(log_book& book, const std::vector<int32_t>& contacts,
       order.push_back({key, i});
     }
   }
-  std::sort(order.begin(), order.end(), keyed_before);
+  sort_by_hash<keyed_entry>(
+      order, [](const keyed_entry& entry) { return entry.key; }, keyed_before);
   for (size_t run = 0; run < order.size();) {
     size_t run_end = run + 1;
     while (run_end < order.size() && order[run_end].key == order[run].key) {
