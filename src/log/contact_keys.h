@@ -95,9 +95,14 @@ constexpr uint64_t OTHER_IN_FINLAND = 0x20;
 constexpr uint64_t OTHER_LOW_BITS = 0x3F;
 static_assert(MAX_LOG_FILES <= OTHER_FILE_BITS + 1);
 
-// Moves each entry into its bucket (bucket_of gives one below buckets), in place: the entries of
-// bucket b from starts[b] to starts[b + 1] afterwards, each bucket's in no order. Returns the
-// starts, the last one's end after them.
+// Entries of more bytes than this are moved into their buckets through a copy of them, not in
+// place: in place each entry's move waits for the one before, which is dear once they are
+// spread over more memory than the nearer caches hold; a copy's moves are each their own.
+constexpr size_t IN_PLACE_MOST = 512 * 1024;
+
+// Moves each entry into its bucket (bucket_of gives one below buckets): the entries of bucket b
+// from starts[b] to starts[b + 1] afterwards, each bucket's in no order. Returns the starts,
+// the last one's end after them.
 template <typename entry, typename bucket_function>
 std::vector<uint32_t> move_into_buckets(std::span<entry> entries, size_t buckets,
                                         bucket_function bucket_of) {
@@ -108,9 +113,16 @@ std::vector<uint32_t> move_into_buckets(std::span<entry> entries, size_t buckets
   for (size_t i = 1; i < starts.size(); i++) {
     starts[i] += starts[i - 1];
   }
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  if (entries.size_bytes() >= IN_PLACE_MOST) {
+    std::vector<entry> moved(entries.begin(), entries.end());
+    for (const entry& e : moved) {
+      entries[next[bucket_of(e)]++] = e;
+    }
+    return starts;
+  }
   // Each entry swapped into the bucket it belongs to, until the one taken out is of the bucket
   // being filled.
-  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
   for (size_t bucket = 0; bucket < next.size(); bucket++) {
     while (next[bucket] < starts[bucket + 1]) {
       entry moved = entries[next[bucket]];
