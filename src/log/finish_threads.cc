@@ -101,12 +101,13 @@ void finish_book(log_book& book, int threads) {
     } catch (const std::bad_alloc&) {
       out_of_memory = true;
     }
+    // With one range, every contact is in the first, as the places were made.
     auto [first_contact, contacts_end] = share_of(book.contacts.size(), k, crew);
-    for (size_t i = first_contact; i < contacts_end; i++) {
+    for (size_t i = first_contact; i < contacts_end && ranges > 1; i++) {
       where.contact_range[i] = split.range_of(text_of(book, book.contacts[i].call));
     }
     auto [first_unplaced, unplaced_end] = share_of(book.unplaced.size(), k, crew);
-    for (size_t i = first_unplaced; i < unplaced_end; i++) {
+    for (size_t i = first_unplaced; i < unplaced_end && ranges > 1; i++) {
       where.unplaced_range[i] = split.range_of(text_of(book, book.unplaced[i].call));
     }
     all_done.wait_for(crew);
