@@ -192,6 +192,9 @@ void add_contact(log_book& book, const adif_record& record, const record_facts& 
 
 // keep_text for a text that is most often the one kept last, at last (0 for none).
 uint32_t keep_repeated_text(log_book& book, uint32_t& last, const char* text, bool upper) {
+  if (text[0] == 0) {
+    return 0;  // most contacts lack most of these
+  }
   if (last != 0 && (upper ? equal_ignoring_ascii_case(text_of(book, last), text)
                           : strcmp(text_of(book, last), text) == 0)) {
     return last;

@@ -11,15 +11,12 @@
 
 namespace {
 
-// compare_call_date_band of two entries' calls in the book's texts, compared as texts only
-// where they are two.
-int compare_key(const log_book& book, uint32_t call_a, int32_t date_a, int band_a, uint32_t call_b,
-                int32_t date_b, int band_b) {
-  if (call_a == call_b) {
-    return compare_call_date_band("", date_a, band_a, "", date_b, band_b);
-  }
-  return compare_call_date_band(text_of(book, call_a), date_a, band_a, text_of(book, call_b),
-                                date_b, band_b);
+// Whether two entries are of one call, date and band: the calls' texts compared last, and
+// only where they are two.
+bool same_key(const log_book& book, uint32_t call_a, int32_t date_a, int band_a, uint32_t call_b,
+              int32_t date_b, int band_b) {
+  return date_a == date_b && band_a == band_b &&
+         (call_a == call_b || strcmp(text_of(book, call_a), text_of(book, call_b)) == 0);
 }
 
 // What orders the contacts without municipality (call, date, band, time, mode, then as they
@@ -305,8 +302,8 @@ size_t end_of_group(call_range& range, size_t first) {
   const unplaced_contact& leader = range.at(first);
   size_t last = first + 1;
   while (last < range.unplaced.size() &&
-         compare_key(range.book, leader.call, leader.date, leader.band, range.at(last).call,
-                     range.at(last).date, range.at(last).band) == 0) {
+         same_key(range.book, leader.call, leader.date, leader.band, range.at(last).call,
+                  range.at(last).date, range.at(last).band)) {
     last++;
   }
   return last;
@@ -418,8 +415,8 @@ void match_unplaced(call_range& range) {
     });
     if (found != order.end()) {
       const unplaced_contact& match = book.unplaced[place_of(*found)];
-      if (compare_key(book, match.call, match.date, match.band, contact.call, contact.date,
-                      contact.band) == 0) {
+      if (same_key(book, match.call, match.date, match.band, contact.call, contact.date,
+                   contact.band)) {
         matched.push_back({static_cast<uint32_t>(found - order.begin()), index});
       }
     }
