@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "book_description.h"
 #include "log/log_book.h"
@@ -225,6 +226,55 @@ TEST(LogParts, ABookFinishedInCallRangesIsTheBookFinishedByOneThread) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
       EXPECT_EQ(finished(threads), alone);
     }
+  }
+}
+
+// However the contacts without municipality come, the finishing leaves them in the order of
+// their calls, dates, bands, times and modes: calls of every length, many alike in their first
+// eight bytes, in a table larger than the caches.
+TEST(LogParts, TheContactsWithoutMunicipalityAreLeftInTheirOrder) {
+  municipality_register registry = register_of(LOG_TEST_REGISTER);
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % below;
+  };
+  const char* starts[] = {"OH2", "OH2ABCDE", "OH2ABCD", "OG6", "OH2ABCDEF"};
+  const char* modes[] = {"CW", "SSB", "FT8", ""};
+  constexpr int RECORDS = 30000;
+  std::string log;
+  for (int i = 0; i < RECORDS; i++) {
+    std::string call = starts[next(5)];
+    for (uint32_t n = next(4); n > 0; n--) {
+      call += static_cast<char>('A' + next(3));
+    }
+    std::string date = "20" + std::to_string(10 + next(3)) + "0" + std::to_string(1 + next(9)) +
+                       "1" + std::to_string(next(10));
+    std::string time =
+        next(4) == 0 ? ""
+                     : "<TIME_ON:4>0" + std::to_string(next(10)) + "0" + std::to_string(next(10));
+    std::string mode = modes[next(4)];
+    log += "<CALL:" + std::to_string(call.size()) + ">" + call + "<QSO_DATE:8>" + date + time +
+           "<BAND:3>" + (next(2) == 0 ? "20m" : "40m") + "<MODE:" + std::to_string(mode.size()) +
+           ">" + mode + "<EOR>\n";
+  }
+  log_book book;
+  clear_log_book(book, NOW);
+  FILE* in = stream_of(log);
+  read_log(book, registry, in, "LOKI.ADI");
+  fclose(in);
+  finish_log_book(book, 1);
+  ASSERT_GT(book.unplaced.size(), static_cast<size_t>(RECORDS) * 9 / 10);
+  for (size_t i = 1; i < book.unplaced.size(); i++) {
+    const unplaced_contact& a = book.unplaced[i - 1];
+    const unplaced_contact& b = book.unplaced[i];
+    int by_call = strcmp(text_of(book, a.call), text_of(book, b.call));
+    auto key = [](const unplaced_contact& c) {
+      return std::make_tuple(c.date, c.band, c.time, c.mode);
+    };
+    ASSERT_TRUE(by_call < 0 || (by_call == 0 && key(a) <= key(b)))
+        << i << ": " << text_of(book, a.call) << " " << a.date << " " << a.time << ", "
+        << text_of(book, b.call) << " " << b.date << " " << b.time;
   }
 }
 

@@ -4,6 +4,7 @@
 #include "log/call_range.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -85,6 +86,61 @@ int compare_orders(const unplaced_order& a, const unplaced_order& b, text_a call
   uint64_t rest_a = a.rest >> lowest;
   uint64_t rest_b = b.rest >> lowest;
   return rest_a == rest_b ? 0 : rest_a < rest_b ? -1 : 1;
+}
+
+// Puts orders in the order of their call starts and then their rests, a byte at a time from
+// the lowest (a radix sort): each byte's pass moves every order once, where a sort by
+// comparisons goes wrong on half of its branches. A byte that all orders share needs no pass.
+void sort_by_numbers(std::vector<unplaced_order>& orders) {
+  constexpr int BYTES = 16;
+  auto byte_of = [](const unplaced_order& order, int k) {
+    uint64_t word = k < 8 ? order.rest : order.call_start;
+    return static_cast<unsigned>(word >> (8 * (k % 8))) & 0xFF;
+  };
+  std::vector<std::array<uint32_t, 256>> counts(BYTES);
+  for (const unplaced_order& order : orders) {
+    for (int k = 0; k < BYTES; k++) {
+      counts[k][byte_of(order, k)]++;
+    }
+  }
+  std::vector<unplaced_order> moved(orders.size());
+  for (int k = 0; k < BYTES; k++) {
+    std::array<uint32_t, 256>& starts = counts[k];
+    if (std::find(starts.begin(), starts.end(), orders.size()) != starts.end()) {
+      continue;
+    }
+    uint32_t at = 0;
+    for (uint32_t& start : starts) {
+      uint32_t count = start;
+      start = at;
+      at += count;
+    }
+    for (const unplaced_order& order : orders) {
+      moved[starts[byte_of(order, k)]++] = order;
+    }
+    orders.swap(moved);
+  }
+}
+
+// Puts the contacts without municipality in their order: by their numbers first, and then the
+// calls of eight bytes or more that begin alike, which the numbers cannot tell apart, by their
+// texts.
+void sort_unplaced(const log_book& book, std::vector<unplaced_order>& orders) {
+  sort_by_numbers(orders);
+  auto before = [&book](const unplaced_order& a, const unplaced_order& b) {
+    return compare_orders(
+               a, b, [&] { return call_of(book, a); }, [&] { return call_of(book, b); }, 0) < 0;
+  };
+  for (auto first = orders.begin(); first != orders.end();) {
+    auto end = first + 1;
+    while (end != orders.end() && end->call_start == first->call_start) {
+      end++;
+    }
+    if ((first->call_start & 0xFF) != 0 && end - first > 1) {
+      std::sort(first, end, before);
+    }
+    first = end;
+  }
 }
 
 void drop_unplaced(unplaced_contact& contact, uint16_t why, finish_counts& counts) {
@@ -482,12 +538,7 @@ finish_counts finish_call_range(log_book& book, const range_places& where, uint8
       calls.unplaced.push_back(order_of(book, book.unplaced[i], static_cast<uint32_t>(i)));
     }
   }
-  std::sort(calls.unplaced.begin(), calls.unplaced.end(),
-            [&book](const unplaced_order& a, const unplaced_order& b) {
-              return compare_orders(
-                         a, b, [&] { return call_of(book, a); }, [&] { return call_of(book, b); },
-                         0) < 0;
-            });
+  sort_unplaced(book, calls.unplaced);
   for (size_t i = 0; i < book.contacts.size(); i++) {
     if (where.contact_range[i] == range) {
       calls.contacts.push_back(static_cast<int32_t>(i));
