@@ -209,6 +209,18 @@ TEST_F(LogCounting, ConfirmsByQslOrByAMatchingConfirmationWithoutMunicipality) {
        {OWN + "<EOR>", "<CALL:6>OH2ABC<QSO_DATE:8>20240101<BAND:3>20m<EOR>"},
        false,
        0},
+      // Calls of eight bytes or more, which their first eight bytes do not tell apart.
+      {"a long call's confirmation",
+       {"<CALL:10>OH2ABCDE/P<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<EOR>",
+        "<CALL:10>OH2ABCDE/M<QSO_DATE:8>20240101<BAND:3>20m<EOR>"
+        "<CALL:10>oh2abcde/p<QSO_DATE:8>20240101<BAND:3>20m<QSL_RCVD:1>Y<EOR>"},
+       true,
+       1},
+      {"another long call's confirmation",
+       {"<CALL:10>OH2ABCDE/P<QSO_DATE:8>20240101<BAND:3>20m<STATE:3>206<EOR>",
+        "<CALL:10>OH2ABCDE/M<QSO_DATE:8>20240101<BAND:3>20m<QSL_RCVD:1>Y<EOR>"},
+       false,
+       1},
   };
   for (const confirmation_case& c : cases) {
     clear_log_book(book, NOW);

@@ -457,25 +457,51 @@ void match_unplaced(call_range& range) {
     int32_t index;
   };
   std::vector<group_contact> matched;
+  // The contact whose call, date and band the order at found may begin a run of.
+  auto match_at = [&](int32_t index, size_t found) {
+    if (found == order.size()) {
+      return;
+    }
+    const log_contact& contact = book.contacts[index];
+    const unplaced_contact& match = book.unplaced[place_of(order[found])];
+    if (same_key(book, match.call, match.date, match.band, contact.call, contact.date,
+                 contact.band)) {
+      matched.push_back({static_cast<uint32_t>(found), index});
+    }
+  };
+  // The contacts of calls shorter than eight bytes are put in the orders' order, by their call
+  // starts and then their dates and bands (above their places), and found by going through
+  // the orders once; those of longer calls by a search that reads the calls' texts.
+  std::vector<unplaced_order> wanted;
   for (int32_t index : range.contacts) {
     const log_contact& contact = book.contacts[index];
     if (contact.call == 0 || contact.date == 0 || (contact.flags & CONTACT_DUPLICATE) != 0) {
       continue;
     }
     const char* call = text_of(book, contact.call);
-    unplaced_order wanted{call_start(call), date_and_band_order(contact.date, contact.band)};
+    unplaced_order key{call_start(call), date_and_band_order(contact.date, contact.band)};
+    if ((key.call_start & 0xFF) == 0) {
+      wanted.push_back(
+          {key.call_start, key.rest >> BELOW_DATE_AND_BAND << 32 | static_cast<uint32_t>(index)});
+      continue;
+    }
     auto found = std::partition_point(order.begin(), order.end(), [&](const unplaced_order& e) {
       return compare_orders(
-                 e, wanted, [&] { return call_of(book, e); }, [call] { return call; },
+                 e, key, [&] { return call_of(book, e); }, [call] { return call; },
                  BELOW_DATE_AND_BAND) < 0;
     });
-    if (found != order.end()) {
-      const unplaced_contact& match = book.unplaced[place_of(*found)];
-      if (same_key(book, match.call, match.date, match.band, contact.call, contact.date,
-                   contact.band)) {
-        matched.push_back({static_cast<uint32_t>(found - order.begin()), index});
-      }
+    match_at(index, static_cast<size_t>(found - order.begin()));
+  }
+  sort_by_numbers(wanted);
+  size_t at = 0;
+  for (const unplaced_order& contact : wanted) {
+    uint64_t date_and_band = contact.rest >> 32;
+    while (at < order.size() && (order[at].call_start < contact.call_start ||
+                                 (order[at].call_start == contact.call_start &&
+                                  order[at].rest >> BELOW_DATE_AND_BAND < date_and_band))) {
+      at++;
     }
+    match_at(static_cast<int32_t>(contact.rest & 0xFFFFFFFF), at);
   }
   std::sort(matched.begin(), matched.end(), [](const group_contact& a, const group_contact& b) {
     return a.group != b.group ? a.group < b.group : a.index < b.index;
