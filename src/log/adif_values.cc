@@ -75,13 +75,15 @@ int32_t adif_date_value(const char (&text)[ADIF_NUMBER_CAPACITY + 1], int32_t la
   if (word.length == 0) {
     return 0;
   }
-  int value = word.length == 8 && text[8] == 0 ? adif_word_digits(word, 8) : -1;
-  if (value < 0) {
+  if (word.length != 8 || text[8] != 0 || !adif_all_digits(word)) {
     return -1;
   }
-  int year = value / 10000;
-  int month = value / 100 % 100;
-  int day = value % 100;
+  // Each part from its digits: no division.
+  int year = adif_digit(word, 0) * 1000 + adif_digit(word, 1) * 100 + adif_digit(word, 2) * 10 +
+             adif_digit(word, 3);
+  int month = adif_digit(word, 4) * 10 + adif_digit(word, 5);
+  int day = adif_digit(word, 6) * 10 + adif_digit(word, 7);
+  int value = year * 10000 + month * 100 + day;
   static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (year < 1930 || month < 1 || month > 12 || day < 1) {
     return -1;
@@ -92,14 +94,11 @@ int32_t adif_date_value(const char (&text)[ADIF_NUMBER_CAPACITY + 1], int32_t la
 
 int16_t adif_time_value(const char (&text)[ADIF_NUMBER_CAPACITY]) {
   adif_word word = adif_first_word(text);
-  size_t length = word.length;
-  int value = adif_word_digits(word, 6);
-  if (value < 0 || (length != 4 && length != 6)) {
+  if ((word.length != 4 && word.length != 6) || !adif_all_digits(word)) {
     return NO_TIME;
   }
-  int hhmm = length == 6 ? value / 100 : value;
-  int hours = hhmm / 100;
-  int minutes = hhmm % 100;
+  int hours = adif_digit(word, 0) * 10 + adif_digit(word, 1);
+  int minutes = adif_digit(word, 2) * 10 + adif_digit(word, 3);
   return hours < 24 && minutes < 60 ? static_cast<int16_t>(hours * 60 + minutes) : NO_TIME;
 }
 

@@ -84,19 +84,29 @@ constexpr uint64_t adif_packed(const char* text) {
   return word;
 }
 
-// The value of a word of one to `most` (at most 8) ASCII digits, or -1, as adif_digits_value
-// has it of a text of as many bytes.
-constexpr int adif_word_digits(adif_word word, unsigned most) {
-  if (word.length == 0 || word.length > most) {
-    return -1;
-  }
+// Whether each of a word's bytes is an ASCII digit, those past its length taken for '0'.
+constexpr bool adif_all_digits(adif_word word) {
   uint64_t kept = word.length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * word.length)) - 1;
   uint64_t digits = word.bytes | (~kept & ('0' * ADIF_ONES));
   constexpr uint64_t LOW_HALVES = 0x0F * ADIF_ONES;
-  if ((digits & ~LOW_HALVES) != '0' * ADIF_ONES ||
-      (((digits & LOW_HALVES) + 6 * ADIF_ONES) & ~LOW_HALVES) != 0) {
+  return (digits & ~LOW_HALVES) == '0' * ADIF_ONES &&
+         (((digits & LOW_HALVES) + 6 * ADIF_ONES) & ~LOW_HALVES) == 0;
+}
+
+// The i-th digit of a word of ASCII digits.
+constexpr int adif_digit(adif_word word, int i) {
+  return static_cast<int>((word.bytes >> (8 * i)) & 0x0F);
+}
+
+// The value of a word of one to `most` (at most 8) ASCII digits, or -1, as adif_digits_value
+// has it of a text of as many bytes.
+constexpr int adif_word_digits(adif_word word, unsigned most) {
+  if (word.length == 0 || word.length > most || !adif_all_digits(word)) {
     return -1;
   }
+  constexpr uint64_t LOW_HALVES = 0x0F * ADIF_ONES;
+  uint64_t kept = word.length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * word.length)) - 1;
+  uint64_t digits = word.bytes | (~kept & ('0' * ADIF_ONES));
   // The digits moved up so that the first is the highest of eight, and then added up in pairs,
   // fours and eights, each as one multiply.
   uint64_t value = (digits & LOW_HALVES) << (8 * (8 - word.length));
