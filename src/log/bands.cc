@@ -63,47 +63,41 @@ constexpr uint64_t lower_word(const char* text) {
   return word;
 }
 
-// The bands by their names' words, each in a slot of its own under a multiplier found when
-// compiled: a name is looked up by one multiply and one comparison, whatever the band. An
-// empty slot holds the word of no text, which no name is.
+// The bands by their names' words, each in a slot of its own under a multiplier chosen for
+// them (make_band_words holds it to that): a name is looked up by one multiply and one
+// comparison, whatever the band. An empty slot holds the word of no text, which no name is.
 constexpr int BAND_SLOT_BITS = 6;
+constexpr uint64_t BAND_MULTIPLIER = 0xB45D69A3275007EBULL;
 static_assert(BAND_COUNT <= (1 << BAND_SLOT_BITS));
 
-constexpr size_t band_slot(uint64_t word, uint64_t multiplier) {
-  return static_cast<size_t>((word * multiplier) >> (64 - BAND_SLOT_BITS));
+constexpr size_t band_slot(uint64_t word) {
+  return static_cast<size_t>((word * BAND_MULTIPLIER) >> (64 - BAND_SLOT_BITS));
 }
 
 struct band_words {
-  uint64_t multiplier;
   uint64_t words[1 << BAND_SLOT_BITS];
   int8_t bands[1 << BAND_SLOT_BITS];
+  bool each_alone;
 };
 
 constexpr band_words make_band_words() {
-  uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
-  for (int tries = 0; tries < 10000; tries++, multiplier += 0x2545F4914F6CDD1EULL) {
-    band_words table{};
-    table.multiplier = multiplier;
-    for (int8_t& band : table.bands) {
-      band = BAND_UNKNOWN;
-    }
-    bool each_alone = true;
-    for (int i = 0; i < BAND_COUNT && each_alone; i++) {
-      uint64_t word = lower_word(BANDS[i].name);
-      size_t slot = band_slot(word, multiplier);
-      each_alone = table.bands[slot] == BAND_UNKNOWN;
-      table.words[slot] = word;
-      table.bands[slot] = static_cast<int8_t>(i);
-    }
-    if (each_alone) {
-      return table;
-    }
+  band_words table{};
+  for (int8_t& band : table.bands) {
+    band = BAND_UNKNOWN;
   }
-  return {};  // none found: the assertion below tells
+  table.each_alone = true;
+  for (int i = 0; i < BAND_COUNT; i++) {
+    uint64_t word = lower_word(BANDS[i].name);
+    size_t slot = band_slot(word);
+    table.each_alone = table.each_alone && table.bands[slot] == BAND_UNKNOWN;
+    table.words[slot] = word;
+    table.bands[slot] = static_cast<int8_t>(i);
+  }
+  return table;
 }
 
 constexpr band_words BAND_WORDS = make_band_words();
-static_assert(BAND_WORDS.multiplier != 0, "no multiplier puts each band in a slot of its own");
+static_assert(BAND_WORDS.each_alone, "two bands share a slot: change the multiplier");
 
 constexpr int index_of(const char* name) {
   for (int i = 0; i < BAND_COUNT; i++) {
@@ -126,7 +120,7 @@ const int BAND_2M = index_of("2m");
 const int BAND_70CM = index_of("70cm");
 
 int band_by_lower_word(uint64_t word) {
-  size_t slot = band_slot(word, BAND_WORDS.multiplier);
+  size_t slot = band_slot(word);
   return BAND_WORDS.words[slot] == word ? BAND_WORDS.bands[slot] : BAND_UNKNOWN;
 }
 

@@ -98,7 +98,7 @@ static_assert(MAX_LOG_FILES <= OTHER_FILE_BITS + 1);
 // Entries of more bytes than this are moved into their buckets through a copy of them, not in
 // place: in place each entry's move waits for the one before, which is dear once they are
 // spread over more memory than the nearer caches hold; a copy's moves are each their own.
-constexpr size_t IN_PLACE_MOST = 512 * 1024;
+constexpr size_t IN_PLACE_MOST = size_t{512} * 1024;
 
 // Moves each entry into its bucket (bucket_of gives one below buckets): the entries of bucket b
 // from starts[b] to starts[b + 1] afterwards, each bucket's in no order. Returns the starts,
