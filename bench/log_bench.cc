@@ -56,9 +56,7 @@ int main(int argc, char** argv) {
   }
   // The threads as the program has them, or as many as the fourth argument says (1: none).
   int processors = argc == 5 ? atoi(argv[4]) : usable_processors();
-  if (processors > 1) {
-    tune_allocator();  // as the program does
-  }
+  tune_allocator(processors);  // as the program does
   FILE* in = fopen(argv[1], "rb");
   FILE* certificates = fopen(argv[2], "rb");
   FILE* log = fopen(argv[3], "rb");

@@ -51,7 +51,7 @@ print("log: %.1f MB" % (os.path.getsize(log) / 1e6))
 print("wc -l: %.1f ms; the program: %.1f ms without the log, %.1f ms with it" %
       (wc * 1e3, plain * 1e3, with_log * 1e3))
 # On one CPU the log is read and counted in one pass; on several, in parts side by side.
-goal = "at most 16, aim 10" if len(os.sched_getaffinity(0)) == 1 else "at most 5"
+goal = "at most 16, aim 10" if len(os.sched_getaffinity(0)) == 1 else "at most 3.7"
 print("the log's time: %.1f ms, %.1f times wc -l (goal: %s)" % (cost * 1e3, cost / wc, goal))
 print("the log's memory: %.1f MB more than without it (%d kB against %d kB; goal: at most 4 MB)" %
       ((memory_log - memory_plain) / 1024, memory_log, memory_plain))

@@ -19,10 +19,7 @@ class kunnat_program final : public console_program {
 int main(int argc, char** argv) {
   program_arguments arguments = parse_arguments(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
   arguments.processors = usable_processors();
-  if (arguments.processors > 1) {
-    // Process-wide, and wanted only where logs are read by several threads.
-    tune_allocator();
-  }
+  tune_allocator(arguments.processors);
   kunnat_program program(arguments);
   return run_on_system_console(program);
 }

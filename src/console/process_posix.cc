@@ -125,8 +125,16 @@ int usable_processors() {
   return cpus > 0 ? cpus : 1;
 }
 
-void tune_allocator() {
+void tune_allocator(int processors) {
 #if defined(__GLIBC__)
+  if (processors <= 1) {
+    // Blocks up to the largest of a log's tables from the heap, and what is freed at its top
+    // kept there.
+    constexpr int HEAP_UP_TO = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, HEAP_UP_TO);
+    mallopt(M_TRIM_THRESHOLD, HEAP_UP_TO);
+    return;
+  }
   // Setting the threshold keeps glibc from raising it as blocks are freed, which would keep
   // the freed tables of a log's parts in its heaps.
   constexpr int PAGES_FROM = 128 * 1024;
@@ -135,5 +143,7 @@ void tune_allocator() {
   // them makes them wait for each other.
   constexpr int HEAPS = 4;
   mallopt(M_ARENA_MAX, HEAPS);
+#else
+  (void)processors;
 #endif
 }

@@ -15,6 +15,6 @@ int usable_processors() {
   return cpus > 0 ? cpus : 1;
 }
 
-void tune_allocator() {
+void tune_allocator(int) {
   // The Windows heap gives large blocks back by itself.
 }
