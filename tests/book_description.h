@@ -68,10 +68,11 @@ inline std::string described(const log_book& book) {
     text += entry;
   }
   for (const unplaced_contact& c : book.unplaced) {
-    char entry[240];
-    snprintf(entry, sizeof entry, "unplaced %s '%s' '%s' %d %d %d %d %d %s %d %d %d\n",
-             text_of(book, c.call), text_of(book, c.qth), text_of(book, c.grid), c.date, c.time,
-             c.band, c.flags, c.file, mode_of(book, c.mode), c.own_slot, c.own_group, c.traits);
+    char entry[400];
+    snprintf(entry, sizeof entry, "unplaced %s '%s' '%s' '%s' '%s' %d %d %d %d %d %s %d %d %d\n",
+             text_of(book, c.call), text_of(book, c.qth), text_of(book, c.grid),
+             text_of(book, c.name), text_of(book, c.address), c.date, c.time, c.band, c.flags,
+             c.file, mode_of(book, c.mode), c.own_slot, c.own_group, c.traits);
     text += entry;
   }
   // In runs of their own, which the parts of a log make more of.

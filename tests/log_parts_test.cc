@@ -53,6 +53,13 @@ std::string varied_log(uint32_t seed, int records) {
       record += "<QTH:" + std::to_string(next(2) == 0 ? qth.size() : qth.size() - 1) + ">" + qth;
     }
     record += field("STATION_CALLSIGN", next(2) == 0 ? "OH2XYZ" : "oh2xyz/p");
+    // What tells the user where a contact without municipality was made from.
+    if (next(3) == 0) {
+      record += field("NAME", next(2) == 0 ? "Pekka" : "Liisa");
+    }
+    if (next(3) == 0) {
+      record += field("ADDRESS", next(2) == 0 ? "Katu 2" : "Tie 5");
+    }
     record += field("QSL_RCVD", next(2) == 0 ? "Y" : "N");
     switch (next(12)) {
       case 0:

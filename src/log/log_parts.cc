@@ -235,6 +235,8 @@ void add_part(const record_target& target, const log_part& part, int record_base
                 added.call = moved(added.call);
                 added.qth = moved(added.qth);
                 added.grid = moved(added.grid);
+                added.name = moved(added.name);
+                added.address = moved(added.address);
                 added.mode = modes[added.mode];
               });
   if (!from.other_keys.empty()) {
