@@ -28,7 +28,8 @@ read_result read_all(const std::string& log) {
     for (const char* field :
          {record.call, record.state, record.qth, record.qso_date, record.band}) {
       if (field[0] != 0) {
-        line += (line.empty() ? "" : " ") + std::string(field);
+        line += line.empty() ? "" : " ";
+        line += field;
       }
     }
     result.records += line + "|";
