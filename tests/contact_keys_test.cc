@@ -1,5 +1,5 @@
 // The bucket sort of the counting's keys against the standard sort, in place and through a
-// copy (a table of more than half a megabyte), with keys held many times.
+// copy (a table of half a megabyte to four), with keys held many times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +24,8 @@ void expect_sorted_as_by_std(std::vector<entry> entries, hash_of hash, less befo
 
 TEST(SortByHash, OrdersKeysAsTheStandardSortInPlaceAndThroughACopy) {
   std::mt19937_64 random(20270103);
-  for (size_t count : {size_t{0}, size_t{1}, size_t{5}, size_t{1000}, size_t{200000}}) {
+  for (size_t count :
+       {size_t{0}, size_t{1}, size_t{5}, size_t{1000}, size_t{200000}, size_t{800000}}) {
     std::vector<uint64_t> keys(count);
     for (uint64_t& key : keys) {
       key = random();
@@ -33,7 +34,8 @@ TEST(SortByHash, OrdersKeysAsTheStandardSortInPlaceAndThroughACopy) {
     for (size_t i = 0; i < count / 10; i++) {
       keys[random() % count] = keys[random() % count];
     }
-    ASSERT_EQ(count * sizeof(uint64_t) >= IN_PLACE_MOST, count == 200000);
+    ASSERT_EQ(count * sizeof(uint64_t) >= IN_PLACE_MOST && count * sizeof(uint64_t) <= COPIED_MOST,
+              count == 200000);
     expect_sorted_as_by_std(
         keys, [](uint64_t key) { return key; }, std::less<uint64_t>());
   }

@@ -128,9 +128,10 @@ int usable_processors() {
 void tune_allocator(int processors) {
 #if defined(__GLIBC__)
   if (processors <= 1) {
-    // Blocks up to the largest of a log's tables from the heap, and what is freed at its top
-    // kept there.
-    constexpr int HEAP_UP_TO = 32 << 20;
+    // Blocks of up to 2 MB (the tables of a log of some 100,000 records) from the heap, and
+    // as much freed at its top kept there; larger ones the system's pages, given back when
+    // freed, so that a very long log's tables are not held twice as they grow.
+    constexpr int HEAP_UP_TO = 2 << 20;
     mallopt(M_MMAP_THRESHOLD, HEAP_UP_TO);
     mallopt(M_TRIM_THRESHOLD, HEAP_UP_TO);
     return;

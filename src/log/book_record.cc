@@ -367,13 +367,15 @@ bool read_records(const record_target& target, const municipality_register& regi
   log_reading reading{};
   reading.station_call = -1;
   adif_record record;
-  // Of a long stretch of log, the book's tables are made as large as all of it will need once
-  // its first sixteenth is read.
+  // Of a long stretch of log, the book's tables are made as large as the rest would need if it
+  // were as its first quarter, once that is read: grown to twice their size again and again,
+  // they would be copied each time. Not sooner: a first part unlike the rest would make them
+  // too large by as much more.
   constexpr long long SIZED_STRETCH = 1 << 20;
   log_book& book = target.book;
   long long start = adif_position(reader);
   long long stretch = (reader.file_size >= 0 ? std::min(until, reader.file_size) : start) - start;
-  long long sized_at = stretch >= SIZED_STRETCH ? start + stretch / 16 : LLONG_MAX;
+  long long sized_at = stretch >= SIZED_STRETCH ? start + stretch / 4 : LLONG_MAX;
   table_sizes before = sizes_of(book);
   for (;;) {
     adif_item item = adif_read(reader, record);

@@ -95,10 +95,12 @@ constexpr uint64_t OTHER_IN_FINLAND = 0x20;
 constexpr uint64_t OTHER_LOW_BITS = 0x3F;
 static_assert(MAX_LOG_FILES <= OTHER_FILE_BITS + 1);
 
-// Entries of more bytes than this are moved into their buckets through a copy of them, not in
-// place: in place each entry's move waits for the one before, which is dear once they are
-// spread over more memory than the nearer caches hold; a copy's moves are each their own.
+// Entries of this many bytes or more, up to COPIED_MOST, are moved into their buckets through a
+// copy of them, not in place: in place each entry's move waits for the one before, which is
+// dear once they are spread over more memory than the nearer caches hold; a copy's moves are
+// each their own. Beyond COPIED_MOST the copy would cost more memory than it saves time.
 constexpr size_t IN_PLACE_MOST = size_t{512} * 1024;
+constexpr size_t COPIED_MOST = size_t{4} << 20;
 
 // Moves each entry into its bucket (bucket_of gives one below buckets): the entries of bucket b
 // from starts[b] to starts[b + 1] afterwards, each bucket's in no order. Returns the starts,
@@ -114,7 +116,7 @@ std::vector<uint32_t> move_into_buckets(std::span<entry> entries, size_t buckets
     starts[i] += starts[i - 1];
   }
   std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-  if (entries.size_bytes() >= IN_PLACE_MOST) {
+  if (entries.size_bytes() >= IN_PLACE_MOST && entries.size_bytes() <= COPIED_MOST) {
     std::vector<entry> moved(entries.begin(), entries.end());
     for (const entry& e : moved) {
       entries[next[bucket_of(e)]++] = e;
@@ -136,8 +138,8 @@ std::vector<uint32_t> move_into_buckets(std::span<entry> entries, size_t buckets
 }
 
 // Puts entries in the order of before, which orders by a 64-bit hash first: by the hash's top
-// bits into buckets of about four entries, in place, then each bucket by before. The hashes
-// are spread evenly, so that this takes two passes where a sort takes twenty.
+// bits into buckets of about four entries (move_into_buckets), then each bucket by before. The
+// hashes are spread evenly, so that this takes two passes where a sort takes twenty.
 template <typename entry, typename hash_of, typename less>
 void sort_by_hash(std::span<entry> entries, hash_of hash, less before) {
   int bits = 1;
