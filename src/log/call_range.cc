@@ -452,6 +452,9 @@ void match_group(call_range& range, size_t first, size_t last,
 void match_unplaced(call_range& range) {
   log_book& book = range.book;
   std::vector<unplaced_order>& order = range.unplaced;
+  if (order.empty()) {
+    return;  // nothing to match
+  }
   struct group_contact {
     uint32_t group;  // where its run begins
     int32_t index;

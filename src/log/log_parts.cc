@@ -354,9 +354,10 @@ void read_in_parts(const record_target& target, const municipality_register& reg
   part_reading how{bytes,           size, part_count, registry, book.lookup, target.file_number,
                    book.latest_date};
   // A thread takes the next part only while few of those before it wait to be added: the
-  // parts' books are not to hold much of the log at once. Few, but a few to a thread: the
+  // parts' books are not to hold much of the log at once. Few, but four to a thread: the
   // readers are faster than the adding, and with less room each part added would wake a
-  // reader that waited, which costs more than the reading (a part's book is a few tens of kB).
+  // reader that waited, which costs more than the reading. A part is a 32nd of a thread's
+  // share of the log, so that the parts waiting hold an eighth of the log at the most.
   std::atomic<size_t> next{0};
   part_progress progress;
   const size_t ahead = static_cast<size_t>(threads) * 4;
