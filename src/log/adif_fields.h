@@ -245,16 +245,9 @@ inline __attribute__((always_inline)) const field_slot& field_slot_of(const pack
   return FIELD_TABLE.slots[at ^ ((at ^ NO_FIELD_SLOT) & none)];
 }
 
-// The slot of the field of name in FIELD_TABLE, or null for a field of no use here.
-inline const field_slot* slot_of_field(const packed_name& name) {
-  const field_slot& slot = field_slot_of(name);
-  return slot.field >= 0 ? &slot : nullptr;
-}
-
-// The field's place in FIELDS, or -1 for a field of no use here.
+// The field's place in FIELDS, or -1 for a field of no use here (NO_FIELD_SLOT's).
 inline int field_of(const packed_name& name) {
-  const field_slot* slot = slot_of_field(name);
-  return slot != nullptr ? slot->field : -1;
+  return field_slot_of(name).field;
 }
 
 }  // namespace adif_fields

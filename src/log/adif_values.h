@@ -104,12 +104,9 @@ constexpr int adif_word_digits(adif_word word, unsigned most) {
   if (word.length == 0 || word.length > most || !adif_all_digits(word)) {
     return -1;
   }
-  constexpr uint64_t LOW_HALVES = 0x0F * ADIF_ONES;
-  uint64_t kept = word.length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * word.length)) - 1;
-  uint64_t digits = word.bytes | (~kept & ('0' * ADIF_ONES));
-  // The digits moved up so that the first is the highest of eight, and then added up in pairs,
-  // fours and eights, each as one multiply.
-  uint64_t value = (digits & LOW_HALVES) << (8 * (8 - word.length));
+  // The digits moved up so that the first is the highest of eight (the word holds nothing past
+  // its length), and then added up in pairs, fours and eights, each as one multiply.
+  uint64_t value = (word.bytes & (0x0F * ADIF_ONES)) << (8 * (8 - word.length));
   value = (value * 10 + (value >> 8)) & (0xFF * 0x0001000100010001ULL);
   value = (value * 100 + (value >> 16)) & (0xFFFF * 0x0000000100000001ULL);
   value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFULL;

@@ -1,5 +1,6 @@
 #include "log/bands.h"
 
+#include "log/adif_values.h"
 #include "text/ascii.h"
 
 namespace {
@@ -52,15 +53,10 @@ constexpr band_edges BANDS[] = {
 };
 constexpr int BAND_COUNT = sizeof BANDS / sizeof BANDS[0];
 
-// A text of up to eight bytes as a word, the first byte lowest, its ASCII letters in lower
-// case: as a record's field is read.
+// A text of up to eight bytes as a word, its ASCII letters in lower case: as a record's field
+// is read.
 constexpr uint64_t lower_word(const char* text) {
-  uint64_t word = 0;
-  for (int i = 0; i < 8 && text[i] != 0; i++) {
-    char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + ('a' - 'A')) : text[i];
-    word |= static_cast<uint64_t>(static_cast<unsigned char>(c)) << (8 * i);
-  }
-  return word;
+  return adif_lower_word(adif_packed(text));
 }
 
 // The bands by their names' words, each in a slot of its own under a multiplier chosen for
