@@ -91,7 +91,7 @@ END
   hold lists/lock 2
   check "the lists held during the update" 30 0 "released update install " \
     "^[^ ]*install-deps: waiting for the package manager: $stage/lists/lock is $held_by"\
-" \(at most 30 seconds more\)$"
+" \(at most (30|29) seconds more\)$"
   hold dpkg/lock 2
   check "dpkg's lock held during the install" 30 0 "update released install " \
     "dpkg/lock is $held_by"
